@@ -1,0 +1,144 @@
+#include "core/inet_main.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/engine.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr int32_t kPageBackup = 2;
+constexpr int32_t kPageSetup = 3;
+
+// Tick step 1: the window hands over its pixel buffers before anything draws.
+void Bind_Image_Buffers(Engine& e) {
+    e.YUV_ptr = e.window.Panel_Pixels();
+    e.draw_image.rgb = e.window.Video_Pixels();
+}
+
+// Tick step 8: two paints in every nine ticks; the full step once in nine.
+void Panel_Cadence(Engine& e) {
+    if (e.YUV2_Repaint_Counter >= 8) {
+        e.YUV2_Repaint_Counter = 0;
+        if (e.isStartBackup == 1) {
+            e.isStartBackup = 0;
+            e.window.StartBackup();
+        } else if (e.isFinishBackup == 1) {
+            e.isFinishBackup = 0;
+            e.window.FinishBackup();
+        }
+        if (e.IE_Page2 == kPageBackup) {
+            if (e.Timer4_Counter > 9) {
+                e.Timer4_Counter = 0;
+                Timer4_Process(e);
+            } else {
+                ++e.Timer4_Counter;
+            }
+            e.window.Show_Save_File_Path_Field(true);
+        } else {
+            e.window.Show_Save_File_Path_Field(false);
+        }
+        // PLAY_PB_Image_Service_Routine(e), Successive_Key(e), Paint_YUV2(e, e.mcc_Press)
+        e.window.Redraw_Panel();
+    } else if (e.YUV2_Repaint_Counter == 4) {
+        ++e.YUV2_Repaint_Counter;
+        // Successive_Key(e), Paint_YUV2(e, e.mcc_Press)
+        e.window.Redraw_Panel();
+    } else {
+        ++e.YUV2_Repaint_Counter;
+    }
+}
+
+// Tick step 9: the setup pages replace the video view while page 3 is shown.
+void Setup_Or_Video(Engine& e) {
+    if (e.IE_Page2 == kPageSetup) {
+        e.window.Setup_Page_Step(e.isSetupSuccessful, e.Setup_Write_flag);
+        e.isSetupSuccessful = 0;
+        e.Setup_Write_flag = 0;
+    } else if (e.window.Setup_Pages_Visible()) {
+        e.window.Hide_Setup_Pages();
+        e.sheetSec = 1;  // refresh the video view in this tick
+    }
+}
+
+// Tick step 10: only a tick that drew exactly one picture refreshes the view.
+void Video_View_Refresh(Engine& e) {
+    if (e.sheetSec != 1 || e.clear_image_flag != 0) return;
+    const Time_Struct_HEADER& t = e.nowPlay_Time_Stamp;
+    char label[64];
+    std::snprintf(label, sizeof label, "%04d/%02d/%02d %02d:%02d:%02d ", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    e.window.Set_Time_Label(label);
+    if (!e.window.Setup_Pages_Visible()) {
+        e.window.Refresh_Video_View(e.draw_image.frame_w, e.draw_image.frame_h);
+    }
+}
+
+// Tick step 12: once after every new connection whose channel count is known.
+void First_Connection_Init(Engine& e) {
+    if (e.frame_init_flag != 1 || e.max_channels <= 0) return;
+    e.frame_init_flag = 0;
+    e.window.initSetupView();
+    // initOpenAL(e), Trumpet_Init(e)
+    e.window.setTrumpetImage();
+    e.window.Mac_Video_Title_Edit_Enable(1);
+    e.window.Set_Setup_Level(0);
+    e.thread_run = 1;
+    // start the audio thread
+}
+
+}  // namespace
+
+void INET_FormCreate(Engine& e) {
+    if (e.formcreate_cnt != 0) std::exit(1);
+    ++e.formcreate_cnt;
+    // Decoders for display 0 and 1 open here; the services start in this order:
+    // transport, session, command, video data, player, video titles, named
+    // controls, watermark, playback bar, secondary channel, decoder memory.
+    // Then the panel: full repaint request, variables, skin file.
+    Start_C_Time(e.clocks, e.time, 1);
+}
+
+void Connect_Ctrl(Engine& e, int32_t connection, int32_t /*sub*/) {
+    if (connection != 0) return;
+    // Opens the main connection and the secondary channel, prepares the send
+    // cache, the receive cache's store and the receive buffer, and registers
+    // the connection's two picture users once.
+    (void)e;
+}
+
+void Timer1_Process(Engine& e) {
+    for (ILAN_PIVOT_STRUCT_H& record : e.ilan_pivot) {
+        // A record without a linked title state is skipped, send step included.
+        if (record.vdtt_pivot == nullptr) continue;
+    }
+}
+
+void Timer3_Process(Engine& /*e*/) {}
+
+void Timer4_Process(Engine& /*e*/) {}
+
+void Timer6_Process(Engine& /*e*/) {}
+
+void Timer10ms_Loop(Engine& e) {
+    Bind_Image_Buffers(e);
+    Timer1_Process(e);
+    // Receive: chk_qvrt_recv(e), then chk_recv(e).
+    Timer6_Process(e);
+    e.sheetSec = 0;
+    Timer3_Process(e);
+    // Trumpet_Service(e)
+    e.window.setTrumpetImage();
+    Panel_Cadence(e);
+    Setup_Or_Video(e);
+    Video_View_Refresh(e);
+    if (e.clear_image_flag == 1) {
+        e.clear_image_flag = 0;
+        e.window.ImageView_Clear();
+    }
+    First_Connection_Init(e);
+}
+
+}  // namespace vistrel

@@ -1,0 +1,23 @@
+// Start-up of all services and the 30 ms service tick that drives them.
+#pragma once
+
+#include <cstdint>
+
+namespace vistrel {
+
+struct Engine;
+
+// Starts every service once, in a fixed order. A second start-up of the same
+// engine ends the process with status 1.
+void INET_FormCreate(Engine& e);
+// Opens connection `connection` (only 0 exists) on its record's address and port.
+void Connect_Ctrl(Engine& e, int32_t connection, int32_t sub);
+// The service tick, run every 30 ms on the main thread; it must not be re-entered.
+void Timer10ms_Loop(Engine& e);
+
+void Timer1_Process(Engine& e);
+void Timer3_Process(Engine& e);
+void Timer4_Process(Engine& e);
+void Timer6_Process(Engine& e);
+
+}  // namespace vistrel

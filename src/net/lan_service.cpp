@@ -1,0 +1,121 @@
+#include "net/lan_service.h"
+
+#include <cstring>
+
+#include "core/A_Function.h"
+#include "core/bytes.h"
+#include "core/engine.h"
+#include "net/inet_lan.h"
+
+namespace vistrel {
+
+void Add_Lan_Pivot_Point(Engine& e, uint32_t tag, Lan_Read_Handler read, Lan_Write_Handler write,
+                         uint8_t* buffer, uint32_t capacity) {
+    for (LAN_PIVOT_STRUCT_H& slot : e.registry.lan_pivot) {
+        if (slot.in_use == 1) continue;
+        slot = LAN_PIVOT_STRUCT_H{1, tag, read, write, buffer, capacity};
+        return;
+    }
+}
+
+LAN_PIVOT_STRUCT_H* Find_Lan_Pivot(Engine& e, uint32_t tag) {
+    for (LAN_PIVOT_STRUCT_H& slot : e.registry.lan_pivot) {
+        if (slot.in_use == 1 && slot.tag == tag) return &slot;
+    }
+    return nullptr;
+}
+
+int32_t Check_Cache_Snd_Buf(Engine& e, uint32_t tag, LAN_ENTRY_STRUCT_H* request) {
+    LAN_PIVOT_STRUCT_H* slot = Find_Lan_Pivot(e, tag);
+    if (slot == nullptr || slot->write == nullptr) return -1;
+    return slot->write(e, request);
+}
+
+void Check_Cache_Rcv_Buf(Engine& e, uint32_t user, const uint8_t* data, uint32_t length) {
+    if (data == nullptr || Search_ILAN_User(e, user) < 0) return;
+    uint32_t offset = 0;
+    for (int handled = 0; handled < kMaxRecordsPerPayload; ++handled) {
+        if (offset >= length || length - offset < kServiceHeadSize) return;
+        const uint8_t* record = data + offset;
+        uint32_t total = get_u32le(record);
+        if (total < kServiceHeadSize || total > length - offset) return;
+        LAN_PIVOT_STRUCT_H* slot = Find_Lan_Pivot(e, get_u32le(record + 4));
+        uint32_t body_length = total - kServiceHeadSize;
+        // A body that does not fit its slot's buffer is skipped like a bad check sum.
+        if (slot != nullptr && slot->buffer != nullptr && body_length <= slot->capacity) {
+            const uint8_t* body = record + kServiceHeadSize;
+            if (Record_Check_Sum(body, body_length) == get_u32le(record + 8)) {
+                std::memcpy(slot->buffer, body, body_length);
+                if (slot->read != nullptr) slot->read(e);
+            }
+        }
+        offset += total;
+    }
+}
+
+void Make_Service_Head(uint8_t* record, uint32_t tag, uint32_t body_length) {
+    std::memset(record, 0, kServiceHeadSize);
+    put_u32le(record, kServiceHeadSize + body_length);
+    put_u32le(record + 4, tag);
+    put_u32le(record + 8, Record_Check_Sum(record + kServiceHeadSize, body_length));
+}
+
+uint32_t get_Loop_Buf_Len(uint32_t write, uint32_t read, uint32_t size) {
+    return write >= read ? write - read : write + size - read;
+}
+
+uint32_t get_Loop_Buf_Free(uint32_t write, uint32_t read, uint32_t size) {
+    return static_cast<uint32_t>((uint64_t{size} - get_Loop_Buf_Len(write, read, size)) * 95u / 100u);
+}
+
+int add_Loop_Buf(const uint8_t* source, uint8_t* area, uint32_t count, uint32_t* write,
+                 uint32_t* read, uint32_t size) {
+    if (source == nullptr || area == nullptr || write == nullptr || read == nullptr) return -1;
+    if (count == 0 || count > get_Loop_Buf_Free(*write, *read, size)) return -1;
+    uint32_t to_end = size - *write;
+    if (count >= to_end) {
+        std::memcpy(area + *write, source, to_end);
+        std::memcpy(area, source + to_end, count - to_end);
+    } else {
+        std::memcpy(area + *write, source, count);
+    }
+    *write += count;
+    if (*write >= size) *write -= size;
+    return 0;
+}
+
+int copy_Loop_Buf(const uint8_t* area, uint8_t* destination, uint32_t count, uint32_t /*write*/,
+                  uint32_t read, uint32_t size) {
+    uint32_t to_end = size - read;
+    if (count >= to_end) {
+        std::memcpy(destination, area + read, to_end);
+        std::memcpy(destination + to_end, area, count - to_end);
+    } else {
+        std::memcpy(destination, area + read, count);
+    }
+    return 0;
+}
+
+int sub_Loop_Buf(uint8_t* area, uint8_t* destination, uint32_t count, uint32_t* write,
+                 uint32_t* read, uint32_t size) {
+    if (area == nullptr || destination == nullptr || write == nullptr || read == nullptr) return -1;
+    if (count == 0 || count > get_Loop_Buf_Len(*write, *read, size)) return -1;
+    copy_Loop_Buf(area, destination, count, *write, *read, size);
+    return add_Loop_Buf_Read_P(count, *write, read, size);
+}
+
+int add_Loop_Buf_Read_P(uint32_t count, uint32_t write, uint32_t* read, uint32_t size) {
+    if (read == nullptr || count > get_Loop_Buf_Len(write, *read, size)) return -1;
+    *read += count;
+    if (*read >= size) *read -= size;
+    return 0;
+}
+
+int sub_Loop_Buf_Read_P(uint32_t count, uint32_t /*write*/, uint32_t* read, uint32_t size) {
+    if (read == nullptr || count >= size) return -1;
+    if (*read < count) *read += size;
+    *read -= count;
+    return 0;
+}
+
+}  // namespace vistrel

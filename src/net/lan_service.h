@@ -1,0 +1,76 @@
+// The packet-type registry: 32 slots, each a four-character tag with a read
+// handler, a write handler and the service's packet buffer. Services send by
+// asking the registry to run their write handler; received payloads are walked
+// record by record and each body is handed to the slot of its tag.
+//
+// Also the loop-buffer (ring buffer) arithmetic used by the send cache, the
+// video receive cache and the player's stream buffers. At most 95 % of the
+// free room may be written, so a loop buffer is never completely full.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vistrel {
+
+struct Engine;
+
+// The request record every service fills before sending.
+struct LAN_ENTRY_STRUCT_H {
+    uint32_t user = 0;  // session number of the connection to send on
+    uint32_t type = 0;  // the service's type or access code
+    uint32_t p1 = 0;
+    uint32_t p2 = 0;
+    uint32_t p3 = 0;
+    uint32_t p4 = 0;
+    uint32_t p5 = 0;
+    char name[512] = {};
+    const void* data = nullptr;
+};
+
+using Lan_Read_Handler = void (*)(Engine&);
+using Lan_Write_Handler = int32_t (*)(Engine&, LAN_ENTRY_STRUCT_H*);
+
+struct LAN_PIVOT_STRUCT_H {
+    uint32_t in_use = 0;  // 1 = slot taken
+    uint32_t tag = 0;     // first tag character in the lowest byte
+    Lan_Read_Handler read = nullptr;
+    Lan_Write_Handler write = nullptr;
+    uint8_t* buffer = nullptr;
+    uint32_t capacity = 0;
+};
+
+constexpr int kLanPivots = 32;
+constexpr uint32_t kServiceHeadSize = 32;  // length, tag, check sum, 20 reserved
+constexpr int kMaxRecordsPerPayload = 1000;
+
+struct Lan_Registry {
+    LAN_PIVOT_STRUCT_H lan_pivot[kLanPivots];
+};
+
+// Takes the first free slot; with all 32 taken the call does nothing.
+void Add_Lan_Pivot_Point(Engine& e, uint32_t tag, Lan_Read_Handler read, Lan_Write_Handler write,
+                         uint8_t* buffer, uint32_t capacity);
+// The lowest slot in use with `tag`, or null.
+LAN_PIVOT_STRUCT_H* Find_Lan_Pivot(Engine& e, uint32_t tag);
+// Runs the write handler of `tag` for `request`; -1 when no slot has the tag.
+int32_t Check_Cache_Snd_Buf(Engine& e, uint32_t tag, LAN_ENTRY_STRUCT_H* request);
+// Dispatches the service records of one received payload.
+void Check_Cache_Rcv_Buf(Engine& e, uint32_t user, const uint8_t* data, uint32_t length);
+
+// Writes a service record head (length, tag, check sum of the body) in front
+// of `body_length` body bytes that already follow it at record + 32.
+void Make_Service_Head(uint8_t* record, uint32_t tag, uint32_t body_length);
+
+uint32_t get_Loop_Buf_Len(uint32_t write, uint32_t read, uint32_t size);
+uint32_t get_Loop_Buf_Free(uint32_t write, uint32_t read, uint32_t size);
+int add_Loop_Buf(const uint8_t* source, uint8_t* area, uint32_t count, uint32_t* write,
+                 uint32_t* read, uint32_t size);
+int sub_Loop_Buf(uint8_t* area, uint8_t* destination, uint32_t count, uint32_t* write,
+                 uint32_t* read, uint32_t size);
+int copy_Loop_Buf(const uint8_t* area, uint8_t* destination, uint32_t count, uint32_t write,
+                  uint32_t read, uint32_t size);
+int add_Loop_Buf_Read_P(uint32_t count, uint32_t write, uint32_t* read, uint32_t size);
+int sub_Loop_Buf_Read_P(uint32_t count, uint32_t write, uint32_t* read, uint32_t size);
+
+}  // namespace vistrel
