@@ -2,10 +2,24 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/commands.h"
+
 namespace {
 
+struct Command {
+    const char* name;
+    int (*run)(int argc, char** argv);  // argv[0] is the command name
+    const char* usage;
+};
+
+// One row per subcommand; each lives in its own file.
+constexpr Command kCommands[] = {
+    {"version", vistrel::cli::Run_Version, "version"},
+};
+
 int usage() {
-    std::fprintf(stderr, "usage: vistrel-cli COMMAND [ARGS]\n");
+    std::fprintf(stderr, "usage: vistrel-cli COMMAND [ARGS]\ncommands:\n");
+    for (const Command& c : kCommands) std::fprintf(stderr, "  %s\n", c.usage);
     return 2;
 }
 
@@ -13,9 +27,9 @@ int usage() {
 
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
-    if (std::strcmp(argv[1], "--version") == 0) {
-        std::printf("vistrel-cli 0.1.0\n");
-        return 0;
+    for (const Command& c : kCommands) {
+        if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
     }
+    if (std::strcmp(argv[1], "--version") == 0) return vistrel::cli::Run_Version(argc - 1, argv + 1);
     return usage();
 }

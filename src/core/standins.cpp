@@ -1,0 +1,5 @@
+#include "core/standins.h"
+
+#include "core/engine.h"
+
+namespace vistrel {}  // namespace vistrel
