@@ -15,6 +15,10 @@ struct Command {
 // One row per subcommand; each lives in its own file.
 constexpr Command kCommands[] = {
     {"version", vistrel::cli::Run_Version, "version"},
+    {"info", vistrel::cli::Run_Info, "info HOST:PORT --user ID [--password-stdin]"},
+    {"snapshot", vistrel::cli::Run_Snapshot,
+     "snapshot HOST:PORT --user ID [--password-stdin] (--channel N | --split 4|9|16 [--first N])"
+     " --out FILE.png"},
 };
 
 int usage() {

@@ -4,6 +4,15 @@
 #include <cstdlib>
 
 #include "core/engine.h"
+#include "media/inetplayer.h"
+#include "media/mobile_service.h"
+#include "media/play_service.h"
+#include "media/vido_cache.h"
+#include "media/vido_command_service.h"
+#include "skin/UI_A_Variable.h"
+#include "skin/YUV2.h"
+#include "skin/YUV2_Input.h"
+#include "skin/YUV2_Paint.h"
 
 namespace vistrel {
 
@@ -29,7 +38,7 @@ void Panel_Cadence(Engine& e) {
             e.isFinishBackup = 0;
             e.window.FinishBackup();
         }
-        if (e.IE_Page2 == kPageBackup) {
+        if (e.UI_Main_Doing.IE_Page2 == kPageBackup) {
             if (e.Timer4_Counter > 9) {
                 e.Timer4_Counter = 0;
                 Timer4_Process(e);
@@ -40,11 +49,14 @@ void Panel_Cadence(Engine& e) {
         } else {
             e.window.Show_Save_File_Path_Field(false);
         }
-        // PLAY_PB_Image_Service_Routine(e), Successive_Key(e), Paint_YUV2(e, e.mcc_Press)
+        // PLAY_PB_Image_Service_Routine(e)
+        Successive_Key(e);
+        Paint_YUV2(e, e.mcc_Press);
         e.window.Redraw_Panel();
     } else if (e.YUV2_Repaint_Counter == 4) {
         ++e.YUV2_Repaint_Counter;
-        // Successive_Key(e), Paint_YUV2(e, e.mcc_Press)
+        Successive_Key(e);
+        Paint_YUV2(e, e.mcc_Press);
         e.window.Redraw_Panel();
     } else {
         ++e.YUV2_Repaint_Counter;
@@ -53,7 +65,7 @@ void Panel_Cadence(Engine& e) {
 
 // Tick step 9: the setup pages replace the video view while page 3 is shown.
 void Setup_Or_Video(Engine& e) {
-    if (e.IE_Page2 == kPageSetup) {
+    if (e.UI_Main_Doing.IE_Page2 == kPageSetup) {
         e.window.Setup_Page_Step(e.isSetupSuccessful, e.Setup_Write_flag);
         e.isSetupSuccessful = 0;
         e.Setup_Write_flag = 0;
@@ -94,38 +106,76 @@ void First_Connection_Init(Engine& e) {
 void INET_FormCreate(Engine& e) {
     if (e.formcreate_cnt != 0) std::exit(1);
     ++e.formcreate_cnt;
-    // Decoders for display 0 and 1 open here; the services start in this order:
-    // transport, session, command, video data, player, video titles, named
-    // controls, watermark, playback bar, secondary channel, decoder memory.
+    // Without both decoders no service starts; the tick then runs over empty state.
+    for (int32_t display = 0; display < kDecoderInstances; ++display) {
+        if (Decode_File2(e, display) != 0) return;
+    }
+    // The services start in this order: transport, session, command, video
+    // data, player, video titles, named controls, watermark, playback bar,
+    // secondary channel, decoder memory.
+    ILAN_Init(e);
+    INET_Init(e);
+    ICMD_Init(e);
+    VIDO_Init(e);
+    PLAY_Init(e);
+    VDTT_Init(e);
+    ICTL_Init(e);
+    Ctrl_Name_Pivot_Init(e);
+    ARM_Init(e, 704, 576);
     // Then the panel: full repaint request, variables, skin file.
+    e.yuv2_paint.Bef_Mov = {-2, -2};
+    Init_UI_Main_Doing(e);
+    Load_YUV2(e, e.YUV2_FileName);
     Start_C_Time(e.clocks, e.time, 1);
 }
 
-void Connect_Ctrl(Engine& e, int32_t connection, int32_t /*sub*/) {
+void Connect_Ctrl(Engine& e, int32_t connection, int32_t sub) {
     if (connection != 0) return;
-    // Opens the main connection and the secondary channel, prepares the send
-    // cache, the receive cache's store and the receive buffer, and registers
-    // the connection's two picture users once.
-    (void)e;
+    ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[connection];
+    ILAN_Socket_Connect(e, record, record.address, record.port, static_cast<uint32_t>(sub));
+    // qvrt_socket_connect(e, record, record.address, record.port): the secondary channel.
+    ILAN_PSnd_Cache_Init(e, record.index);
+    ILAN_Packet_Rcv_Tmp_Init(record);
+    ILAN_Packet_Rcv_Init(e, record);
+    if (record.pictures_registered == 0) {
+        const auto index = static_cast<int32_t>(record.index);
+        Add_PLAY_Image(e, index, record.port, 0, 0, record.address);
+        Add_PLAY_Image(e, index, record.port, 0, 1, record.address);
+        record.pictures_registered = 1;
+    }
 }
 
 void Timer1_Process(Engine& e) {
     for (ILAN_PIVOT_STRUCT_H& record : e.ilan_pivot) {
         // A record without a linked title state is skipped, send step included.
         if (record.vdtt_pivot == nullptr) continue;
+        VDTT_PIVOT_STRUCT_H& titles = *record.vdtt_pivot;
+        if (titles.title_request == kTitleRequestDownload) {
+            VDTT_Command(e, record.session_number, 0, 0, 17, 0, 1152);
+        } else if (titles.title_request == kTitleRequestUpload) {
+            VDTT_Command(e, record.session_number, 0, 1, 16, 0, 1152);
+        }
+        titles.title_request = kTitleRequestNone;
+        Timer1_Service(e, record);
     }
 }
 
-void Timer3_Process(Engine& /*e*/) {}
+void Timer3_Process(Engine& e) { PLAY_Service_Routine(e); }
 
 void Timer4_Process(Engine& /*e*/) {}
 
-void Timer6_Process(Engine& /*e*/) {}
+void Timer6_Process(Engine& e) {
+    for (ILAN_PIVOT_STRUCT_H& record : e.ilan_pivot) {
+        Check_Rcv_Buf(e, record, 0);
+        Check_Cache_Rcv(e, record);
+    }
+}
 
 void Timer10ms_Loop(Engine& e) {
     Bind_Image_Buffers(e);
     Timer1_Process(e);
-    // Receive: chk_qvrt_recv(e), then chk_recv(e).
+    // Receive: the secondary channel first (chk_qvrt_recv), then the main connection.
+    chk_recv(e);
     Timer6_Process(e);
     e.sheetSec = 0;
     Timer3_Process(e);
@@ -136,7 +186,7 @@ void Timer10ms_Loop(Engine& e) {
     Video_View_Refresh(e);
     if (e.clear_image_flag == 1) {
         e.clear_image_flag = 0;
-        e.window.ImageView_Clear();
+        ImageView_Clear(e);
     }
     First_Connection_Init(e);
 }

@@ -2,4 +2,105 @@
 
 #include "core/engine.h"
 
-namespace vistrel {}  // namespace vistrel
+namespace vistrel {
+
+int INet_BackUp_Data(Engine& e, PLAY_PIVOT_STRUCT_H& /*player*/) {
+    ++e.standins.INet_BackUp_Data.count;
+    return 1;
+}
+
+int get_Decode_Audio_Stream(Engine& e, PLAY_PIVOT_STRUCT_H& /*player*/) {
+    ++e.standins.get_Decode_Audio_Stream.count;
+    return 1;
+}
+
+void Trumpet_Audio_Present(Engine& e) { ++e.standins.Trumpet_Audio_Present.count; }
+
+void qvrt_socket_close(Engine& e, ILAN_PIVOT_STRUCT_H& /*connection*/) {
+    ++e.standins.qvrt_socket_close.count;
+}
+
+void IE_UI_Conn_Init(Engine& e, int32_t channels, int32_t logo, int32_t mode) {
+    Standin_Calls& c = e.standins.IE_UI_Conn_Init;
+    ++c.count;
+    c.args[0] = channels;
+    c.args[1] = logo;
+    c.args[2] = mode;
+}
+
+void IE_DOING_Set(Engine& e, int32_t kind, int32_t a, int32_t b) {
+    Standin_Calls& c = e.standins.IE_DOING_Set;
+    ++c.count;
+    c.args[0] = kind;
+    c.args[1] = a;
+    c.args[2] = b;
+}
+
+void VDTT_Command(Engine& e, uint32_t user, uint32_t /*operation*/, uint32_t access,
+                  uint32_t area, uint32_t /*offset*/, uint32_t length) {
+    Standin_Calls& c = e.standins.VDTT_Command;
+    ++c.count;
+    c.args[0] = static_cast<int32_t>(user);
+    c.args[1] = static_cast<int32_t>(access);
+    c.args[2] = static_cast<int32_t>(area);
+    c.args[3] = static_cast<int32_t>(length);
+}
+
+void Trumpet_Status_Change(Engine& e, int32_t shown, int32_t present, int32_t on,
+                           int32_t on_last) {
+    Standin_Calls& c = e.standins.Trumpet_Status_Change;
+    ++c.count;
+    c.args[0] = shown;
+    c.args[1] = present;
+    c.args[2] = on;
+    c.args[3] = on_last;
+}
+
+void Audio_Key_Reset(Engine& e) { ++e.standins.Audio_Key_Reset.count; }
+
+void Set_Close_Display_Avout(Engine& e, int32_t value) {
+    Standin_Calls& c = e.standins.Set_Close_Display_Avout;
+    ++c.count;
+    c.args[0] = value;
+}
+
+void INet_Backup_State_Change(Engine& e, PLAY_PIVOT_STRUCT_H* /*player*/, int32_t state) {
+    Standin_Calls& c = e.standins.INet_Backup_State_Change;
+    ++c.count;
+    c.args[0] = state;
+}
+
+void INet_BackUp_Prepare(Engine& e, const char* /*path*/) { ++e.standins.INet_BackUp_Prepare.count; }
+
+namespace {
+void Record_Call(Standin_Calls& c, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0) {
+    ++c.count;
+    c.args[0] = a0;
+    c.args[1] = a1;
+    c.args[2] = a2;
+    c.args[3] = a3;
+}
+}  // namespace
+
+void Init_UI_Main_Speed_Dome(Engine& e) { Record_Call(e.standins.Init_UI_Main_Speed_Dome); }
+void Init_UI_Main_Month(Engine& e) { Record_Call(e.standins.Init_UI_Main_Month); }
+void Init_UI_Main_IE(Engine& e) { Record_Call(e.standins.Init_UI_Main_IE); }
+void Set_UI_Input_Speed_Dome(Engine& e) { Record_Call(e.standins.Set_UI_Input_Speed_Dome); }
+void Set_UI_Input_IE_COM(Engine& e) { Record_Call(e.standins.Set_UI_Input_IE_COM); }
+void Set_UI_Output_IE_COM(Engine& e, int32_t hold) {
+    Record_Call(e.standins.Set_UI_Output_IE_COM, hold);
+}
+void Set_UI_Output_Month(Engine& e) { Record_Call(e.standins.Set_UI_Output_Month); }
+void Set_UI_Output_Speed_Dome(Engine& e) { Record_Call(e.standins.Set_UI_Output_Speed_Dome); }
+void Set_UI_Output_other_IE_COM(Engine& e, int32_t code, int32_t x, int32_t y) {
+    Record_Call(e.standins.Set_UI_Output_other_IE_COM, code, x, y);
+}
+void Set_UI_Output_other_Month(Engine& e, int32_t code, int32_t x, int32_t y) {
+    Record_Call(e.standins.Set_UI_Output_other_Month, code, x, y);
+}
+void Set_UI_Output_other_Speed_Dome(Engine& e, int32_t code, int32_t x, int32_t y,
+                                    int32_t channel) {
+    Record_Call(e.standins.Set_UI_Output_other_Speed_Dome, code, x, y, channel);
+}
+
+}  // namespace vistrel

@@ -15,4 +15,77 @@ struct Standin_Calls {
     int32_t args[4] = {};
 };
 
+// One record per stand-in, kept in the engine (Engine::standins).
+struct Standins {
+    Standin_Calls qvrt_socket_close;
+    Standin_Calls IE_UI_Conn_Init;
+    Standin_Calls IE_DOING_Set;
+    Standin_Calls INet_BackUp_Data;
+    Standin_Calls get_Decode_Audio_Stream;
+    Standin_Calls Trumpet_Audio_Present;
+    Standin_Calls VDTT_Command;
+    Standin_Calls Trumpet_Status_Change;
+    Standin_Calls Audio_Key_Reset;
+    Standin_Calls Set_Close_Display_Avout;
+    Standin_Calls INet_Backup_State_Change;
+    Standin_Calls INet_BackUp_Prepare;
+    // The skin pages: main page, month calendar, speed dome.
+    Standin_Calls Init_UI_Main_Speed_Dome;
+    Standin_Calls Init_UI_Main_Month;
+    Standin_Calls Init_UI_Main_IE;
+    Standin_Calls Set_UI_Input_Speed_Dome;
+    Standin_Calls Set_UI_Input_IE_COM;
+    Standin_Calls Set_UI_Output_IE_COM;
+    Standin_Calls Set_UI_Output_Month;
+    Standin_Calls Set_UI_Output_Speed_Dome;
+    Standin_Calls Set_UI_Output_other_IE_COM;
+    Standin_Calls Set_UI_Output_other_Month;
+    Standin_Calls Set_UI_Output_other_Speed_Dome;
+};
+
+struct PLAY_PIVOT_STRUCT_H;
+// The backup step of a backup download; 1 ends the player's loop for this tick.
+int INet_BackUp_Data(Engine& e, PLAY_PIVOT_STRUCT_H& player);
+// One audio step; 1 ends the caller's loop.
+int get_Decode_Audio_Stream(Engine& e, PLAY_PIVOT_STRUCT_H& player);
+// Audio units are arriving for this view: the audio icon state's present flag.
+void Trumpet_Audio_Present(Engine& e);
+
+struct ILAN_PIVOT_STRUCT_H;
+// Closes the secondary channel of the connection.
+void qvrt_socket_close(Engine& e, ILAN_PIVOT_STRUCT_H& connection);
+// The control panel set up for the connected recorder.
+void IE_UI_Conn_Init(Engine& e, int32_t channels, int32_t logo, int32_t mode);
+// The recorder reported a live view change: the panel follows it.
+void IE_DOING_Set(Engine& e, int32_t kind, int32_t a, int32_t b);
+// Queues one video-title packet.
+void VDTT_Command(Engine& e, uint32_t user, uint32_t operation, uint32_t access, uint32_t area,
+                  uint32_t offset, uint32_t length);
+// The audio icon's state.
+void Trumpet_Status_Change(Engine& e, int32_t shown, int32_t present, int32_t on, int32_t on_last);
+// A panel key resets the audio path: audio channel -1 (none chosen), the icon
+// shown flag and its last value 0.
+void Audio_Key_Reset(Engine& e);
+// The audio path's close_display_avout flag, set by the playback keys.
+void Set_Close_Display_Avout(Engine& e, int32_t value);
+// Sets the backup download state (0 idle, 1 start, 4 after a file, ...).
+void INet_Backup_State_Change(Engine& e, PLAY_PIVOT_STRUCT_H* player, int32_t state);
+// A backup download starts: the backup record takes the path, its file
+// counter and INet_BackUp_Vsize_Change go back to 0.
+void INet_BackUp_Prepare(Engine& e, const char* path);
+
+// The skin pages' start-up and their hooks around every key press and release.
+void Init_UI_Main_Speed_Dome(Engine& e);
+void Init_UI_Main_Month(Engine& e);
+void Init_UI_Main_IE(Engine& e);
+void Set_UI_Input_Speed_Dome(Engine& e);
+void Set_UI_Input_IE_COM(Engine& e);
+void Set_UI_Output_IE_COM(Engine& e, int32_t hold);
+void Set_UI_Output_Month(Engine& e);
+void Set_UI_Output_Speed_Dome(Engine& e);
+void Set_UI_Output_other_IE_COM(Engine& e, int32_t code, int32_t x, int32_t y);
+void Set_UI_Output_other_Month(Engine& e, int32_t code, int32_t x, int32_t y);
+void Set_UI_Output_other_Speed_Dome(Engine& e, int32_t code, int32_t x, int32_t y,
+                                    int32_t channel);
+
 }  // namespace vistrel

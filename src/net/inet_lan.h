@@ -1,15 +1,83 @@
 // The connection record: everything of the one connection to a recorder, its
-// login state, buffers and the links to the services' states.
+// login state, buffers and the links to the services' states, and the
+// transport that runs on it: opening the socket, the login head, the packet
+// head, the send cache with its length queue, and the receive path with the
+// HTTP framing of the recorder's answers.
+//
+// The exchange is strictly request and answer: at most one packet is
+// outstanding; a new one leaves after the answer to the previous one has been
+// parsed, or after the 60-second answer time-out on clock slot 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+
+#include "core/bytes.h"
+#include "media/vido_cache.h"
 
 namespace vistrel {
 
 struct Engine;
+struct INET_PIVOT_STRUCT_H;
+struct ICMD_PIVOT_STRUCT_H;
+struct VIDO_PIVOT_STRUCT_H;
+struct PBBA_PIVOT_STRUCT_H;
 struct VDTT_PIVOT_STRUCT_H;
+struct ICTL_PIVOT_STRUCT_H;
+struct PLAY_PIVOT_STRUCT_H;
 
 constexpr int kConnectionRecords = 1;
+
+constexpr uint32_t kPacketHeadSize = 64;
+constexpr uint32_t kPacketMagic = make_tag("QNLP");
+constexpr uint32_t kSendCacheSize = 16384;
+constexpr uint32_t kSendBufSize = 16384;  // outgoing packet and payload staging area
+constexpr uint32_t kLengthQueueEntries = 4096;
+constexpr uint32_t kMaxPayload = 1280;  // queued bytes carried by one packet at most
+constexpr uint32_t kRcvBufSize = 294912;
+constexpr uint32_t kUserKeySize = 32;  // user-key field, NUL included
+constexpr uint32_t kSocketRcvBufBytes = 16384;
+constexpr uint32_t kSocketSndBufBytes = 294912;
+constexpr int kConnectWaitSeconds = 20;
+constexpr uint32_t kReplyTimeout = 6000000;  // 60 s in hundredths of a millisecond
+
+// Packet kinds of the packet head.
+constexpr uint32_t kKindLogin = 0;
+constexpr uint32_t kKindLoginAnswer = 1;
+constexpr uint32_t kKindPoll = 2;
+constexpr uint32_t kKindRecords3 = 3;
+constexpr uint32_t kKindIgnored4 = 4;
+constexpr uint32_t kKindRecords = 5;
+
+// Login states.
+constexpr uint32_t kLoginNone = 0;
+constexpr uint32_t kLoginSent = 3;
+constexpr uint32_t kLoggedIn = 4;
+
+// Why a connection stopped working, kept in the record so that the window and
+// the command-line tool can tell the user.
+constexpr uint32_t kIlanFaultNone = 0;
+constexpr uint32_t kIlanFaultConnectFailed = 1;   // the socket connection did not complete
+constexpr uint32_t kIlanFaultUserKeyTooLong = 2;  // user id and password too long to log in
+constexpr uint32_t kIlanFaultConnectionLost = 3;  // the recorder closed it, or a socket error
+constexpr uint32_t kIlanFaultSessionEnded = 4;    // the recorder ended the session
+
+// The connection's send cache: a loop buffer of 16 KiB, allocated the first
+// time it is prepared.
+struct ILAN_PSND_CACHE_STRUCT_H {
+    std::unique_ptr<uint8_t[]> area;
+    uint32_t write = 0;
+    uint32_t read = 0;
+};
+
+// The receive buffer of a sub-connection: answers are read to its end and
+// parsed from its start.
+struct ILAN_RCV_BUF_STRUCT_H {
+    uint32_t used = 0;
+    uint32_t capacity = 0;
+    std::unique_ptr<uint8_t[]> area;
+};
 
 struct ILAN_PIVOT_STRUCT_H {
     uint32_t index = 0;
@@ -18,18 +86,109 @@ struct ILAN_PIVOT_STRUCT_H {
     uint32_t login_state = 0;     // 0 not logged in, 3 login head sent, 4 logged in
     char user_id[32] = {};
     char password[32] = {};
-    uint32_t sub_state = 0;        // 0 no socket connected, 1 socket connected
-    uint32_t reply_pending = 0;    // 0 none, 1 awaiting the answer, 2 answer bytes arriving
-    uint32_t send_time = 0;        // slot-1 reading in hundredths of a ms
+    uint32_t sub_state = 0;      // 0 no socket connected, 1 socket connected
+    uint32_t reply_pending = 0;  // 0 none, 1 awaiting the answer, 2 answer bytes arriving
+    uint32_t send_time = 0;      // slot-1 reading in hundredths of a ms
     uint32_t pictures_registered = 0;
     char address[64] = {};
     uint32_t port = 0;
-    int32_t socket = 0;  // main socket descriptor, 0 when none
-    // Link to the video-title state; the tick's send step skips a record without it.
+    ILAN_PSND_CACHE_STRUCT_H* psnd_cache = nullptr;
+    ILAN_RCV_BUF_STRUCT_H rcv_buf;
+    // The video data service's receive cache (its type is that service's own).
+    ILAN_RCV_CACHE_STRUCT_H rcv_cache;
+    uint32_t len_queue_read = 0;   // next entry to be sent
+    uint32_t len_queue_write = 0;  // next free entry
+    uint32_t len_queue[kLengthQueueEntries] = {};
+    // Links to the services' states; each of them links back.
+    INET_PIVOT_STRUCT_H* inet_pivot = nullptr;
+    ICMD_PIVOT_STRUCT_H* icmd_pivot = nullptr;
+    VIDO_PIVOT_STRUCT_H* vido_pivot = nullptr;
+    PBBA_PIVOT_STRUCT_H* pbba_pivot = nullptr;
     VDTT_PIVOT_STRUCT_H* vdtt_pivot = nullptr;
+    ICTL_PIVOT_STRUCT_H* ictl_pivot = nullptr;
+    int32_t socket = 0;  // main socket descriptor, 0 when none
+    int32_t qvrt_socket = 0;
+    PLAY_PIVOT_STRUCT_H* play_pivot = nullptr;
+    uint32_t fault = kIlanFaultNone;  // why the connection stopped working, if it did
 };
 
+// The transport's buffers that are not part of the record: the send cache,
+// the outgoing packet and the payload staging area.
+struct ILAN_Transport {
+    ILAN_PSND_CACHE_STRUCT_H ilan_psnd_cache[kConnectionRecords];
+    std::unique_ptr<uint8_t[]> ILAN_Socket_Snd_Buf;
+    std::unique_ptr<uint8_t[]> ILAN_Socket_Snd_Tmp_Buf;
+};
+
+// --- Record and buffers -----------------------------------------------------
+
+// Start-up of the transport: clears the record and prepares its buffers.
+void ILAN_Init(Engine& e);
+// Empties the send cache of record `index`, allocating it the first time.
+void ILAN_PSnd_Cache_Init(Engine& e, uint32_t index);
+// Empties the receive buffer of the record, allocating it the first time.
+void ILAN_Packet_Rcv_Init(Engine& e, ILAN_PIVOT_STRUCT_H& record);
 // Index of the record holding `session_number`, or -1.
 int32_t Search_ILAN_User(Engine& e, uint32_t session_number);
+// The record holding `session_number`, or null.
+ILAN_PIVOT_STRUCT_H* Find_ILAN_Record(Engine& e, uint32_t session_number);
+// A line the user can read for a fault code of the record.
+const char* ILAN_Fault_Text(uint32_t fault);
+
+// --- Connection and login ---------------------------------------------------
+
+// Opens the main socket to `address`:`port` (host name or dotted-decimal
+// IPv4), waiting at most 20 s. Returns 0 when connected, -1 otherwise.
+int32_t ILAN_Socket_Connect(Engine& e, ILAN_PIVOT_STRUCT_H& record, const char* address,
+                            uint32_t port, uint32_t sub);
+// Shuts the main socket down and releases it.
+void CloseSocket(Engine& e, ILAN_PIVOT_STRUCT_H& record);
+// Drops the login and addressing state of the record.
+void ILAN_Disconnect(Engine& e, ILAN_PIVOT_STRUCT_H& record);
+// Closes the socket after the recorder closed it or it failed, so the dead
+// connection is not shown as alive; the record's fault tells why. There is no
+// automatic reconnect, and a connection that merely goes silent is kept.
+void ILAN_Connection_Lost(Engine& e, ILAN_PIVOT_STRUCT_H& record, uint32_t fault);
+// A login answer (kind 1) with session number `session`: 1 when the login
+// must be repeated at once, else 0.
+int32_t ILAN_Socket_Write_Event(Engine& e, uint32_t session, uint32_t index);
+
+// Digit value of a hexadecimal character; any other character counts 0.
+int32_t hexa(char c);
+// The upper-case hexadecimal digit of (a + b) modulo 16.
+char give_me_a_char(int32_t a, int32_t b);
+// Builds the user-key text from the calendar time, the user id and the
+// password into the 32-byte field. Returns its length, or -1 (and an empty
+// field) when it would not fit: a cut key would not log in anyway.
+int32_t Refresh_UK_Value(Engine& e, char (&destination)[kUserKeySize], const char* user_id,
+                         const char* password);
+
+// --- Sending ----------------------------------------------------------------
+
+// Queues one finished service record on the connection's send cache.
+void add_ILAN_Packet_Snd_Buf(Engine& e, ILAN_PIVOT_STRUCT_H& record, const uint8_t* data,
+                             uint32_t length);
+// How many queued bytes go into the next packet: whole records, 1,280 at most
+// (or the whole cache when it holds no more than that).
+uint32_t Get_Packet_Snd_Len(Engine& e, ILAN_PIVOT_STRUCT_H& record);
+// Builds and sends one packet of `kind` whose payload comes from the send
+// cache. Returns -1 and sends nothing while an answer is pending, when the
+// record has no socket, or when the login cannot be sent.
+int32_t make_ILAN_Head(Engine& e, uint32_t length, uint32_t kind, uint32_t session, uint32_t index,
+                       uint32_t sub);
+// The per-tick send step: login head, answer time-out, one packet.
+void Timer1_Service(Engine& e, ILAN_PIVOT_STRUCT_H& record);
+// The poll step, run just before a poll leaves.
+void Timer2_Service(Engine& e, ILAN_PIVOT_STRUCT_H& record);
+
+// --- Receiving --------------------------------------------------------------
+
+// Polls the main socket (1 microsecond at most) and reads what has arrived.
+// Returns 1 when bytes were read, else 0.
+int32_t chk_recv(Engine& e);
+// Parses at most one complete answer from the receive buffer.
+void Check_Rcv_Buf(Engine& e, ILAN_PIVOT_STRUCT_H& record, uint32_t sub);
+// Acts on one received packet (head and payload).
+void ILAN_Packet_Decode(Engine& e, const uint8_t* packet, uint32_t length);
 
 }  // namespace vistrel

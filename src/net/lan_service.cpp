@@ -13,7 +13,7 @@ void Add_Lan_Pivot_Point(Engine& e, uint32_t tag, Lan_Read_Handler read, Lan_Wri
                          uint8_t* buffer, uint32_t capacity) {
     for (LAN_PIVOT_STRUCT_H& slot : e.registry.lan_pivot) {
         if (slot.in_use == 1) continue;
-        slot = LAN_PIVOT_STRUCT_H{1, tag, read, write, buffer, capacity};
+        slot = LAN_PIVOT_STRUCT_H{1, tag, read, write, buffer, capacity, 0};
         return;
     }
 }
@@ -46,6 +46,7 @@ void Check_Cache_Rcv_Buf(Engine& e, uint32_t user, const uint8_t* data, uint32_t
             const uint8_t* body = record + kServiceHeadSize;
             if (Record_Check_Sum(body, body_length) == get_u32le(record + 8)) {
                 std::memcpy(slot->buffer, body, body_length);
+                slot->received = body_length;
                 if (slot->read != nullptr) slot->read(e);
             }
         }
@@ -65,7 +66,8 @@ uint32_t get_Loop_Buf_Len(uint32_t write, uint32_t read, uint32_t size) {
 }
 
 uint32_t get_Loop_Buf_Free(uint32_t write, uint32_t read, uint32_t size) {
-    return static_cast<uint32_t>((uint64_t{size} - get_Loop_Buf_Len(write, read, size)) * 95u / 100u);
+    return static_cast<uint32_t>((uint64_t{size} - get_Loop_Buf_Len(write, read, size)) * 95u /
+                                 100u);
 }
 
 int add_Loop_Buf(const uint8_t* source, uint8_t* area, uint32_t count, uint32_t* write,

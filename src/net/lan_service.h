@@ -38,6 +38,9 @@ struct LAN_PIVOT_STRUCT_H {
     Lan_Write_Handler write = nullptr;
     uint8_t* buffer = nullptr;
     uint32_t capacity = 0;
+    // Bytes of the body last copied into the buffer, so that a read handler
+    // never takes stale bytes of an earlier, longer record for data.
+    uint32_t received = 0;
 };
 
 constexpr int kLanPivots = 32;

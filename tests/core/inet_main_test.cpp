@@ -31,7 +31,7 @@ TEST(ServiceTick, PanelIsPaintedAtCounter4And8AndTheFullStepRunsOnceInNine) {
 TEST(ServiceTick, BackupProgressRunsOnceIn99TicksOnlyOnTheBackupPage) {
     EngineFixture f;
     INET_FormCreate(f.e);
-    f.e.IE_Page2 = 2;
+    f.e.UI_Main_Doing.IE_Page2 = 2;
     std::vector<int> progress_ticks;
     for (int tick = 0; tick < 300; ++tick) {
         int before = f.e.Timer4_Counter;
@@ -43,7 +43,7 @@ TEST(ServiceTick, BackupProgressRunsOnceIn99TicksOnlyOnTheBackupPage) {
     EXPECT_EQ(progress_ticks[1] - progress_ticks[0], 99);
     EXPECT_EQ(progress_ticks[2] - progress_ticks[1], 99);
 
-    f.e.IE_Page2 = 0;
+    f.e.UI_Main_Doing.IE_Page2 = 0;
     int counter = f.e.Timer4_Counter;
     for (int tick = 0; tick < 99; ++tick) Timer10ms_Loop(f.e);
     EXPECT_EQ(f.e.Timer4_Counter, counter);
@@ -68,7 +68,7 @@ TEST(ServiceTick, BackupStartWinsOverFinishAndEachRunsOnce) {
 TEST(ServiceTick, LeavingTheSetupPageRefreshesTheVideoViewInTheSameTick) {
     EngineFixture f;
     INET_FormCreate(f.e);
-    f.e.IE_Page2 = 3;
+    f.e.UI_Main_Doing.IE_Page2 = 3;
     f.e.isSetupSuccessful = 1;
     f.e.Setup_Write_flag = 4;
     Timer10ms_Loop(f.e);
@@ -78,7 +78,7 @@ TEST(ServiceTick, LeavingTheSetupPageRefreshesTheVideoViewInTheSameTick) {
     EXPECT_EQ(f.e.Setup_Write_flag, 0);
     EXPECT_EQ(f.window.video_refreshes, 0);
 
-    f.e.IE_Page2 = 0;
+    f.e.UI_Main_Doing.IE_Page2 = 0;
     f.e.nowPlay_Time_Stamp = {2026, 12, 18, 9, 8, 7};
     Timer10ms_Loop(f.e);
     EXPECT_FALSE(f.window.setup_visible);
@@ -89,9 +89,9 @@ TEST(ServiceTick, LeavingTheSetupPageRefreshesTheVideoViewInTheSameTick) {
 TEST(ServiceTick, APendingClearSuppressesTheRefreshAndGreysTheViewOnce) {
     EngineFixture f;
     INET_FormCreate(f.e);
-    f.e.IE_Page2 = 3;
+    f.e.UI_Main_Doing.IE_Page2 = 3;
     Timer10ms_Loop(f.e);
-    f.e.IE_Page2 = 0;
+    f.e.UI_Main_Doing.IE_Page2 = 0;
     f.e.clear_image_flag = 1;
     Timer10ms_Loop(f.e);
     EXPECT_EQ(f.window.video_refreshes, 0);

@@ -1,0 +1,118 @@
+// One full repaint of the 324 × 640 control panel: composition of every
+// element and the conversion to RGBA. The shipped skin is used when it has
+// been built, otherwise a generated panel of the same size and key count.
+// A repaint must touch no file and allocate nothing.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "core/engine.h"
+#include "core/headless_window.h"
+#include "core/time_source.h"
+#include "skin/UI_A_Variable.h"
+#include "skin/YUV2.h"
+#include "skin/YUV2_Paint.h"
+#include "skin_writer.h"
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+
+}  // namespace
+
+// Counts every allocation, so the benchmark can show a repaint makes none.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using vistrel::testing::Image_Def;
+using vistrel::testing::Key_Def;
+using vistrel::testing::Luma;
+using vistrel::testing::Panel_Skin;
+using vistrel::testing::Skin_Writer;
+
+// A generated panel: 95 keys of sprites, numbers and a grid, like the main page.
+std::string Generated_Panel() {
+    Skin_Writer s = Panel_Skin(324, 640, 0x30, 700);
+    for (int y = 22; y < 662; ++y) {
+        for (int x = 0; x < 324; ++x) s.Set_Pixel(x, y, Luma(static_cast<uint8_t>(x ^ y)));
+    }
+    s.Add_Image({"Key", 40, 24, 330, 22, 3, 1, 1, 9000, 0, 1});
+    s.Add_Image({"Digit", 8, 12, 330, 60, 10, 1, 1, 0, 0, 0});
+    s.Fill(290, 22, 200, 60, Luma(0xA0));
+    Key_Def grid{"Grid", "Key", "Root", 0, -200, 16};
+    grid.grid_cols = 4;
+    grid.gap_x = 4;
+    grid.gap_y = 4;
+    grid.input = "IE_CH#ADN";
+    grid.output = "IE_CH#SD";
+    s.Add_Key(grid);
+    Key_Def label{"Label", "Digit", "Grid"};
+    label.number_base = 1;
+    s.Add_Key(label);
+    for (int i = 0; i < 93; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "K%d", i);
+        Key_Def k{name, "Key", "Root",
+                  static_cast<int16_t>(-120 + 40 * (i % 7)), static_cast<int16_t>(-80 + 26 * (i / 7))};
+        k.input = "1#CS";
+        k.output = "IE_Logo#SD";
+        s.Add_Key(k);
+    }
+    const std::string path = "/tmp/vistrel-bench-panel.YUV2";
+    s.Write(path);
+    return path;
+}
+
+void BM_Skin_Full_Repaint(benchmark::State& state) {
+#ifdef VISTREL_SHIPPED_SKIN
+    std::string path = VISTREL_SHIPPED_SKIN;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fclose(f);
+    } else {
+        path = Generated_Panel();
+    }
+#else
+    const std::string path = Generated_Panel();
+#endif
+    vistrel::ManualTimeSource time;
+    vistrel::HeadlessWindow window;
+    auto engine = std::make_unique<vistrel::Engine>(time, window);
+    vistrel::Engine& e = *engine;
+    e.YUV_ptr = window.Panel_Pixels();
+    std::snprintf(e.YUV2_FileName, sizeof e.YUV2_FileName, "%s", path.c_str());
+    vistrel::Init_UI_Main_Doing(e);
+    vistrel::Load_YUV2(e, e.YUV2_FileName);
+    if (e.yuv2.Ctrl_YUV2.slots == 0) {
+        state.SkipWithError("skin did not load");
+        return;
+    }
+    vistrel::Paint_YUV2(e, 1);  // the first paint looks at the file once
+    const long allocations = g_allocations.load();
+    for (auto _ : state) {
+        vistrel::Paint_YUV2(e, 1);
+        benchmark::DoNotOptimize(e.YUV_ptr[0]);
+    }
+    state.counters["allocations"] = static_cast<double>(g_allocations.load() - allocations);
+    state.counters["elements"] = e.yuv2.Ctrl_YUV2.total;
+    state.SetLabel(path);
+}
+BENCHMARK(BM_Skin_Full_Repaint)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,163 @@
+#include "sim/cli_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+
+namespace vistrel::sim {
+namespace {
+
+bool Number(const std::string& s, long lo, long hi, long* out) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+bool Parse_Account(const std::string& s, Account* a) {
+    size_t colon = s.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    a->id = s.substr(0, colon);
+    a->password = s.substr(colon + 1);
+    return true;
+}
+
+bool Read_Account_File(const std::string& path, RecorderOptions* o, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        *error = "cannot read the account file " + path;
+        return false;
+    }
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        Account a;
+        if (!Parse_Account(line, &a)) {
+            *error = path + ":" + std::to_string(n) + ": expected ID:PASSWORD";
+            return false;
+        }
+        o->accounts.push_back(a);
+    }
+    return true;
+}
+
+}  // namespace
+
+const char* Recorder_Usage() {
+    return "usage: vistrel-recorder [--listen ADDRESS:PORT] [--account ID:PASSWORD]... [options]\n"
+           "  --listen ADDRESS:PORT     where to listen (default 127.0.0.1:9600; port 0 = free)\n"
+           "  --account ID:PASSWORD     an account that may log in (repeatable)\n"
+           "  --account-file FILE       accounts, one ID:PASSWORD a line\n"
+           "  --channels 4|8|16         camera channels (default 16)\n"
+           "  --video-standard 25|30    704x576 at 25 or 704x480 at 30 frames/s (default 25)\n"
+           "  --size WxH                picture size (for example 352x288)\n"
+           "  --logo N                  logo word (default 0)\n"
+           "  --model TEXT              model number text, sent as \"[N] TEXT\" (default 7104)\n"
+           "  --os TEXT --serial TEXT --board TEXT   the other identity texts\n"
+           "  --role N                  session role of the first connect reply (default 1)\n"
+           "  --mach-secondary N --mach-video-standard N --mach-numbered N --mach-audio-mode N\n"
+           "                            the four machine-type words (default: derived)\n"
+           "  --unnumbered              do not number the video bodies\n"
+           "  --key-interval N          frames between key frames (default one second)\n"
+           "  --no-video                do not stream live video\n"
+           "  --max-clients N           connections served at once (default 16)\n";
+}
+
+bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* o, bool* help,
+                         std::string* error) {
+    *help = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            *help = true;
+            return true;
+        }
+        if (a == "--unnumbered") {
+            o->numbered_bodies = false;
+            continue;
+        }
+        if (a == "--no-video") {
+            o->live_video = false;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            *error = a.rfind("--", 0) == 0 ? a + " needs a value" : "unknown argument: " + a;
+            return false;
+        }
+        const std::string& v = args[++i];
+        long n = 0;
+        auto bad = [&](const char* what) {
+            *error = a + ": " + what + ", not \"" + v + "\"";
+            return false;
+        };
+        if (a == "--listen") {
+            size_t colon = v.rfind(':');
+            if (colon == std::string::npos || colon == 0 ||
+                !Number(v.substr(colon + 1), 0, 65535, &n))
+                return bad("expected ADDRESS:PORT");
+            o->listen_address = v.substr(0, colon);
+            o->port = static_cast<uint16_t>(n);
+        } else if (a == "--account") {
+            Account acc;
+            if (!Parse_Account(v, &acc)) return bad("expected ID:PASSWORD");
+            o->accounts.push_back(acc);
+        } else if (a == "--account-file") {
+            if (!Read_Account_File(v, o, error)) return false;
+        } else if (a == "--channels") {
+            if (!Number(v, 4, 16, &n) || (n != 4 && n != 8 && n != 16))
+                return bad("expected 4, 8 or 16");
+            o->channels = static_cast<int>(n);
+        } else if (a == "--video-standard") {
+            if (!Number(v, 25, 30, &n) || (n != 25 && n != 30)) return bad("expected 25 or 30");
+            o->video_standard = static_cast<int>(n);
+        } else if (a == "--size") {
+            size_t x = v.find('x');
+            long w = 0, h = 0;
+            if (x == std::string::npos || !Number(v.substr(0, x), 16, 960, &w) ||
+                !Number(v.substr(x + 1), 16, 576, &h) || w % 16 != 0 || h % 16 != 0)
+                return bad("expected WxH in multiples of 16, at most 960x576");
+            o->width = static_cast<int>(w);
+            o->height = static_cast<int>(h);
+        } else if (a == "--logo") {
+            if (!Number(v, 0, 0xFFFFFFFFL, &n)) return bad("expected a number");
+            o->logo = static_cast<uint32_t>(n);
+        } else if (a == "--model") {
+            o->model = v;
+        } else if (a == "--os") {
+            o->os_version = v;
+        } else if (a == "--serial") {
+            o->serial = v;
+        } else if (a == "--board") {
+            o->board = v;
+        } else if (a == "--role") {
+            if (!Number(v, 0, 0xFFFFFFFFL, &n)) return bad("expected a number");
+            o->session_role = static_cast<uint32_t>(n);
+        } else if (a == "--mach-secondary" || a == "--mach-video-standard" ||
+                   a == "--mach-numbered" || a == "--mach-audio-mode") {
+            if (!Number(v, 0, 0xFFFFFFFFL, &n)) return bad("expected a number");
+            int64_t* w = a == "--mach-secondary"        ? &o->mach.secondary_channel
+                         : a == "--mach-video-standard" ? &o->mach.video_standard
+                         : a == "--mach-numbered"       ? &o->mach.numbered_bodies
+                                                        : &o->mach.audio_output_mode;
+            *w = n;
+        } else if (a == "--key-interval") {
+            if (!Number(v, 1, 1000, &n)) return bad("expected 1 to 1000");
+            o->key_interval = static_cast<int>(n);
+        } else if (a == "--max-clients") {
+            if (!Number(v, 1, 256, &n)) return bad("expected 1 to 256");
+            o->max_clients = static_cast<int>(n);
+        } else {
+            *error = "unknown argument: " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace vistrel::sim

@@ -1,0 +1,119 @@
+#include "sim/live_stream.h"
+
+#include <cstring>
+
+namespace vistrel::sim {
+
+LiveStream::LiveStream(SourceMaker make_source, int fps, bool numbered)
+    : make_source_(std::move(make_source)), fps_(fps == 30 ? 30 : 25), numbered_(numbered) {}
+
+uint32_t LiveStream::Slot_Of(const LiveView& view) {
+    return view.split_mode == 0 ? static_cast<uint32_t>(view.channel & 15) : 0;
+}
+
+void LiveStream::Set_View(const LiveView& view, int64_t now_ms) {
+    if (!source_tried_) {
+        source_tried_ = true;
+        if (make_source_) source_ = make_source_();
+        pending_.reserve(kMaxBody);
+    }
+    view_ = view;
+    active_ = source_ != nullptr;
+    next_ = Frame_At(now_ms);
+    has_pending_ = false;
+    if (source_) source_->Set_View(view.split_mode, view.split_first, view.channel);
+}
+
+void LiveStream::Restart_With_Key() {
+    has_pending_ = false;
+    if (active_) source_->Set_View(view_.split_mode, view_.split_first, view_.channel);
+}
+
+void LiveStream::Forget_Acked(uint32_t ack_tag) {
+    // Units are acknowledged in the order they were sent; a tag reported
+    // ahead of one entry covers it (wrap-safe comparison).
+    while (unacked_count_ > 0) {
+        const Sent& s = unacked_[unacked_head_];
+        if (static_cast<int32_t>(ack_tag - s.ack) < 0) break;
+        unacked_bytes_ -= s.bytes;
+        unacked_head_ = (unacked_head_ + 1) % kMaxUnackedUnits;
+        --unacked_count_;
+    }
+}
+
+void LiveStream::Report(uint32_t credit, uint32_t ack_tag) {
+    credit_ = credit;
+    Forget_Acked(ack_tag);
+}
+
+bool LiveStream::Make_Pending() {
+    const uint32_t stamp = static_cast<uint32_t>(next_ / fps_);
+    const uint32_t frame_no = static_cast<uint32_t>(next_ % fps_);
+    const std::vector<uint8_t>* unit = source_->Next_Unit(stamp, frame_no);
+    if (unit == nullptr || unit->empty()) return false;
+    pending_.assign(unit->begin(), unit->end());
+    pending_frame_ = next_;
+    has_pending_ = true;
+    return true;
+}
+
+int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64_t now_ms) {
+    if (!active_) return 0;
+    const int64_t due = Frame_At(now_ms) + 1;  // frames up to the present one
+    if (!has_pending_ && (due > next_ + fps_ || due < next_ - fps_)) {
+        // More than a second behind (or the clock was set back): go on from
+        // the present frame. The skipped frames were never encoded, so the
+        // stream stays decodable.
+        next_ = due - 1;
+    }
+    const uint32_t slot = Slot_Of(view_);
+    int added = 0;
+    while (next_ < due && added < kMaxUnitsPerAnswer) {
+        if (!has_pending_ && !Make_Pending()) break;
+        const uint32_t body_len = static_cast<uint32_t>(kVidoHead + pending_.size());
+        if (body_len > kMaxBody) {
+            // Too big for one body: drop it, leave a gap in the channel's
+            // sequence so the client waits for the key frame that follows.
+            ++units_dropped_;
+            ++chan_seq_[slot];
+            ++next_;
+            Restart_With_Key();
+            continue;
+        }
+        const uint32_t record_len =
+            static_cast<uint32_t>(kRecordHeadSize + kSubHeadSize) + body_len;
+        if (record_len > credit_ || unacked_count_ >= kMaxUnackedUnits ||
+            unacked_bytes_ + record_len > kMaxUnackedBytes || record_len > w.Room()) {
+            break;  // wait for the client to make room
+        }
+        uint8_t* body = Add_Service_Record(w, kTagVido, session, 0, 0, 0, 0, body_len);
+        if (body == nullptr) break;
+        VidoHead h;
+        h.interval_ms =
+            static_cast<uint32_t>(Frame_Time(pending_frame_ + 1) - Frame_Time(pending_frame_));
+        h.chan_seq = ++chan_seq_[slot];
+        h.channel = slot;
+        h.ack_tag = ++ack_counter_;
+        h.cache_seq = numbered_ ? ++cache_counter_ : 0;
+        h.sec = static_cast<uint32_t>(pending_frame_ / fps_);
+        h.frame_in_sec = static_cast<uint32_t>(pending_frame_ % fps_);
+        h.kind = 1;
+        h.link_tag = link_tag;
+        Write_Vido_Head(body, body_len, h);
+        std::memcpy(body + kVidoHead, pending_.data(), pending_.size());
+
+        credit_ -= record_len;
+        unacked_[(unacked_head_ + unacked_count_) % kMaxUnackedUnits] = Sent{h.ack_tag, record_len};
+        ++unacked_count_;
+        unacked_bytes_ += record_len;
+        ++units_sent_;
+        bytes_sent_ += body_len;
+        last_stamp_ = h.sec;
+        has_pending_ = false;
+        ++next_;
+        ++added;
+    }
+    return added;
+}
+
+}  // namespace vistrel::sim

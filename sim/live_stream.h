@@ -1,0 +1,105 @@
+// The live stream of one session: frame units of the view the client asked
+// for, made at the video standard's frame rate on the recorder's clock,
+// wrapped into VIDO data bodies and paced by the client's info reports.
+//
+// Pacing: the client reports its credit (free room of its stream buffer less
+// 512 KiB) and the ack tag of the last unit it took. A unit goes out only
+// while it fits the credit left since the last report, the units not yet
+// acknowledged stay within kMaxUnackedBytes / kMaxUnackedUnits, and the whole
+// answer stays within the client's receive buffer. A client that falls more
+// than a second behind is brought back to the present by skipping frames that
+// were never made, so the stream stays live and decodable.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "sim/records.h"
+#include "sim/unit_source.h"
+#include "sim/wire.h"
+
+namespace vistrel::sim {
+
+struct LiveView {
+    int split_mode = 0;
+    int split_first = 0;
+    int channel = 0;
+    bool operator==(const LiveView&) const = default;
+};
+
+class LiveStream {
+public:
+    static constexpr uint32_t kMaxBody = 0x40000 - 1;      // body_len stays below 256 KiB
+    static constexpr uint32_t kMaxUnackedBytes = 1 << 20;  // 1 MiB in the client's buffers
+    static constexpr uint32_t kMaxUnackedUnits = 64;
+    static constexpr int kMaxUnitsPerAnswer = 8;
+    static constexpr uint32_t kFirstCredit = 0x40000;  // the client's credit before it reports
+
+    // The source is made on the first view, so that a connection that never
+    // logs in costs no encoder.
+    using SourceMaker = std::function<std::unique_ptr<UnitSource>()>;
+    LiveStream(SourceMaker make_source, int fps, bool numbered);
+
+    // Streams this view from the next frame on, starting with a key frame.
+    void Set_View(const LiveView& view, int64_t now_ms);
+    // Restarts the stream with a key frame (after the client flushed it).
+    void Restart_With_Key();
+    void Stop() { active_ = false; }
+    bool Active() const { return active_; }
+    // Takes the client's credit and acknowledged units from an info report.
+    void Report(uint32_t credit, uint32_t ack_tag);
+
+    // Adds VIDO data records for the frames due by now_ms; returns how many.
+    int Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64_t now_ms);
+
+    // The VIDO channel slot a view travels in: the camera shown alone, or 0
+    // for a page the recorder composes (the slot the client resets for it).
+    static uint32_t Slot_Of(const LiveView& view);
+
+    uint64_t Units_Sent() const { return units_sent_; }
+    uint64_t Bytes_Sent() const { return bytes_sent_; }
+    uint64_t Units_Dropped() const { return units_dropped_; }
+    uint32_t Last_Stamp() const { return last_stamp_; }
+    uint32_t Credit() const { return credit_; }
+    uint32_t Unacked_Bytes() const { return unacked_bytes_; }
+
+private:
+    struct Sent {
+        uint32_t ack = 0;
+        uint32_t bytes = 0;
+    };
+    // Frames sit on one grid counted from the epoch of the time stamps, so
+    // that frame k is second k / fps, number k % fps within it.
+    int64_t Frame_Time(int64_t k) const { return k * 1000 / fps_; }
+    int64_t Frame_At(int64_t ms) const { return ms * fps_ / 1000; }
+    bool Make_Pending();
+    void Forget_Acked(uint32_t ack_tag);
+
+    SourceMaker make_source_;
+    bool source_tried_ = false;
+    std::unique_ptr<UnitSource> source_;
+    int fps_;
+    bool numbered_;
+    bool active_ = false;
+    LiveView view_;
+    int64_t next_ = 0;  // grid number of the next frame to make
+
+    std::vector<uint8_t> pending_;  // a unit made but not yet sent
+    bool has_pending_ = false;
+    int64_t pending_frame_ = 0;
+
+    std::array<uint32_t, 17> chan_seq_{};
+    uint32_t ack_counter_ = 0;
+    uint32_t cache_counter_ = 0;
+    uint32_t credit_ = kFirstCredit;
+    std::array<Sent, kMaxUnackedUnits> unacked_{};
+    uint32_t unacked_head_ = 0, unacked_count_ = 0, unacked_bytes_ = 0;
+
+    uint64_t units_sent_ = 0, bytes_sent_ = 0, units_dropped_ = 0;
+    uint32_t last_stamp_ = 0;
+};
+
+}  // namespace vistrel::sim

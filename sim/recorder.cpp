@@ -1,0 +1,422 @@
+// The recorder's network side: one thread polls the listening socket and every
+// client connection, frames the client's raw request packets and writes the
+// sessions' answers back without blocking.
+#include "sim/recorder.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "sim/session.h"
+#include "sim/stamp.h"
+
+namespace vistrel::sim {
+namespace {
+
+// A client whose answers pile up unread past this is dropped.
+constexpr size_t kMaxUnsent = 4u << 20;
+
+bool Set_Nonblocking(int fd) {
+    int fl = fcntl(fd, F_GETFL, 0);
+    return fl >= 0 && fcntl(fd, F_SETFL, fl | O_NONBLOCK) == 0;
+}
+
+std::string Peer_Text(const sockaddr_in& a) {
+    char ip[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &a.sin_addr, ip, sizeof ip);
+    return std::string(ip) + ":" + std::to_string(ntohs(a.sin_port));
+}
+
+}  // namespace
+
+struct Recorder::Impl {
+    using Clock = std::chrono::steady_clock;
+    struct Client {
+        int fd = -1;
+        std::unique_ptr<Session> session;
+        std::vector<uint8_t> in;  // request bytes not yet framed
+        size_t in_used = 0;
+        std::vector<uint8_t> out;  // answer bytes not yet written
+        size_t out_sent = 0;
+        Clock::time_point next_write{};  // with answer pacing: not before this
+    };
+
+    explicit Impl(RecorderOptions o) : core(std::move(o)) {}
+
+    RecorderCore core;
+    mutable std::mutex mu;  // guards core and clients
+    std::vector<Client> clients;
+    int listen_fd = -1;
+    int wake[2] = {-1, -1};
+    uint16_t port = 0;
+    int next_id = 1;
+    std::atomic<bool> stop{false};
+    bool drop_all = false;
+    size_t pace_chunk = 0;  // answer pacing (test hook); 0 = whole answers
+    int pace_gap_ms = 0;
+    std::thread thread;
+
+    bool Check_Options(std::string* why) const;
+    bool Open(std::string* why);
+    void Loop();
+    void Accept();
+    bool Read(Client& c);   // false: close
+    bool Write(Client& c);  // false: close
+    void Close(Client& c, const char* why);
+    void Wake() const {
+        if (wake[1] >= 0) {
+            char b = 1;
+            [[maybe_unused]] ssize_t n = write(wake[1], &b, 1);
+        }
+    }
+};
+
+bool Recorder::Impl::Check_Options(std::string* why) const {
+    const RecorderOptions& o = core.options;
+    if (o.channels != 4 && o.channels != 8 && o.channels != 16) {
+        *why = "channels must be 4, 8 or 16";
+        return false;
+    }
+    if (o.video_standard != 25 && o.video_standard != 30) {
+        *why = "video standard must be 25 or 30";
+        return false;
+    }
+    for (const Account& a : o.accounts) {
+        // The user key must fit its 32-byte field: eight digits of time, two
+        // dots and the two texts, with the terminating NUL.
+        if (a.id.empty() || a.id.size() + a.password.size() > 21) {
+            *why =
+                "account \"" + a.id + "\": user id and password together take 1 to 21 characters";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Recorder::Impl::Open(std::string* why) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(core.options.port);
+    if (inet_pton(AF_INET, core.options.listen_address.c_str(), &addr.sin_addr) != 1) {
+        *why = "not an IPv4 address: " + core.options.listen_address;
+        return false;
+    }
+    listen_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listen_fd < 0) {
+        *why = std::string("socket: ") + std::strerror(errno);
+        return false;
+    }
+    int one = 1;
+    setsockopt(listen_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (bind(listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(listen_fd, 16) != 0 || !Set_Nonblocking(listen_fd)) {
+        *why = "cannot listen on " + core.options.listen_address + ":" +
+               std::to_string(core.options.port) + ": " + std::strerror(errno);
+        close(listen_fd);
+        listen_fd = -1;
+        return false;
+    }
+    socklen_t len = sizeof addr;
+    getsockname(listen_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        *why = std::string("pipe: ") + std::strerror(errno);
+        close(listen_fd);
+        listen_fd = -1;
+        return false;
+    }
+    return true;
+}
+
+void Recorder::Impl::Accept() {
+    sockaddr_in peer{};
+    socklen_t len = sizeof peer;
+    int fd =
+        accept4(listen_fd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    std::string who = Peer_Text(peer);
+    if (static_cast<int>(clients.size()) >= core.options.max_clients) {
+        core.Log("connection from " + who + " refused: too many clients");
+        close(fd);
+        return;
+    }
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    Client c;
+    c.fd = fd;
+    int id = next_id++;
+    c.session = std::make_unique<Session>(core, id, who);
+    c.in.resize(Session::kMaxRequest);
+    ++core.stats.connections;
+    core.Log("conn " + std::to_string(id) + ": connection from " + who);
+    clients.push_back(std::move(c));
+}
+
+bool Recorder::Impl::Read(Client& c) {
+    ssize_t n = recv(c.fd, c.in.data() + c.in_used, c.in.size() - c.in_used, 0);
+    if (n == 0) {
+        Close(c, "closed by the client");
+        return false;
+    }
+    if (n < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
+        Close(c, std::strerror(errno));
+        return false;
+    }
+    c.in_used += static_cast<size_t>(n);
+    // Frame whole packets by their total-length word.
+    size_t off = 0;
+    while (c.in_used - off >= 8) {
+        const uint8_t* p = c.in.data() + off;
+        uint32_t total = rd32(p);
+        if (rd32(p + 4) != kMagic || total < kPacketHeadSize || total > Session::kMaxRequest) {
+            ++core.stats.protocol_errors;
+            Close(c, "not a packet head");
+            return false;
+        }
+        if (c.in_used - off < total) break;
+        const uint8_t* answer = nullptr;
+        size_t answer_len = 0;
+        if (c.session->Handle(p, total, &answer, &answer_len) == Session::Outcome::kClose) {
+            Close(c, "session ended");
+            return false;
+        }
+        if (c.out.size() - c.out_sent + answer_len > kMaxUnsent) {
+            Close(c, "answers are not being read");
+            return false;
+        }
+        c.out.insert(c.out.end(), answer, answer + answer_len);
+        off += total;
+    }
+    std::memmove(c.in.data(), c.in.data() + off, c.in_used - off);
+    c.in_used -= off;
+    return Write(c);
+}
+
+bool Recorder::Impl::Write(Client& c) {
+    while (c.out_sent < c.out.size()) {
+        size_t want = c.out.size() - c.out_sent;
+        if (pace_chunk != 0) {
+            if (Clock::now() < c.next_write) break;
+            want = std::min(want, pace_chunk);
+        }
+        ssize_t n = send(c.fd, c.out.data() + c.out_sent, want, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) break;
+            Close(c, std::strerror(errno));
+            return false;
+        }
+        c.out_sent += static_cast<size_t>(n);
+        if (pace_chunk != 0) {
+            c.next_write = Clock::now() + std::chrono::milliseconds(pace_gap_ms);
+            break;
+        }
+    }
+    if (c.out_sent == c.out.size()) {
+        c.out.clear();
+        c.out_sent = 0;
+    }
+    return true;
+}
+
+void Recorder::Impl::Close(Client& c, const char* why) {
+    if (c.fd < 0) return;
+    core.Log("conn " + std::to_string(c.session->Id()) + ": connection closed (" + why + ")");
+    close(c.fd);
+    c.fd = -1;
+}
+
+void Recorder::Impl::Loop() {
+    std::vector<pollfd> fds;
+    while (!stop.load()) {
+        fds.clear();
+        int timeout_ms = 200;
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            fds.push_back({wake[0], POLLIN, 0});
+            fds.push_back({listen_fd, POLLIN, 0});
+            const Clock::time_point now = Clock::now();
+            for (Client& c : clients) {
+                short ev = POLLIN;
+                if (c.out_sent < c.out.size()) {
+                    if (pace_chunk == 0 || now >= c.next_write) {
+                        ev |= POLLOUT;
+                    } else {
+                        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        c.next_write - now)
+                                        .count() +
+                                    1;
+                        timeout_ms = std::min(timeout_ms, static_cast<int>(wait));
+                    }
+                }
+                fds.push_back({c.fd, ev, 0});
+            }
+        }
+        if (poll(fds.data(), fds.size(), timeout_ms) < 0 && errno != EINTR) break;
+        std::lock_guard<std::mutex> lock(mu);
+        if (fds[0].revents & POLLIN) {
+            char buf[64];
+            while (read(wake[0], buf, sizeof buf) > 0) {
+            }
+        }
+        if (drop_all) {
+            drop_all = false;
+            for (Client& c : clients) Close(c, "dropped by the recorder");
+        }
+        // Clients only change under the lock, and only here, so the poll
+        // entries still line up with them.
+        for (size_t i = 0; i < clients.size() && i + 2 < fds.size(); ++i) {
+            Client& c = clients[i];
+            if (c.fd < 0 || c.fd != fds[i + 2].fd) continue;
+            short rev = fds[i + 2].revents;
+            if ((rev & POLLOUT) && !Write(c)) continue;
+            if (rev & (POLLIN | POLLHUP | POLLERR)) Read(c);
+        }
+        if (fds[1].revents & POLLIN) Accept();
+        std::erase_if(clients, [](const Client& c) { return c.fd < 0; });
+        core.stats.open_connections = clients.size();
+    }
+}
+
+Recorder::Recorder(RecorderOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+Recorder::~Recorder() {
+    Stop();
+}
+
+bool Recorder::Start(std::string* error) {
+    std::string why;
+    if (impl_->thread.joinable()) {
+        why = "already running";
+    } else if (impl_->Check_Options(&why) && impl_->Open(&why)) {
+        impl_->stop = false;
+        impl_->thread = std::thread([this] { impl_->Loop(); });
+        return true;
+    }
+    if (error != nullptr) *error = why;
+    return false;
+}
+
+uint16_t Recorder::Port() const {
+    return impl_->port;
+}
+
+void Recorder::Stop() {
+    if (!impl_->thread.joinable()) return;
+    impl_->stop = true;
+    impl_->Wake();
+    impl_->thread.join();
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    for (Impl::Client& c : impl_->clients) impl_->Close(c, "recorder stopped");
+    impl_->clients.clear();
+    close(impl_->listen_fd);
+    close(impl_->wake[0]);
+    close(impl_->wake[1]);
+    impl_->listen_fd = impl_->wake[0] = impl_->wake[1] = -1;
+}
+
+const RecorderOptions& Recorder::Options() const {
+    return impl_->core.options;
+}
+
+uint32_t Recorder::Now_Stamp() const {
+    return static_cast<uint32_t>(impl_->core.Now_Ms() / 1000);
+}
+
+bool Recorder::Send_Live_Write(const LiveBlock& block, uint32_t use_mode) {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    bool any = false;
+    for (Impl::Client& c : impl_->clients) {
+        if (c.fd >= 0 && c.session->Connected()) {
+            c.session->Queue_Live_Write(block, use_mode);
+            any = true;
+        }
+    }
+    return any;
+}
+
+bool Recorder::Send_Read(uint32_t mode_code, uint32_t arg) {
+    if (Mode_Use_Index(mode_code) < 0) return false;
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    bool any = false;
+    for (Impl::Client& c : impl_->clients) {
+        if (c.fd >= 0 && c.session->Connected()) {
+            c.session->Queue_Read(mode_code, arg);
+            any = true;
+        }
+    }
+    return any;
+}
+
+bool Recorder::Send_Disconnect() {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    bool any = false;
+    for (Impl::Client& c : impl_->clients) {
+        if (c.fd >= 0 && c.session->Connected()) {
+            c.session->Queue_Disconnect();
+            any = true;
+        }
+    }
+    return any;
+}
+
+void Recorder::Inject_Answer(std::vector<uint8_t> raw) {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->core.injected_answer = std::move(raw);
+    impl_->core.inject_answer = true;
+}
+
+void Recorder::Inject_Login_Answer() {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->core.inject_login = true;
+}
+
+void Recorder::Set_Answer_Pacing(size_t chunk_bytes, int gap_ms) {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->pace_chunk = chunk_bytes;
+    impl_->pace_gap_ms = gap_ms < 0 ? 0 : gap_ms;
+}
+
+void Recorder::Drop_Connections() {
+    {
+        std::lock_guard<std::mutex> lock(impl_->mu);
+        impl_->drop_all = true;
+    }
+    impl_->Wake();
+}
+
+RecorderStats Recorder::Stats() const {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    return impl_->core.stats;
+}
+
+std::vector<SessionInfo> Recorder::Sessions() const {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    std::vector<SessionInfo> out;
+    for (const Impl::Client& c : impl_->clients) {
+        if (c.fd >= 0) out.push_back(c.session->Info());
+    }
+    return out;
+}
+
+LiveBlock Recorder::Live_Block() const {
+    std::vector<SessionInfo> s = Sessions();
+    for (auto it = s.rbegin(); it != s.rend(); ++it) {
+        if (it->connected) return it->live;
+    }
+    return LiveBlock{};
+}
+
+}  // namespace vistrel::sim

@@ -1,0 +1,162 @@
+// The simulated recorder: the recorder's side of the protocol, served to any
+// number of clients over TCP on its own thread. Used by the end-to-end tests,
+// the desktop application's demo mode and the vistrel-recorder program.
+//
+// Everything here is the recorder's own reading of the wire format; it shares
+// no code with the client, so that a disagreement between the two shows up as
+// a failing exchange instead of a bug copied to both sides.
+//
+// Thread safety: Start, Stop and every hook below may be called from any
+// thread; the hooks take effect on the recorder's thread at its next turn
+// (within a few milliseconds).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vistrel::sim {
+
+// The port vistrel-recorder listens on when none is given.
+constexpr uint16_t kDefaultPort = 9600;
+
+struct Account {
+    std::string id;
+    std::string password;
+};
+
+// The four words of the 960-byte machine-type record that the client reads.
+// A value of -1 means "derived from the other options" (see below).
+struct MachineTypeWords {
+    int64_t secondary_channel = 0;  // byte 12: 1 = streams over the secondary channel
+    int64_t video_standard = -1;    // byte 396: -1 = 0 for 30 fps, 1 for 25 fps
+    int64_t numbered_bodies = -1;   // byte 404: -1 = 2 when bodies are numbered, else 0
+    int64_t audio_output_mode = 0;  // byte 480
+};
+
+struct RecorderOptions {
+    std::string listen_address = "127.0.0.1";
+    uint16_t port = kDefaultPort;   // 0 takes a free port; Port() tells which
+    std::vector<Account> accounts;  // no accounts: every login is refused
+
+    int channels = 16;                     // 4, 8 or 16
+    int video_standard = 25;               // frames per second: 25 or 30
+    int width = 0;                         // picture size; 0 = from the standard
+    int height = 0;                        // (704 x 576 at 25, 704 x 480 at 30; 352 x 288 allowed)
+    uint32_t logo = 0;                     // logo word of the second connect reply
+    std::string os_version = "1.0.0_SIM";  // the four identity texts; each goes out
+    std::string serial = "SIM0000001";     // behind its prefix ("[OS] ", "[SN] ",
+    std::string board = "REV:1.0";         // "[B] ", "[N] ") cut to fit its field
+    std::string model = "7104";
+    uint32_t session_role = 1;  // first word of the first connect reply
+    MachineTypeWords mach;
+    bool numbered_bodies = true;  // VIDO bodies carry a cache sequence number
+
+    bool live_video = true;  // stream the live view to logged-in clients
+    int key_interval = 0;    // frames between key frames; 0 = one second's worth
+    int max_clients = 16;    // further connections are refused
+
+    // Recorder wall clock in milliseconds since 2000-01-01 00:00:00 (recorder
+    // local time, the epoch of the wire's time stamps). Empty: local time.
+    // Frames are made at the video standard's rate on this clock. Called on
+    // the recorder's thread, so a clock shared with a test must be atomic.
+    std::function<int64_t()> clock_ms;
+    // One line per event (connection, login, command); never a password.
+    // Empty: silent. Called on the recorder's thread.
+    std::function<void(const std::string&)> log;
+};
+
+// The 64-byte live mode block as the recorder last stored it.
+struct LiveBlock {
+    uint32_t split_mode = 0;  // 0 single, 1 four-way, 2 nine-way, 3 sixteen-way
+    uint32_t split_first = 0;
+    uint32_t channel = 0;
+    uint32_t channel_mask = 0;
+    uint32_t width = 704;
+    uint32_t height = 576;
+};
+
+struct SessionInfo {
+    uint32_t session = 0;    // session number given at login
+    std::string user;        // the account's user id
+    bool connected = false;  // second connect answered
+    bool mach_type_sent = false;
+    uint32_t use_mode = 0;  // the client's use mode, as its commands tell
+    LiveBlock live;
+    uint32_t last_client_sequence = 0;  // sequence number of its latest ICMD packet
+    uint64_t commands_received = 0;     // service records other than info reports
+    uint64_t requests = 0;              // packets received after login
+    uint64_t video_units_sent = 0;
+    uint64_t video_bytes_sent = 0;
+    uint64_t info_reports = 0;
+    uint32_t last_credit = 0;
+    uint32_t last_ack_tag = 0;
+    uint32_t last_stamp_sent = 0;  // time stamp of the newest frame sent
+};
+
+struct RecorderStats {
+    uint64_t connections = 0;  // accepted connections, ever
+    uint64_t open_connections = 0;
+    uint64_t logins = 0;  // accepted logins, ever
+    uint64_t logins_refused = 0;
+    uint64_t commands_received = 0;  // over all sessions
+    uint64_t protocol_errors = 0;    // connections closed for bad input
+    uint64_t video_units_sent = 0;
+};
+
+class Recorder {
+public:
+    explicit Recorder(RecorderOptions options);
+    ~Recorder();  // stops
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    // Checks the options, binds, listens and starts the thread. On failure
+    // returns false with a one-line reason in *error (when given).
+    bool Start(std::string* error);
+    uint16_t Port() const;  // the bound port (valid after Start)
+    void Stop();            // closes every connection and joins the thread
+
+    const RecorderOptions& Options() const;
+
+    // The recorder's present time stamp (seconds since 2000, its own clock).
+    uint32_t Now_Stamp() const;
+
+    // --- Test hooks -------------------------------------------------------
+    // Queue a Live Write (a view change made at the recorder) to every
+    // connected session; it goes out in the next answer. The recorder streams
+    // that view from then on. False when no session is connected.
+    bool Send_Live_Write(const LiveBlock& block, uint32_t use_mode = 0);
+    // Queue a Read of the given mode code (0x100, 0x200, 0x400, 0x1000) to
+    // every connected session; for Setup, arg is the setup type asked for.
+    bool Send_Read(uint32_t mode_code, uint32_t arg = 0);
+    // Queue an INET disconnect (the recorder ending the session) to every
+    // connected session; the recorder stops streaming to it.
+    bool Send_Disconnect();
+    // The next answer to any session is these bytes, sent verbatim (for the
+    // client's handling of malformed answers).
+    void Inject_Answer(std::vector<uint8_t> raw);
+    // The next answer is a login answer (kind 1) carrying the session number
+    // the client already holds.
+    void Inject_Login_Answer();
+    // Write every answer from now on in pieces of at most chunk_bytes, gap_ms
+    // apart, so that the client reads it in several parts. 0 turns it off.
+    void Set_Answer_Pacing(size_t chunk_bytes, int gap_ms);
+    // Close every client connection (the recorder going away).
+    void Drop_Connections();
+
+    // --- Observation ------------------------------------------------------
+    RecorderStats Stats() const;
+    std::vector<SessionInfo> Sessions() const;
+    // Live block of the newest connected session (default block when none).
+    LiveBlock Live_Block() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vistrel::sim

@@ -1,0 +1,466 @@
+#include "sim/session.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "sim/stamp.h"
+#include "sim/user_key.h"
+
+namespace vistrel::sim {
+namespace {
+
+constexpr const char* kMachTypeAsk = "INet_Mach_Type_Data_W";
+constexpr const char* kMachTypeAnswer = "INet_Mach_Type_Data_R";
+
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* fmt, ...) {
+    char text[512];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    return text;
+}
+
+// A received text made safe for a log line.
+std::string Printable(const std::string& s) {
+    std::string out;
+    for (char c : s) out += (c >= 0x20 && c < 0x7F) ? c : '?';
+    return out;
+}
+
+LiveStream::SourceMaker Source_For(RecorderCore& core) {
+    if (!core.options.live_video) return nullptr;
+    return [&core]() -> std::unique_ptr<UnitSource> {
+        if (!core.make_source) return nullptr;
+        std::unique_ptr<UnitSource> s = core.make_source(core.options);
+        if (!s) core.Log("live video unavailable: the encoder could not be opened");
+        return s;
+    };
+}
+
+}  // namespace
+
+RecorderCore::RecorderCore(RecorderOptions o) : options(std::move(o)) {
+    fps = options.video_standard == 30 ? 30 : 25;
+    setup[0].assign(4, 0);
+    setup[0][0] = 9;  // bitrate level 9, as a recorder ships
+    setup[1].assign(68, 0);
+    setup[2].assign(116, 0);
+    setup[3].assign(256, 0);
+    setup[4].assign(256, 0);
+    const MachineTypeWords& m = options.mach;
+    wr32(mach_type.data() + 12, static_cast<uint32_t>(m.secondary_channel));
+    wr32(mach_type.data() + 396,
+         static_cast<uint32_t>(m.video_standard >= 0 ? m.video_standard : (fps == 30 ? 0 : 1)));
+    wr32(mach_type.data() + 404,
+         static_cast<uint32_t>(m.numbered_bodies >= 0 ? m.numbered_bodies
+                                                      : (options.numbered_bodies ? 2 : 0)));
+    wr32(mach_type.data() + 480, static_cast<uint32_t>(m.audio_output_mode));
+    make_source = Make_Live_Source;
+}
+
+int64_t RecorderCore::Now_Ms() const {
+    return options.clock_ms ? options.clock_ms() : Local_Clock_Ms();
+}
+
+void RecorderCore::Log(const std::string& line) const {
+    if (options.log) options.log(line);
+}
+
+Session::Session(RecorderCore& core, int id, std::string peer)
+    : core_(core),
+      id_(id),
+      peer_(std::move(peer)),
+      writer_(kMaxAnswer - AnswerWriter::kHttpHeaderMax),
+      stream_(Source_For(core), core.fps, core.options.numbered_bodies) {
+    wr32(live_.data() + 16, 704);
+    wr32(live_.data() + 20, static_cast<uint32_t>(core.fps == 30 ? 480 : 576));
+}
+
+void Session::Log(const std::string& line) const {
+    core_.Log(Format("conn %d: ", id_) + line);
+}
+
+Session::Outcome Session::Handle(const uint8_t* packet, size_t n, const uint8_t** answer,
+                                 size_t* answer_len) {
+    PacketHead head;
+    if (!Read_Packet_Head(packet, n, &head) || head.magic != kMagic || head.total_length != n) {
+        Log("closing: malformed packet head");
+        return Outcome::kClose;
+    }
+    if (head.kind == kKindLogin) return Login(head, answer, answer_len);
+    if (!logged_in_) {
+        Log(Format("closing: packet of kind %u before login", head.kind));
+        return Outcome::kClose;
+    }
+    if (head.session != session_) {
+        Log(Format("closing: packet for session %u, this connection holds %u", head.session,
+                   session_));
+        return Outcome::kClose;
+    }
+    // Every head carries a fresh user key; a head whose key does not match
+    // the logged-in account is not from that client.
+    const Account& acc = core_.options.accounts[static_cast<size_t>(account_)];
+    if (!Check_User_Key(head.user_key, acc.id, acc.password)) {
+        Log("closing: user key does not match the logged-in account");
+        return Outcome::kClose;
+    }
+    ++requests_;
+    if (head.kind == kKindPoll || head.kind == kKindData3 || head.kind == kKindData) {
+        Dispatch(packet + kPacketHeadSize, n - kPacketHeadSize);
+    }
+    Build_Answer(answer, answer_len);
+    return Outcome::kAnswer;
+}
+
+Session::Outcome Session::Login(const PacketHead& head, const uint8_t** answer,
+                                size_t* answer_len) {
+    const auto& accounts = core_.options.accounts;
+    account_ = -1;
+    for (size_t i = 0; i < accounts.size(); ++i) {
+        if (Check_User_Key(head.user_key, accounts[i].id, accounts[i].password)) {
+            account_ = static_cast<int>(i);
+            break;
+        }
+    }
+    if (account_ < 0) {
+        ++core_.stats.logins_refused;
+        Log(accounts.empty() ? "login refused: no accounts configured"
+                             : "login refused: wrong user id or password");
+        return Outcome::kClose;
+    }
+    // A new login starts a new session: nothing of the old one carries over.
+    logged_in_ = true;
+    connected_ = false;
+    mach_type_sent_ = false;
+    session_ = core_.next_session++;
+    if (core_.next_session == 0) core_.next_session = 1;
+    use_mode_ = 0;
+    outbox_.clear();
+    stream_.Stop();
+    ++core_.stats.logins;
+    Log(Format("login of user \"%s\", session %u",
+               accounts[static_cast<size_t>(account_)].id.c_str(), session_));
+    writer_.Begin(kKindLoginAnswer, session_);
+    writer_.Finish(answer, answer_len);
+    return Outcome::kAnswer;
+}
+
+void Session::Dispatch(const uint8_t* payload, size_t n) {
+    std::vector<RecordView> records;
+    if (!Split_Records(payload, n, &records)) Log("payload ends in a damaged record; rest dropped");
+    for (const RecordView& rec : records) {
+        ServiceRecord r;
+        if (!rec.sum_ok) {
+            Log(Format("%s record with a wrong check sum dropped", Tag_Text(rec.tag).c_str()));
+            continue;
+        }
+        if (!Read_Service_Record(rec, &r)) {
+            Log(Format("%s record without its sub-head dropped", Tag_Text(rec.tag).c_str()));
+            continue;
+        }
+        if (r.session != session_) {
+            Log(Format("%s record for session %u dropped", Tag_Text(rec.tag).c_str(), r.session));
+            continue;
+        }
+        if (rec.tag == kTagVido) {
+            On_Vido(r);
+            continue;
+        }
+        ++commands_;
+        ++core_.stats.commands_received;
+        if (rec.tag == kTagInet) {
+            On_Inet(r);
+        } else if (rec.tag == kTagIcmd) {
+            On_Icmd(r);
+        } else if (rec.tag == kTagIctl) {
+            On_Ictl(r);
+        } else {
+            Log(Format("%s record ignored (not served here)", Tag_Text(rec.tag).c_str()));
+        }
+    }
+}
+
+void Session::Queue_Record(uint32_t tag, uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4,
+                           const uint8_t* body, size_t len) {
+    if (outbox_.size() >= kMaxOutbox) {
+        // A client that stopped asking for answers: keep the newest records.
+        Log(Format("%s record dropped: %zu records already wait",
+                   Tag_Text(outbox_.front().tag).c_str(), outbox_.size()));
+        outbox_.pop_front();
+    }
+    Outgoing out{tag, std::vector<uint8_t>(kSubHeadSize + len, 0)};
+    uint8_t* p = out.body.data();
+    wr32(p + 0, session_);
+    wr32(p + 4, w1);
+    wr32(p + 8, w2);
+    wr32(p + 12, w3);
+    wr32(p + 16, w4);
+    if (len != 0) std::memcpy(p + kSubHeadSize, body, len);
+    outbox_.push_back(std::move(out));
+}
+
+void Session::On_Inet(const ServiceRecord& r) {
+    uint8_t body[kInetBody] = {};
+    switch (r.w1) {
+        case kInetFirst:
+            Log("INET first connect");
+            wr32(body + 0, core_.options.session_role);
+            wr32(body + 4, 1);
+            Queue_Record(kTagInet, kInetFirst, 0, 0, 0, body, sizeof body);
+            break;
+        case kInetSecond: {
+            Log("INET second connect");
+            Identity id;
+            id.channels = static_cast<uint32_t>(core_.options.channels);
+            id.logo = core_.options.logo;
+            id.os = core_.options.os_version;
+            id.serial = core_.options.serial;
+            id.board = core_.options.board;
+            id.model = core_.options.model;
+            id.fps = static_cast<uint32_t>(core_.fps);
+            Fill_Second_Reply(body, id);
+            Queue_Record(kTagInet, kInetSecond, 0, 0, 0, body, sizeof body);
+            connected_ = true;
+            break;
+        }
+        case kInetDisconnect:
+            Log("INET disconnect");
+            connected_ = false;
+            stream_.Stop();
+            break;
+        default:
+            Log(Format("INET type %u ignored", r.w1));
+    }
+}
+
+void Session::On_Ictl(const ServiceRecord& r) {
+    NamedControl c;
+    if (r.w2 != 0 || !Read_Named_Control(r, &c)) {
+        Log(Format("ICTL record of type %u ignored", r.w2));
+        return;
+    }
+    Log(Format("ICTL \"%s\" with %zu bytes, run flag %u", Printable(c.name).c_str(), c.data_len,
+               c.run_flag));
+    if (c.name == kMachTypeAsk) {
+        // The client hands over its copy and asks for ours in return.
+        Queue_Record(kTagIctl, 0, 0, 1, 0, nullptr, 0);
+        Outgoing& out = outbox_.back();
+        out.body.resize(kSubHeadSize + kCtlNameHead + kMachType, 0);
+        uint8_t* b = out.body.data() + kSubHeadSize;
+        wr32(b, static_cast<uint32_t>(kCtlNameHead + kMachType));
+        std::memcpy(b + 4, kMachTypeAnswer, std::strlen(kMachTypeAnswer));
+        std::memcpy(b + kCtlNameHead, core_.mach_type.data(), kMachType);
+        mach_type_sent_ = true;
+        Follow_View();
+    }
+}
+
+void Session::On_Vido(const ServiceRecord& r) {
+    InfoReport info;
+    if (r.w1 != 1 || !Read_Info_Report(r, &info)) return;
+    ++info_reports_;
+    last_credit_ = info.credit;
+    last_ack_ = info.ack_tag;
+    stream_.Report(info.credit, info.ack_tag);
+}
+
+void Session::On_Icmd(const ServiceRecord& r) {
+    const uint32_t access = r.w1, mode = r.w2, sender_mode = r.w3;
+    client_seq_ = r.w4;
+    const int index = Mode_Use_Index(mode);
+    Log(Format("ICMD %s %s, sequence %u, use mode %u", Access_Name(access), Mode_Name(mode),
+               client_seq_, sender_mode));
+    if (index < 0 || (access != kRead && access != kWrite && access != kBack)) {
+        Log("ICMD with unknown access or mode ignored");
+        return;
+    }
+    uint8_t* block = mode == kModeLive       ? live_.data()
+                     : mode == kModePlayback ? playback_.data()
+                     : mode == kModeBackup   ? backup_.data()
+                                             : nullptr;
+    if (access == kRead) {
+        if (block != nullptr) Queue_Icmd(kBack, mode, block, kModeBlock);
+        if (mode == kModeSetup) Queue_Setup_Back(r.body_len >= 4 ? rd32(r.body) : 0);
+        return;
+    }
+    if (mode == kModeSetup) {
+        On_Setup_Write(r);
+        if (access == kWrite) use_mode_ = sender_mode;
+        Follow_View();
+        return;
+    }
+    if (block != nullptr) {
+        if (r.body_len != kModeBlock) {
+            Log(Format("ICMD %s block of %zu bytes ignored", Mode_Name(mode), r.body_len));
+            return;
+        }
+        std::memcpy(block, r.body, kModeBlock);
+    }
+    if (access == kWrite) use_mode_ = sender_mode;
+    Follow_View();
+}
+
+void Session::On_Setup_Write(const ServiceRecord& r) {
+    if (r.body_len < kSetupHead) {
+        Log("setup body without its head ignored");
+        return;
+    }
+    const uint32_t type = rd32(r.body), len = rd32(r.body + 4), sum = rd32(r.body + 8);
+    const int idx = Setup_Record_Index(type);
+    const size_t rec_len = Setup_Record_Length(type);
+    if (r.w1 == kBack) return;  // the client's answer to a read of ours
+    if (idx >= 0 && rec_len != 0) {
+        // Only a whole record with the right check sum is taken; its
+        // contents (passwords among them) are never logged.
+        const bool whole = len >= kSetupHead + rec_len && r.body_len >= kSetupHead + rec_len;
+        if (whole && Sum_Bytes(r.body + kSetupHead, rec_len) == sum) {
+            std::memcpy(core_.setup[static_cast<size_t>(idx)].data(), r.body + kSetupHead, rec_len);
+            Log(Format("setup record of type %u stored", type));
+        } else {
+            Log(Format("setup record of type %u refused: short or wrong check sum", type));
+        }
+    }
+    // A write is confirmed with a Back carrying the record as it now stands.
+    Queue_Setup_Back(type);
+}
+
+void Session::Queue_Icmd(uint32_t access, uint32_t mode, const uint8_t* body, size_t len) {
+    Queue_Record(kTagIcmd, access, mode, use_mode_, ++own_seq_, body, len);
+}
+
+void Session::Queue_Setup_Back(uint32_t type) {
+    uint8_t body[kSetupHead + 256] = {};
+    const int idx = Setup_Record_Index(type);
+    size_t rec_len = 0;
+    wr32(body, type);
+    if (idx >= 0) {
+        const std::vector<uint8_t>& rec = core_.setup[static_cast<size_t>(idx)];
+        rec_len = rec.size();
+        std::memcpy(body + kSetupHead, rec.data(), rec_len);
+        wr32(body + 8, Sum_Bytes(rec.data(), rec_len));
+    }
+    wr32(body + 4, static_cast<uint32_t>(kSetupHead + rec_len));
+    Queue_Icmd(kBack, kModeSetup, body, kSetupHead + rec_len);
+}
+
+void Session::Queue_Live_Write(const LiveBlock& b, uint32_t use_mode) {
+    wr32(live_.data() + 0, b.split_mode);
+    wr32(live_.data() + 4, b.split_first);
+    wr32(live_.data() + 8, b.channel);
+    wr32(live_.data() + 12, b.channel_mask);
+    wr32(live_.data() + 16, b.width);
+    wr32(live_.data() + 20, b.height);
+    use_mode_ = use_mode;
+    Log(Format("sending live write: split %u first %u channel %u", b.split_mode, b.split_first,
+               b.channel));
+    Queue_Icmd(kWrite, kModeLive, live_.data(), kModeBlock);
+    Follow_View();
+}
+
+void Session::Queue_Read(uint32_t mode, uint32_t arg) {
+    Log(Format("sending %s read", Mode_Name(mode)));
+    if (mode == kModeSetup) {
+        uint8_t body[kSetupHead] = {};
+        wr32(body, arg);
+        wr32(body + 4, kSetupHead);
+        Queue_Icmd(kRead, mode, body, sizeof body);
+    } else {
+        Queue_Icmd(kRead, mode, nullptr, 0);
+    }
+}
+
+void Session::Queue_Disconnect() {
+    Log("sending disconnect");
+    Queue_Record(kTagInet, kInetDisconnect, 0, 0, 0, nullptr, 0);
+    connected_ = false;
+    stream_.Stop();
+}
+
+void Session::Follow_View() {
+    if (!connected_ || !mach_type_sent_ || use_mode_ != 0) {
+        stream_.Stop();
+        return;
+    }
+    LiveView v;
+    v.split_mode = static_cast<int>(rd32(live_.data() + 0));
+    v.split_first = static_cast<int>(rd32(live_.data() + 4));
+    v.channel = static_cast<int>(rd32(live_.data() + 8));
+    const int channels = core_.options.channels;
+    if (v.split_mode < 0 || v.split_mode > 3 || v.split_first < 0 || v.split_first >= 16 ||
+        v.channel < 0 || v.channel >= channels) {
+        Log(Format("live view split %d first %d channel %d is not on this recorder; kept %s",
+                   v.split_mode, v.split_first, v.channel,
+                   stream_.Active() ? "the previous view" : "no stream"));
+        return;
+    }
+    // Every client command changes the link tag the client accepts, so the
+    // stream starts again from a key frame even when the view stays.
+    streamed_ = v;
+    stream_.Set_View(v, core_.Now_Ms());
+}
+
+void Session::Build_Answer(const uint8_t** answer, size_t* answer_len) {
+    if (core_.inject_login) {
+        core_.inject_login = false;
+        Log("injected login answer");
+        writer_.Begin(kKindLoginAnswer, session_);
+        writer_.Finish(answer, answer_len);
+        return;
+    }
+    if (core_.inject_answer) {
+        core_.inject_answer = false;
+        Log(Format("injected answer of %zu bytes", core_.injected_answer.size()));
+        *answer = core_.injected_answer.data();
+        *answer_len = core_.injected_answer.size();
+        return;
+    }
+    writer_.Begin(kKindData, session_);
+    bool asks_back = false;
+    while (!outbox_.empty()) {
+        Outgoing& o = outbox_.front();
+        uint8_t* p = writer_.Add_Record(o.tag, o.body.size());
+        if (p == nullptr) break;
+        std::memcpy(p, o.body.data(), o.body.size());
+        asks_back |= o.tag == kTagIcmd && rd32(o.body.data() + 4) == kRead;
+        outbox_.pop_front();
+    }
+    // The client answers a Read with a Back of a new sequence number before
+    // it reads the rest of this answer, so units here would carry a link tag
+    // it no longer accepts: they wait for the Back.
+    if (stream_.Active() && !asks_back) {
+        const uint64_t before = stream_.Units_Sent();
+        stream_.Fill(writer_, session_, client_seq_, core_.Now_Ms());
+        core_.stats.video_units_sent += stream_.Units_Sent() - before;
+    }
+    writer_.Finish(answer, answer_len);
+}
+
+SessionInfo Session::Info() const {
+    SessionInfo s;
+    s.session = session_;
+    if (account_ >= 0) s.user = core_.options.accounts[static_cast<size_t>(account_)].id;
+    s.connected = connected_;
+    s.mach_type_sent = mach_type_sent_;
+    s.use_mode = use_mode_;
+    s.live.split_mode = rd32(live_.data() + 0);
+    s.live.split_first = rd32(live_.data() + 4);
+    s.live.channel = rd32(live_.data() + 8);
+    s.live.channel_mask = rd32(live_.data() + 12);
+    s.live.width = rd32(live_.data() + 16);
+    s.live.height = rd32(live_.data() + 20);
+    s.last_client_sequence = client_seq_;
+    s.commands_received = commands_;
+    s.requests = requests_;
+    s.video_units_sent = stream_.Units_Sent();
+    s.video_bytes_sent = stream_.Bytes_Sent();
+    s.info_reports = info_reports_;
+    s.last_credit = last_credit_;
+    s.last_ack_tag = last_ack_;
+    s.last_stamp_sent = stream_.Last_Stamp();
+    return s;
+}
+
+}  // namespace vistrel::sim

@@ -1,0 +1,109 @@
+// One client's session at the recorder, apart from the socket: it takes each
+// complete request packet and gives the one answer that goes back. Login,
+// the INET exchange, the machine-type record, the client's ICMD mode blocks
+// and the live stream all live here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/live_stream.h"
+#include "sim/recorder.h"
+#include "sim/records.h"
+#include "sim/unit_source.h"
+#include "sim/wire.h"
+
+namespace vistrel::sim {
+
+// What all sessions of one recorder share (touched on the recorder's thread,
+// or under its lock).
+struct RecorderCore {
+    RecorderOptions options;
+    int fps = 25;
+    std::array<std::vector<uint8_t>, 5> setup;  // bitrate, PPPoE, DDNS, e-mail, second e-mail
+    std::array<uint8_t, kMachType> mach_type{};
+    uint32_t next_session = 1001;
+    RecorderStats stats;
+    UnitSourceFactory make_source;
+    std::vector<uint8_t> injected_answer;
+    bool inject_answer = false;
+    bool inject_login = false;
+
+    explicit RecorderCore(RecorderOptions o);
+    int64_t Now_Ms() const;
+    void Log(const std::string& line) const;
+};
+
+class Session {
+public:
+    // Largest request packet taken: the client's outgoing buffer.
+    static constexpr size_t kMaxRequest = 16384;
+    // Largest answer: the client's receive buffer, HTTP header included.
+    static constexpr size_t kMaxAnswer = 294912;
+    // Records that may wait for the next answer.
+    static constexpr size_t kMaxOutbox = 256;
+
+    Session(RecorderCore& core, int id, std::string peer);
+
+    enum class Outcome { kAnswer, kClose };
+    // Handles one complete request packet (its total-length word equals n).
+    // kAnswer: the answer is in *answer / *answer_len until the next call.
+    Outcome Handle(const uint8_t* packet, size_t n, const uint8_t** answer, size_t* answer_len);
+
+    void Queue_Live_Write(const LiveBlock& block, uint32_t use_mode);
+    void Queue_Read(uint32_t mode, uint32_t arg);
+    void Queue_Disconnect();
+    bool Connected() const { return logged_in_ && connected_; }
+    SessionInfo Info() const;
+    int Id() const { return id_; }
+
+private:
+    Outcome Login(const PacketHead& head, const uint8_t** answer, size_t* answer_len);
+    void Dispatch(const uint8_t* payload, size_t n);
+    void On_Inet(const ServiceRecord& r);
+    void On_Icmd(const ServiceRecord& r);
+    void On_Ictl(const ServiceRecord& r);
+    void On_Vido(const ServiceRecord& r);
+    void On_Setup_Write(const ServiceRecord& r);
+    void Queue_Icmd(uint32_t access, uint32_t mode, const uint8_t* body, size_t len);
+    void Queue_Setup_Back(uint32_t type);
+    void Queue_Record(uint32_t tag, uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4,
+                      const uint8_t* body, size_t len);
+    void Follow_View();
+    void Build_Answer(const uint8_t** answer, size_t* answer_len);
+    void Log(const std::string& line) const;
+
+    RecorderCore& core_;
+    int id_;
+    std::string peer_;
+    AnswerWriter writer_;
+
+    bool logged_in_ = false;
+    bool connected_ = false;  // second connect answered
+    bool mach_type_sent_ = false;
+    uint32_t session_ = 0;
+    int account_ = -1;
+    uint32_t use_mode_ = 0;
+    uint32_t client_seq_ = 0;  // sequence number of the client's latest ICMD packet
+    uint32_t own_seq_ = 0;     // our own ICMD packets
+    std::array<uint8_t, kModeBlock> live_{}, playback_{}, backup_{};
+    LiveView streamed_;
+
+    // Records waiting for the next answer: each a complete sub-head + body
+    // with its tag.
+    struct Outgoing {
+        uint32_t tag;
+        std::vector<uint8_t> body;
+    };
+    std::deque<Outgoing> outbox_;
+
+    LiveStream stream_;
+    uint64_t commands_ = 0, requests_ = 0, info_reports_ = 0;
+    uint32_t last_credit_ = 0, last_ack_ = 0;
+};
+
+}  // namespace vistrel::sim

@@ -1,0 +1,63 @@
+#include "media/play_links.h"
+
+#include "core/engine.h"
+#include "net/inet_lan.h"
+#include "services/icmd_command_service.h"
+#include "services/inet_command_service.h"
+
+namespace vistrel {
+
+namespace {
+
+const ICMD_PIVOT_STRUCT_H* Command_State(Engine& e) {
+    return e.ilan_pivot[0].icmd_pivot;
+}
+
+}  // namespace
+
+PLAY_COMMAND_VIEW_STRUCT_H Play_Command_View(Engine& e) {
+    PLAY_COMMAND_VIEW_STRUCT_H view;
+    const ICMD_PIVOT_STRUCT_H* icmd = Command_State(e);
+    if (icmd == nullptr) return view;
+    view.linked = true;
+    view.use_mode = icmd->use_mode;
+    view.link_tag = icmd->send_sequence;
+    view.playback_channel = icmd->playback_block.channel;
+    view.backup_channel = icmd->backup_block.channel;
+    // Every command sent while playing back is a new playback request (play,
+    // pause, direction, a new time), after which the channels' timing restarts.
+    view.play_id = icmd->send_sequence;
+    return view;
+}
+
+uint32_t Play_Use_Mode(Engine& e) {
+    const ICMD_PIVOT_STRUCT_H* icmd = Command_State(e);
+    return icmd == nullptr ? 0 : icmd->use_mode;
+}
+
+uint32_t Play_Mach_Alt(Engine& e) {
+    return e.icmd.mach_alt_flag;
+}
+
+void Play_Set_Audio_Offset(Engine& e, uint32_t offset) {
+    e.icmd.Audio_Offset = offset;
+}
+
+bool Play_Bodies_Numbered(Engine& e) {
+    return INET_Mach_Type_Word(e, kMachNumberedBodiesAt) >= 2;
+}
+
+uint32_t Play_Fps(Engine& e) {
+    return INET_Mach_Type_Word(e, kMachVideoStdAt) == 0 ? 30 : 25;
+}
+
+bool Play_Qvrt_Streaming(Engine& e) {
+    // The secondary channel streams only for recorders whose machine-type
+    // record says so; until its state machine runs here, nothing streams on it.
+    if (INET_Mach_Type_Word(e, kMachSecondaryChannelAt) != 1) return false;
+    return false;
+}
+
+void Play_Qvrt_Stream_Arrived(Engine& /*e*/) {}
+
+}  // namespace vistrel

@@ -1,0 +1,103 @@
+// The secondary-channel stream: units lie in the video stream buffer one
+// after the other, each starting with its frame head and without a VIDO
+// head, so the player finds them by the head's marker.
+#include "core/bytes.h"
+#include "core/engine.h"
+#include "media/frame_head.h"
+#include "media/play_links.h"
+#include "media/play_service.h"
+#include "net/lan_service.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr uint32_t kSerialModulo = 1024;
+
+uint32_t Stored(const PLAY_LOOP_BUF_STRUCT_H& v) {
+    return get_Loop_Buf_Len(v.write, v.read, v.size);
+}
+
+bool Marker_At(const PLAY_LOOP_BUF_STRUCT_H& v, uint32_t pos) {
+    const uint8_t m[4] = {0, 0, 0, 3};
+    for (uint32_t i = 0; i < 4; ++i) {
+        if (v.area[(pos + i) % v.size] != m[i]) return false;
+    }
+    return true;
+}
+
+// Moves the read position to the next marker after it, or empties the buffer.
+void Seek_Marker(PLAY_LOOP_BUF_STRUCT_H& v, uint32_t from_offset) {
+    uint32_t stored = Stored(v);
+    for (uint32_t off = from_offset; off + 4 <= stored; ++off) {
+        uint32_t pos = (v.read + off) % v.size;
+        if (Marker_At(v, pos)) {
+            v.read = pos;
+            return;
+        }
+    }
+    v.read = v.write;
+}
+
+}  // namespace
+
+int check_qvrt_data_stream(PLAY_LOOP_BUF_STRUCT_H& v) {
+    if (!v.area) return -1;
+    uint32_t stored = Stored(v);
+    if (stored == 0) return -1;
+    if (stored < kFrameHeadSize) return -3;  // the head itself is not complete yet
+    uint8_t raw[kFrameHeadSize];
+    copy_Loop_Buf(v.area.get(), raw, kFrameHeadSize, v.write, v.read, v.size);
+    if (get_u32le(raw) == kFrameHeadMarker) {
+        uint32_t unit_len = FHead_Unit_Len(Read_FHead_Rec(raw));
+        // A length that cannot hold its own head, or could never fit, is a
+        // false marker: look for the next one.
+        if (unit_len >= kFrameHeadSize && unit_len < kPlayMaxBody - kVidoHeadSize) {
+            return stored < unit_len ? -3 : 1;
+        }
+        Seek_Marker(v, 1);
+        return -2;
+    }
+    Seek_Marker(v, 0);
+    return -2;
+}
+
+int Play_Qvrt_Unit(Engine& e, PLAY_PIVOT_STRUCT_H& player, VIDO_HEAD_STRUCT_H& head) {
+    PLAY_LOOP_BUF_STRUCT_H& v = player.video;
+    if (check_qvrt_data_stream(v) != 1) return 1;
+    uint8_t raw[kFrameHeadSize];
+    copy_Loop_Buf(v.area.get(), raw, kFrameHeadSize, v.write, v.read, v.size);
+    const H_File_Head_rec_H fh = Read_FHead_Rec(raw);
+    const uint32_t unit_len = FHead_Unit_Len(fh);
+    head = VIDO_HEAD_STRUCT_H{};
+    head.body_len = kVidoHeadSize + unit_len;
+    if (FHead_Unit_Kind(fh) == kUnitKindAudio) {
+        uint8_t* tmp = player.audio_tmp_buf.get();
+        if (tmp == nullptr || unit_len > kPlayAudioTmpSize) {
+            add_Loop_Buf_Read_P(unit_len, v.write, &v.read, v.size);
+            return 0;
+        }
+        sub_Loop_Buf(v.area.get(), tmp, unit_len, &v.write, &v.read, v.size);
+        PLAY_LOOP_BUF_STRUCT_H& a = player.audio;
+        if (a.area && get_Loop_Buf_Free(a.write, a.read, a.size) > unit_len) {
+            if (player.started == 1 && Play_Use_Mode(e) != kUseModeBackup) {
+                Trumpet_Audio_Present(e);
+            }
+            add_Loop_Buf(tmp, a.area.get(), unit_len, &a.write, &a.read, a.size);
+        }
+        return 0;
+    }
+    const uint32_t serial = FHead_Serial(fh);
+    if (serial != (player.qvrt_serial + 1) % kSerialModulo) e.cover_display_vout = 0;
+    player.qvrt_serial = serial;
+    return kQvrtUnitReady;
+}
+
+void play_stream_data_in(Engine& e, const uint8_t* bytes, uint32_t len) {
+    Play_Qvrt_Stream_Arrived(e);
+    PLAY_LOOP_BUF_STRUCT_H& v = e.play_pivot.video;
+    if (!v.area || bytes == nullptr) return;
+    add_Loop_Buf(bytes, v.area.get(), len, &v.write, &v.read, v.size);
+}
+
+}  // namespace vistrel

@@ -1,0 +1,274 @@
+// One step of stream assembly: take a unit out of the video stream buffer,
+// check it, prepare it in the decode buffer and schedule it on its channel.
+#include <algorithm>
+
+#include "core/engine.h"
+#include "media/frame_head.h"
+#include "media/h264_header.h"
+#include "media/mobile_service.h"
+#include "media/play_links.h"
+#include "media/play_service.h"
+#include "media/vido_command_service.h"
+#include "net/lan_service.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr uint32_t kLagSeconds = 120;  // the live lag factor reaches 0 this far behind
+
+// The unit being assembled: its VIDO head, whether that head was built here
+// (secondary channel) rather than taken from the buffer, and the bytes of
+// its body still in the buffer.
+struct Unit {
+    VIDO_HEAD_STRUCT_H head;
+    bool built = false;
+    uint32_t rest = 0;
+};
+
+PLAY_LOOP_BUF_STRUCT_H& Video(PLAY_PIVOT_STRUCT_H& p) {
+    return p.video;
+}
+
+int Present(Engine& e, PLAY_PIVOT_STRUCT_H& player, uint32_t use_mode) {
+    if (use_mode == kUseModeBackup) return INet_BackUp_Data(e, player);
+    return INet_Play_Video(e, player, e.cover_display_vout);
+}
+
+// Moves past the rest of the body and reports it taken, so that the
+// recorder's flow control keeps moving.
+int Skip(Engine& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit) {
+    PLAY_LOOP_BUF_STRUCT_H& v = Video(player);
+    if (unit.rest != 0 && add_Loop_Buf_Read_P(unit.rest, v.write, &v.read, v.size) != 0) {
+        v.read = v.write;  // a body cut short: nothing after it can be trusted
+    }
+    e.vido_pivot.info.ack_tag = unit.head.ack_tag;
+    return 0;
+}
+
+int Take(PLAY_PIVOT_STRUCT_H& player, Unit& unit, uint8_t* out, uint32_t count) {
+    if (count > unit.rest) return -1;
+    PLAY_LOOP_BUF_STRUCT_H& v = Video(player);
+    if (sub_Loop_Buf(v.area.get(), out, count, &v.write, &v.read, v.size) != 0) return -1;
+    unit.rest -= count;
+    return 0;
+}
+
+uint32_t& Last_Seq(Engine& e, uint32_t channel) {
+    VIDO_INFO_STRUCT_H& info = e.vido_pivot.info;
+    return channel < kVidoInfoChannels ? info.last_seq[channel] : info.last_seq_16;
+}
+
+bool Stream_Kind_Accepted(uint32_t use_mode, uint32_t kind, bool built) {
+    switch (use_mode) {
+        case kUseModePlayer:
+            return kind == kStreamKindPlayer;
+        case kUseModePlayback:
+        case kUseModeBackup:
+            return kind == kStreamKindPlayback || built;
+        case kUseModeLive:
+            return kind == kStreamKindLive;
+        default:
+            return false;
+    }
+}
+
+// The decode buffer: the frame head in backup download, the stream header in
+// front of a key frame otherwise, then the frame's bytes. Returns the bytes
+// written, or -1.
+int64_t Fill_Decode_Buffer(PLAY_PIVOT_STRUCT_H& player, Unit& unit, const H_File_Head_rec_H& fh,
+                           const uint8_t* raw_head, uint32_t use_mode) {
+    uint8_t* out = player.decode_buf.get();
+    uint32_t pos = 0;
+    if (use_mode == kUseModeBackup) {
+        std::copy(raw_head, raw_head + kFrameHeadSize, out);
+        pos = kFrameHeadSize;
+    } else if (get_FHead_Rec_Slice(fh) == kPictureKey) {
+        player.new_keyframe = 1;
+        int32_t n = Make_H264_Data_Header(out, static_cast<int32_t>(player.decode_size),
+                                          fh.width_mb, fh.height_mb);
+        if (n < 0) return -1;
+        pos = static_cast<uint32_t>(n);
+    }
+    uint32_t rest = unit.rest;
+    if (rest == 0 || rest > player.decode_size - pos) return -1;
+    if (Take(player, unit, out + pos, rest) != 0) return -1;
+    return pos + rest;
+}
+
+// The live lag factor (percent): a channel more than a second behind the
+// newest body that arrived for it is paced faster, in proportion to its lag.
+uint32_t Live_Lag_Factor(const PLAY_CHAN_STRUCT_H& chan, const VIDO_HEAD_STRUCT_H& head,
+                         uint32_t fps) {
+    int64_t lag = 0;
+    if (chan.newest_sec > head.sec) {
+        lag = int64_t{chan.newest_sec - head.sec} * fps +
+              (int64_t{chan.newest_frame} - int64_t{head.frame_in_sec});
+    }
+    if (lag <= fps) return 100;
+    int64_t span = int64_t{kLagSeconds} * fps;
+    return static_cast<uint32_t>(std::max<int64_t>(0, 100 * (span - lag) / span));
+}
+
+void Schedule(Engine& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit, const H_File_Head_rec_H& fh,
+              uint32_t use_mode, uint32_t rate) {
+    const VIDO_HEAD_STRUCT_H& head = unit.head;
+    PLAY_CHAN_STRUCT_H& chan = player.chan[head.channel];
+    uint32_t interval = head.interval_ms;
+    if (use_mode == kUseModeLive && Play_Mach_Alt(e) == 1) {
+        interval = 20000 / rate;
+        chan.due_ms += interval;
+    } else {
+        uint32_t factor = 100;
+        if (use_mode == kUseModePlayer || use_mode == kUseModePlayback) interval = 20000 / rate;
+        if (use_mode == kUseModeLive) factor = Live_Lag_Factor(chan, head, Play_Fps(e));
+        chan.due_ms += static_cast<uint32_t>(uint64_t{interval} * factor / 100);
+    }
+    uint32_t now = Play_Channel_Ms(e, head.channel);
+    if (use_mode == kUseModePlayback) {
+        if (chan.due_ms < now) chan.due_ms = now + interval;
+    } else if (uint64_t{chan.due_ms} + 100 < now) {
+        chan.due_ms = now;
+    }
+    if (chan.resync != 0) {
+        chan.due_ms = now;
+        chan.first_stamp = fh.stamp;
+        chan.first_frame = FHead_Frame_No(fh);
+        player.corr_changes = 0;
+        player.corr = fh.stamp_corr;
+        chan.resync = 0;
+    }
+}
+
+// stamp_corr is trusted while it is steady; one that changed on three frames
+// in a row counts as 0 until the channel resynchronises.
+uint32_t Steady_Stamp_Corr(PLAY_PIVOT_STRUCT_H& player, uint32_t stamp_corr) {
+    if (player.corr_changes < 3) {
+        player.corr_changes = stamp_corr == player.corr ? 0 : player.corr_changes + 1;
+    }
+    uint32_t used = player.corr_changes >= 3 ? 0 : stamp_corr;
+    player.corr = used;
+    return used;
+}
+
+void Take_Frame(Engine& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit,
+                const H_File_Head_rec_H& fh, uint32_t use_mode, uint32_t dec_len) {
+    const VIDO_HEAD_STRUCT_H& head = unit.head;
+    VIDO_Update_Credit(e);
+    player.ack = head.ack_tag;
+    player.take_time = static_cast<uint32_t>(Stop_C_Time(e.clocks, e.time, 1));
+    player.dec_len = dec_len;
+    uint32_t corr = Steady_Stamp_Corr(player, fh.stamp_corr);
+    player.cur_channel = head.channel;
+    player.cur_time = fh.stamp + corr;
+    player.cur_stamp = fh.stamp;
+    player.cur_frame = FHead_Frame_No(fh);
+    player.cur_camera = FHead_Camera(fh);
+    e.nowPlay_Time_Stamp = Stamp_To_Time(player.cur_time);
+    if (use_mode == kUseModePlayback && player.cur_time != e.last_play_time) {
+        // The panel shows the playback time at its next paint.
+        e.last_play_time = player.cur_time;
+    }
+    if (use_mode == kUseModeLive) {
+        Play_Set_Audio_Offset(e, Play_Mach_Alt(e) == 1 ? 0x80 : 0);
+    } else {
+        Play_Set_Audio_Offset(e, (fh.width_mb == 40 || fh.width_mb == 20) ? 0 : 0x80);
+    }
+}
+
+// Steps up to the point where the unit's VIDO head is known. Returns -1 to
+// go on with the unit, else the step's result.
+int Head_Of_Unit(Engine& e, PLAY_PIVOT_STRUCT_H& player, Unit& unit, uint32_t use_mode) {
+    PLAY_LOOP_BUF_STRUCT_H& v = Video(player);
+    if (Play_Qvrt_Streaming(e)) {
+        int r = Play_Qvrt_Unit(e, player, unit.head);
+        if (r != kQvrtUnitReady) return r;
+        unit.built = true;
+        unit.rest = unit.head.body_len - kVidoHeadSize;
+        return -1;
+    }
+    uint8_t raw[kVidoHeadSize];
+    if (sub_Loop_Buf(v.area.get(), raw, kVidoHeadSize, &v.write, &v.read, v.size) != 0) {
+        if (use_mode == kUseModeBackup) return 1;
+        // The buffer ran dry: the next picture is drawn again.
+        e.cover_display_vout = Play_Mach_Alt(e) == 1 ? 0 : 1;
+        return 1;
+    }
+    unit.head = Read_VIDO_Head(raw);
+    return -1;
+}
+
+}  // namespace
+
+int get_Decode_Stream(Engine& e, PLAY_PIVOT_STRUCT_H& player) {
+    const PLAY_COMMAND_VIEW_STRUCT_H cmd = Play_Command_View(e);
+    const uint32_t use_mode = cmd.use_mode;
+    if (Present(e, player, use_mode) != 0) return 1;
+    PLAY_LOOP_BUF_STRUCT_H& v = Video(player);
+    if (!v.area) return 1;
+
+    Unit unit;
+    if (int r = Head_Of_Unit(e, player, unit, use_mode); r >= 0) return r;
+    const VIDO_HEAD_STRUCT_H& head = unit.head;
+    // An impossible head means the buffer lost its framing: start afresh.
+    if (head.body_len >= kPlayMaxBody || head.channel >= kPlayChannels ||
+        head.body_len < kVidoHeadSize) {
+        v.read = v.write;
+        return 1;
+    }
+    if (!unit.built) unit.rest = head.body_len - kVidoHeadSize;
+
+    if (static_cast<int32_t>(head.channel) == player.first_channel && --player.budget <= 0) {
+        if (!unit.built) sub_Loop_Buf_Read_P(kVidoHeadSize, v.write, &v.read, v.size);
+        return 1;
+    }
+    if (!player.decode_buf) return Skip(e, player, unit);
+    if (head.link_tag != 0 && head.link_tag != cmd.link_tag) return Skip(e, player, unit);
+    if (head.channel == 16 && use_mode != kUseModeLive) return Skip(e, player, unit);
+
+    PLAY_CHAN_STRUCT_H& chan = player.chan[head.channel];
+    chan.bytes += head.body_len;
+    if (!unit.built && head.chan_seq != Last_Seq(e, head.channel) + 1) chan.resync = 1;
+
+    uint8_t raw_head[kFrameHeadSize];
+    if (Take(player, unit, raw_head, kFrameHeadSize) != 0) return Skip(e, player, unit);
+    const H_File_Head_rec_H fh = Read_FHead_Rec(raw_head);
+    const bool key = get_FHead_Rec_Slice(fh) == kPictureKey;
+    setPictureWH(e, fh.width_mb, fh.height_mb);
+    if (key && Play_Mach_Alt(e) == 1) e.cover_display_vout = 1;
+    if (!check_PLAY_FHead_rec(fh)) return Skip(e, player, unit);
+    if (chan.resync != 0 && !key) return Skip(e, player, unit);
+
+    int64_t dec_len = Fill_Decode_Buffer(player, unit, fh, raw_head, use_mode);
+    if (dec_len < 0) return Skip(e, player, unit);
+
+    const uint32_t stream_kind = FHead_Stream_Kind(fh);
+    if (!Stream_Kind_Accepted(use_mode, stream_kind, unit.built)) {
+        e.vido_pivot.info.ack_tag = head.ack_tag;
+        return 0;
+    }
+    if (use_mode == kUseModePlayback) {
+        if (cmd.play_id != player.play_id) {
+            player.play_id = cmd.play_id;
+            PLAY_Time_Init(e, player);
+        }
+        if (FHead_Camera(fh) != cmd.playback_channel) {
+            e.vido_pivot.info.ack_tag = head.ack_tag;
+            return 0;
+        }
+    }
+    if (stream_kind != player.stream_kind) {
+        player.stream_kind = stream_kind;
+        chan.resync = 1;
+        PLAY_Time_Init(e, player);
+    }
+    Last_Seq(e, head.channel) = head.chan_seq;
+    uint32_t rate = FHead_Rate_Code(fh);
+    if (rate == 0) rate = 200;
+    player.started = 1;
+    Schedule(e, player, unit, fh, use_mode, rate);
+    Take_Frame(e, player, unit, fh, use_mode, static_cast<uint32_t>(dec_len));
+    return Present(e, player, use_mode);
+}
+
+}  // namespace vistrel

@@ -1,0 +1,167 @@
+#include "media/vido_cache.h"
+
+#include <cstring>
+
+#include "core/engine.h"
+#include "media/frame_head.h"
+#include "media/play_links.h"
+#include "media/play_service.h"
+#include "media/vido_command_service.h"
+#include "net/inet_lan.h"
+#include "net/lan_service.h"
+
+namespace vistrel {
+
+namespace {
+
+// True when the ring ranges [a, a + a_len) and [b, b + b_len) share a byte.
+bool Ring_Overlap(uint32_t a, uint32_t a_len, uint32_t b, uint32_t b_len, uint32_t size) {
+    uint32_t b_from_a = b >= a ? b - a : b + size - a;
+    uint32_t a_from_b = a >= b ? a - b : a + size - b;
+    return b_from_a < a_len || a_from_b < b_len;
+}
+
+void Empty_Slot(ILAN_RCV_CACHE_STRUCT_H& cache, ILAN_CACHE_SLOT_STRUCT_H& slot) {
+    if (slot.len != 0 && cache.pending > 0) --cache.pending;
+    slot = ILAN_CACHE_SLOT_STRUCT_H{};
+}
+
+// The store is a ring of bodies: a new body may overwrite undelivered ones.
+// Their slots are emptied, so that overwritten bytes are never delivered as
+// a body; the gap they leave is handled like a body that never arrived.
+void Forget_Overwritten(ILAN_RCV_CACHE_STRUCT_H& cache, const ILAN_CACHE_SLOT_STRUCT_H& fresh) {
+    for (ILAN_CACHE_SLOT_STRUCT_H& slot : cache.cache_slots) {
+        if (&slot == &fresh || slot.len == 0) continue;
+        if (Ring_Overlap(slot.pos, slot.len, fresh.pos, fresh.len, cache.store.size)) {
+            Empty_Slot(cache, slot);
+        }
+    }
+}
+
+// Delivers every slot holding the next order number, in index order; returns
+// how many were delivered.
+uint32_t Deliver_Pass(Engine& e, ILAN_PIVOT_STRUCT_H& connection) {
+    ILAN_RCV_CACHE_STRUCT_H& cache = connection.rcv_cache;
+    uint32_t delivered = 0;
+    for (ILAN_CACHE_SLOT_STRUCT_H& slot : cache.cache_slots) {
+        if (slot.len == 0 || slot.seq != cache.last_delivered + 1) continue;
+        cache.adds_since_delivery = 0;
+        cache.last_delivered = slot.seq;
+        cache.local_next = 1;
+        cache.store.read = slot.pos;
+        Sub_Cache_Rcv(e, connection, cache.store, slot.len, slot.kind);
+        Empty_Slot(cache, slot);
+        ++delivered;
+    }
+    return delivered;
+}
+
+}  // namespace
+
+void ILAN_Packet_Rcv_Tmp_Init(ILAN_PIVOT_STRUCT_H& connection) {
+    ILAN_CACHE_STRUCT_H& store = connection.rcv_cache.store;
+    if (!store.area) {
+        store.area = std::make_unique<uint8_t[]>(kCacheStoreSize);
+        store.size = kCacheStoreSize;
+    }
+    store.write = 0;
+    store.read = 0;
+}
+
+void Clear_Cache_Rcv(ILAN_PIVOT_STRUCT_H& connection) {
+    ILAN_RCV_CACHE_STRUCT_H& cache = connection.rcv_cache;
+    cache.add_count = 0;
+    cache.adds_since_delivery = 0;
+    cache.last_delivered = 0;
+    cache.pending = 0;
+    cache.local_next = 0;
+    cache.resume = 1;
+    for (ILAN_CACHE_SLOT_STRUCT_H& slot : cache.cache_slots) slot = ILAN_CACHE_SLOT_STRUCT_H{};
+}
+
+void Add_Cache_Rcv(Engine& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* body, uint32_t len,
+                   uint32_t seq, uint32_t kind) {
+    ILAN_RCV_CACHE_STRUCT_H& cache = connection.rcv_cache;
+    ILAN_CACHE_STRUCT_H& store = cache.store;
+    if (body == nullptr || len == 0 || !store.area) return;
+    ++cache.add_count;
+    ++cache.adds_since_delivery;
+    ILAN_CACHE_SLOT_STRUCT_H& slot = cache.cache_slots[cache.add_count % kCacheSlots];
+    if (cache.pending == 0) cache.local_next = 1;
+    if (!Play_Bodies_Numbered(e)) {
+        // The recorder does not number its bodies: they go out in arrival order.
+        seq = cache.last_delivered + cache.local_next;
+        ++cache.local_next;
+    } else if (cache.resume != 0 && cache.pending == 0) {
+        // The cache was cleared for a new command while the recorder's
+        // numbering went on: delivery resumes at the first body that comes,
+        // instead of waiting 512 bodies for numbers that were sent before.
+        cache.last_delivered = seq - 1;
+    }
+    cache.resume = 0;
+    Empty_Slot(cache, slot);
+    slot.seq = seq;
+    slot.kind = kind;
+    slot.len = len;
+    slot.pos = store.write;
+    store.read = store.write;
+    if (add_Loop_Buf(body, store.area.get(), len, &store.write, &store.read, store.size) != 0) {
+        slot = ILAN_CACHE_SLOT_STRUCT_H{};
+        ++cache.last_delivered;
+        return;
+    }
+    Forget_Overwritten(cache, slot);
+    if (cache.adds_since_delivery > kCacheSlots - 1) {
+        // 512 bodies without a delivery: give up on the missing ones and go
+        // on from this body.
+        for (ILAN_CACHE_SLOT_STRUCT_H& other : cache.cache_slots) {
+            if (&other != &slot) other = ILAN_CACHE_SLOT_STRUCT_H{};
+        }
+        cache.add_count = 0;
+        cache.pending = 0;
+        cache.last_delivered = seq - 1;
+    }
+    ++cache.pending;
+}
+
+void Check_Cache_Rcv(Engine& e, ILAN_PIVOT_STRUCT_H& connection) {
+    ILAN_RCV_CACHE_STRUCT_H& cache = connection.rcv_cache;
+    if (!cache.store.area) return;
+    uint32_t delivered = 1;
+    for (uint32_t pass = 0; pass < kCacheSlots && cache.pending > 0 && delivered > 0; ++pass) {
+        delivered = Deliver_Pass(e, connection);
+    }
+}
+
+void Sub_Cache_Rcv(Engine& e, ILAN_PIVOT_STRUCT_H& connection, ILAN_CACHE_STRUCT_H& store,
+                   uint32_t len, uint32_t kind) {
+    VIDO_PIVOT_STRUCT_H* vido = connection.vido_pivot;
+    PLAY_PIVOT_STRUCT_H* player = connection.play_pivot;
+    if (vido == nullptr || player == nullptr || connection.icmd_pivot == nullptr) return;
+    PLAY_LOOP_BUF_STRUCT_H& video = player->video;
+    uint32_t use_mode = Play_Use_Mode(e);
+    if (len > Play_Video_Free(*player) && use_mode == kUseModeLive) {
+        // Live view has fallen too far behind: start again from the next key frame.
+        video.read = 0;
+        video.write = 0;
+        return;
+    }
+    if (!vido->rcv_tmp_buf || len > kVidoPacketBufSize) return;
+    uint8_t* body = vido->rcv_tmp_buf.get();
+    copy_Loop_Buf(store.area.get(), body, len, store.write, store.read, store.size);
+    // Recorders that stream over the secondary channel send nothing useful here.
+    if (Play_Qvrt_Streaming(e)) return;
+    if (kind == kVidoKindAudio) {
+        if (player->started != 1 || !player->audio.area) return;
+        if (add_Loop_Buf(body, player->audio.area.get(), len, &player->audio.write,
+                         &player->audio.read, player->audio.size) == 0 &&
+            use_mode != kUseModeBackup) {
+            Trumpet_Audio_Present(e);
+        }
+        return;
+    }
+    if (!video.area) return;
+    add_Loop_Buf(body, video.area.get(), len, &video.write, &video.read, video.size);
+}
+
+}  // namespace vistrel

@@ -1,0 +1,61 @@
+// The connection's receive cache for video data bodies: bodies arrive out of
+// order, sit in a 2 MiB ring of bodies with a 512-slot index, and are handed
+// to the player's stream buffers strictly in their order numbers. A missing
+// body holds every later one back until 512 more bodies have arrived; then the
+// cache jumps forward and the missing ones are never delivered.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace vistrel {
+
+struct Engine;
+struct ILAN_PIVOT_STRUCT_H;
+
+constexpr uint32_t kCacheSlots = 512;
+constexpr uint32_t kCacheStoreSize = 2097152;  // bytes of the body ring
+
+// A loop buffer of bodies, addressed by position.
+struct ILAN_CACHE_STRUCT_H {
+    uint32_t write = 0;
+    uint32_t read = 0;
+    uint32_t size = 0;  // 0 until the store is allocated
+    std::unique_ptr<uint8_t[]> area;
+};
+
+struct ILAN_CACHE_SLOT_STRUCT_H {
+    uint32_t seq = 0;
+    uint32_t pos = 0;  // where the body starts in the store
+    uint32_t len = 0;  // 0 = empty slot
+    uint32_t kind = 0;
+};
+static_assert(sizeof(ILAN_CACHE_SLOT_STRUCT_H) == 16);
+
+struct ILAN_RCV_CACHE_STRUCT_H {
+    uint32_t add_count = 0;            // bodies added; the slot used is add_count mod 512
+    uint32_t adds_since_delivery = 0;  // bodies added since the last delivery
+    uint32_t last_delivered = 0;       // order number of the last body delivered
+    uint32_t pending = 0;              // bodies in the cache not yet delivered
+    uint32_t local_next = 0;           // offset used when the client numbers bodies itself
+    uint32_t resume = 0;  // 1 after a clear: the next numbered body sets where delivery resumes
+    ILAN_CACHE_SLOT_STRUCT_H cache_slots[kCacheSlots];  // the slot index
+    ILAN_CACHE_STRUCT_H store;
+};
+
+// Allocates the 2 MiB store the first time and empties it; later calls only
+// empty it. Called at start-up and on every connection start.
+void ILAN_Packet_Rcv_Tmp_Init(ILAN_PIVOT_STRUCT_H& connection);
+// Clears the counters and the slot index together (the store keeps its bytes).
+void Clear_Cache_Rcv(ILAN_PIVOT_STRUCT_H& connection);
+
+// Adds one received body with its order number and kind (2 = audio).
+void Add_Cache_Rcv(Engine& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* body, uint32_t len,
+                   uint32_t seq, uint32_t kind);
+// Delivers, in order, every body whose turn has come. Once per service tick.
+void Check_Cache_Rcv(Engine& e, ILAN_PIVOT_STRUCT_H& connection);
+// Hands one body, which lies at the store's read position, to the player.
+void Sub_Cache_Rcv(Engine& e, ILAN_PIVOT_STRUCT_H& connection, ILAN_CACHE_STRUCT_H& store,
+                   uint32_t len, uint32_t kind);
+
+}  // namespace vistrel

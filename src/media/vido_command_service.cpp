@@ -1,0 +1,188 @@
+#include "media/vido_command_service.h"
+
+#include <cstring>
+
+#include "core/bytes.h"
+#include "core/engine.h"
+#include "media/frame_head.h"
+#include "media/play_links.h"
+#include "media/play_service.h"
+#include "media/vido_cache.h"
+#include "net/inet_lan.h"
+#include "services/inet_command_service.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr uint32_t kVidoTag = make_tag("VIDO");
+constexpr int64_t kReportClockSpacing =
+    500;  // clock() units between reports on the secondary channel
+
+VIDO_PIVOT_STRUCT_H* Vido_Of(ILAN_PIVOT_STRUCT_H* connection) {
+    return connection == nullptr ? nullptr : connection->vido_pivot;
+}
+
+const VIDO_TYPE_ENTRY_STRUCT_H* Find_Type(const VIDO_PIVOT_STRUCT_H& vido, uint32_t type) {
+    for (const VIDO_TYPE_ENTRY_STRUCT_H& row : vido.video_type_entry) {
+        if (row.type == type) return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void Write_VIDO_Info(const VIDO_INFO_STRUCT_H& info, uint8_t* b) {
+    std::memset(b, 0, kVidoInfoSize);
+    for (int c = 0; c < kVidoInfoChannels; ++c) {
+        put_u32le(b + 0x00 + 4 * c, info.last_seq[c]);
+        put_u32le(b + 0x40 + 4 * c, info.decode_ms[c]);
+    }
+    put_u32le(b + 0x80, info.credit);
+    put_u32le(b + 0x88, info.ack_tag);
+    put_u32le(b + 0x90, info.last_seq_16);
+    put_u32le(b + 0x94, info.decode_ms_16);
+    put_u32le(b + 0x98, info.buffer_size);
+}
+
+void VIDO_Init(Engine& e) {
+    VIDO_PIVOT_STRUCT_H& vido = e.vido_pivot;
+    if (!vido.vido_packet_buf) {
+        vido.vido_packet_buf = std::make_unique<uint8_t[]>(kVidoPacketBufSize);
+        vido.vido_packet_snd_buf = std::make_unique<uint8_t[]>(2 * kVidoSendBufSize);
+        vido.rcv_tmp_buf = std::make_unique<uint8_t[]>(kVidoPacketBufSize);
+    }
+    Add_Lan_Pivot_Point(e, kVidoTag, VIDO_Packet_Read, VIDO_Packet_Write,
+                        vido.vido_packet_buf.get(), kVidoPacketBufSize);
+    vido.video_type_entry[0] = {kVidoTypeData, VIDO_Type_Data_Read, VIDO_Type_Data_Write};
+    vido.video_type_entry[1] = {kVidoTypeInfo, VIDO_Type_Inf_Read, VIDO_Type_Inf_Write};
+    vido.connection = &e.ilan_pivot[0];
+    e.ilan_pivot[0].vido_pivot = &vido;
+    vido.info.credit = kVidoInitialCredit;
+}
+
+void VIDO_Packet_Read(Engine& e) {
+    VIDO_PIVOT_STRUCT_H& vido = e.vido_pivot;
+    const LAN_PIVOT_STRUCT_H* slot = Find_Lan_Pivot(e, kVidoTag);
+    if (slot == nullptr || !vido.vido_packet_buf) return;
+    // Only the bytes of this payload are read, never stale ones of an earlier one.
+    uint32_t received = slot->received;
+    if (received < kVidoSubHeadSize) return;
+    const uint8_t* payload = vido.vido_packet_buf.get();
+    ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, get_u32le(payload));
+    VIDO_PIVOT_STRUCT_H* instance = Vido_Of(connection);
+    if (instance == nullptr) return;
+    const VIDO_TYPE_ENTRY_STRUCT_H* row = Find_Type(*instance, get_u32le(payload + 4));
+    if (row == nullptr || row->read == nullptr) return;
+    VIDO_ENTRY_STRUCT_H entry;
+    entry.data = payload + kVidoSubHeadSize;
+    entry.len = received - kVidoSubHeadSize;
+    entry.pivot = instance;
+    row->read(e, entry);
+}
+
+void VIDO_Type_Data_Read(Engine& e, VIDO_ENTRY_STRUCT_H& entry) {
+    VIDO_PIVOT_STRUCT_H* vido = entry.pivot;
+    if (vido == nullptr || vido->connection == nullptr) return;
+    // The head must have arrived whole before any of it is believed.
+    if (entry.len < kVidoHeadSize) return;
+    ILAN_PIVOT_STRUCT_H& connection = *vido->connection;
+    VIDO_HEAD_STRUCT_H head = Read_VIDO_Head(entry.data);
+    if (connection.play_pivot != nullptr && head.channel < kPlayChannels) {
+        PLAY_CHAN_STRUCT_H& chan = connection.play_pivot->chan[head.channel];
+        chan.newest_sec = head.sec;
+        chan.newest_frame = head.frame_in_sec;
+    }
+    // A body shorter than its own head, or longer than what arrived, is not a body.
+    if (head.body_len < kVidoHeadSize || head.body_len > entry.len) return;
+    Add_Cache_Rcv(e, connection, entry.data, head.body_len, head.cache_seq, head.kind);
+}
+
+void VIDO_Type_Inf_Read(Engine& /*e*/, VIDO_ENTRY_STRUCT_H& /*entry*/) {}
+
+void VIDO_Update_Credit(Engine& e) {
+    VIDO_PIVOT_STRUCT_H& vido = e.vido_pivot;
+    const PLAY_PIVOT_STRUCT_H* player =
+        vido.connection != nullptr ? vido.connection->play_pivot : nullptr;
+    if (player == nullptr) return;
+    uint32_t room = Play_Video_Free(*player);
+    vido.info.credit = room > kVidoCreditReserve ? room - kVidoCreditReserve : 0;
+    vido.info.buffer_size = player->video.size;
+}
+
+uint32_t VIDO_Type_Inf_Write(Engine& e, VIDO_ENTRY_STRUCT_H& entry) {
+    if (entry.out == nullptr || entry.out_capacity < kVidoInfoSize) return 0;
+    VIDO_Update_Credit(e);
+    Write_VIDO_Info(e.vido_pivot.info, entry.out);
+    return kVidoInfoSize;
+}
+
+uint32_t VIDO_Type_Data_Write(Engine& e, VIDO_ENTRY_STRUCT_H& entry) {
+    VIDO_PIVOT_STRUCT_H& vido = e.vido_pivot;
+    if (entry.out == nullptr || entry.out_capacity < kVidoHeadSize ||
+        entry.len > entry.out_capacity - kVidoHeadSize ||
+        (entry.len != 0 && entry.data == nullptr)) {
+        return 0;
+    }
+    put_u32le(vido.head_template, entry.len + kVidoHeadSize);
+    std::memcpy(entry.out, vido.head_template, kVidoHeadSize);
+    if (entry.len != 0) std::memcpy(entry.out + kVidoHeadSize, entry.data, entry.len);
+    return entry.len + kVidoHeadSize;
+}
+
+int32_t VIDO_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* request) {
+    VIDO_PIVOT_STRUCT_H& vido = e.vido_pivot;
+    if (request == nullptr || !vido.vido_packet_snd_buf) return -1;
+    ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, request->user);
+    if (connection == nullptr) return -1;
+    uint8_t* packet = vido.vido_packet_snd_buf.get() + (request->p2 != 0 ? kVidoSendBufSize : 0);
+    std::memset(packet, 0, kServiceHeadSize + kVidoSubHeadSize);
+    put_u32le(packet + kServiceHeadSize, request->user);
+    put_u32le(packet + kServiceHeadSize + 4, request->type);
+    uint32_t body_len = 0;
+    if (const VIDO_TYPE_ENTRY_STRUCT_H* row = Find_Type(vido, request->type);
+        row != nullptr && row->write != nullptr) {
+        VIDO_ENTRY_STRUCT_H entry;
+        entry.len = request->p1;
+        entry.extra = request->p3;
+        entry.data = static_cast<const uint8_t*>(request->data);
+        entry.out = packet + kServiceHeadSize + kVidoSubHeadSize;
+        entry.out_capacity = kVidoSendBufSize - kServiceHeadSize - kVidoSubHeadSize;
+        entry.pivot = &vido;
+        body_len = row->write(e, entry);
+    }
+    Make_Service_Head(packet, kVidoTag, kVidoSubHeadSize + body_len);
+    uint32_t total = kServiceHeadSize + kVidoSubHeadSize + body_len;
+    add_ILAN_Packet_Snd_Buf(e, *connection, packet, total);
+    return static_cast<int32_t>(total);
+}
+
+void VIDO_Command(Engine& e, uint32_t session, uint32_t type, const void* data, uint32_t len,
+                  uint32_t selector, uint32_t extra) {
+    LAN_ENTRY_STRUCT_H& entry = e.vido_pivot.vido_lentry;
+    entry = LAN_ENTRY_STRUCT_H{};
+    entry.user = session;
+    entry.type = type;
+    entry.p1 = len;
+    entry.p2 = selector;
+    entry.p3 = extra;
+    entry.data = data;
+    Check_Cache_Snd_Buf(e, kVidoTag, &entry);
+}
+
+void VIDO_Poll_Report(Engine& e, ILAN_PIVOT_STRUCT_H& connection) {
+    if (connection.login_state != kLoggedIn || connection.connected == 0) return;
+    if (connection.icmd_pivot == nullptr || Play_Use_Mode(e) == kUseModePlayer) return;
+    VIDO_PIVOT_STRUCT_H& vido = e.vido_pivot;
+    if (INET_Mach_Type_Word(e, kMachSecondaryChannelAt) == 1) {
+        // The stream request of the secondary channel goes out here instead
+        // while the channel has just been opened.
+        int64_t now = e.time.cpu_clock();
+        int64_t since = now - vido.last_report_clock;
+        if (since < kReportClockSpacing && since > -kReportClockSpacing) return;
+        vido.last_report_clock = now;
+    }
+    VIDO_Command(e, connection.session_number, kVidoTypeInfo, nullptr, 0, 0, 0);
+}
+
+}  // namespace vistrel

@@ -1,0 +1,95 @@
+// The video data service ("VIDO"): receives the recorder's video and audio
+// bodies into the connection's receive cache, and sends the recorder the
+// 256-byte info report (free buffer room, last accepted sequence numbers,
+// decode times) by which it paces its sending.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "net/lan_service.h"
+
+namespace vistrel {
+
+struct Engine;
+struct ILAN_PIVOT_STRUCT_H;
+struct VIDO_PIVOT_STRUCT_H;
+
+constexpr uint32_t kVidoTypeData = 0;
+constexpr uint32_t kVidoTypeInfo = 1;
+constexpr uint32_t kVidoPacketBufSize = 270336;
+constexpr uint32_t kVidoSendBufSize = 4096;  // each of the two send buffers
+constexpr uint32_t kVidoSubHeadSize = 32;    // session, type, 24 zero bytes
+constexpr uint32_t kVidoInfoSize = 256;
+constexpr uint32_t kVidoInitialCredit = 0x40000;
+constexpr uint32_t kVidoCreditReserve = 0x80000;  // room kept back from the credit
+constexpr int kVidoInfoChannels = 16;
+
+// The info report, kept live by the player and sent as the info body.
+struct VIDO_INFO_STRUCT_H {
+    uint32_t last_seq[kVidoInfoChannels] = {};   // 0x00 chan_seq last accepted, channels 0-15
+    uint32_t decode_ms[kVidoInfoChannels] = {};  // 0x40 smoothed decode time, channels 0-15
+    uint32_t credit = kVidoInitialCredit;        // 0x80 free room minus 512 KiB, or 0
+    uint32_t ack_tag = 0;                        // 0x88 of the last unit taken
+    uint32_t last_seq_16 = 0;                    // 0x90
+    uint32_t decode_ms_16 = 0;                   // 0x94
+    uint32_t buffer_size = 0;                    // 0x98 size of the video stream buffer
+};
+void Write_VIDO_Info(const VIDO_INFO_STRUCT_H& info, uint8_t* bytes);  // all 256 bytes
+
+// Handed to a type handler, built for one call.
+struct VIDO_ENTRY_STRUCT_H {
+    uint32_t len = 0;               // write side: bytes of data to send
+    uint32_t extra = 0;             // write side: further caller value (unused)
+    const uint8_t* data = nullptr;  // received: the type body; sent: data to copy
+    uint8_t* out = nullptr;         // write side: where the type body goes
+    uint32_t out_capacity = 0;
+    VIDO_PIVOT_STRUCT_H* pivot = nullptr;
+};
+
+using Vido_Type_Read = void (*)(Engine&, VIDO_ENTRY_STRUCT_H&);
+using Vido_Type_Write = uint32_t (*)(Engine&, VIDO_ENTRY_STRUCT_H&);
+
+struct VIDO_TYPE_ENTRY_STRUCT_H {
+    uint32_t type = 0;
+    Vido_Type_Read read = nullptr;
+    Vido_Type_Write write = nullptr;
+};
+
+struct VIDO_PIVOT_STRUCT_H {
+    ILAN_PIVOT_STRUCT_H* connection = nullptr;
+    uint32_t icmd_seq = 0;            // sequence number of the last command-service packet received
+    uint8_t head_template[128] = {};  // used by the data writer only
+    VIDO_INFO_STRUCT_H info;
+    VIDO_TYPE_ENTRY_STRUCT_H video_type_entry[2];
+    std::unique_ptr<uint8_t[]> vido_packet_buf;      // one received payload
+    std::unique_ptr<uint8_t[]> vido_packet_snd_buf;  // two send buffers
+    std::unique_ptr<uint8_t[]> rcv_tmp_buf;          // ILAN_Socket_Rcv_Tmp_Buf: one body
+    LAN_ENTRY_STRUCT_H vido_lentry;
+    int64_t last_report_clock = 0;  // clock() reading of the last info report
+};
+
+// Registers "VIDO", fills the type table, links the instance with the
+// connection record both ways and sets the credit to 256 KiB.
+void VIDO_Init(Engine& e);
+void VIDO_Packet_Read(Engine& e);
+int32_t VIDO_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry);
+// Queues one VIDO packet; the client sends only type 1 (the info report).
+void VIDO_Command(Engine& e, uint32_t session, uint32_t type, const void* data, uint32_t len,
+                  uint32_t selector, uint32_t extra);
+
+void VIDO_Type_Data_Read(Engine& e, VIDO_ENTRY_STRUCT_H& entry);
+uint32_t VIDO_Type_Data_Write(Engine& e, VIDO_ENTRY_STRUCT_H& entry);
+void VIDO_Type_Inf_Read(Engine& e, VIDO_ENTRY_STRUCT_H& entry);
+uint32_t VIDO_Type_Inf_Write(Engine& e, VIDO_ENTRY_STRUCT_H& entry);
+
+// The info report's part of the transport's poll step, run just before a poll
+// leaves: while the connection is logged in and connected and the use mode is
+// not the player, queues the info report; for recorders that stream over the
+// secondary channel at most once per 500 clock() units.
+void VIDO_Poll_Report(Engine& e, ILAN_PIVOT_STRUCT_H& connection);
+
+// Recomputes the credit from the free room of the player's video stream buffer.
+void VIDO_Update_Credit(Engine& e);
+
+}  // namespace vistrel

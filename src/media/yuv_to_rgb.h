@@ -1,0 +1,43 @@
+// Colour conversion of YUV 4:2:0 pictures into 24-bit RGB (R, G, B bytes),
+// with the client's integer formula. Each pixel uses the U and V bytes of the
+// 2 x 2 block it belongs to; every result is clamped to 0..255:
+//   R = Y + ((292 V) >> 8) - 146
+//   G = Y - ((149 V + 101 U) >> 8) + 125
+//   B = Y + ((516 U) >> 8) - 258
+#pragma once
+
+#include <cstdint>
+
+namespace vistrel {
+
+struct YUV420_Planes {
+    const uint8_t* y = nullptr;
+    const uint8_t* u = nullptr;
+    const uint8_t* v = nullptr;
+    int32_t y_stride = 0;
+    int32_t uv_stride = 0;
+};
+
+inline uint8_t Clamp_Byte(int32_t value) {
+    return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
+}
+
+// One pixel by the formula, the definition every faster path must match.
+inline void YUV_To_RGB_Pixel(int32_t y, int32_t u, int32_t v, uint8_t* rgb) {
+    rgb[0] = Clamp_Byte(y + ((292 * v) >> 8) - 146);
+    rgb[1] = Clamp_Byte(y - ((149 * v + 101 * u) >> 8) + 125);
+    rgb[2] = Clamp_Byte(y + ((516 * u) >> 8) - 258);
+}
+
+// Converts the `columns` x `rows` block whose top-left picture pixel is
+// (x0, y0) and writes it at `dst`, rows `dst_stride` bytes apart. The caller
+// keeps the block inside both the picture and the destination.
+void YUV420_To_RGB24(const YUV420_Planes& picture, int32_t x0, int32_t y0, int32_t columns,
+                     int32_t rows, uint8_t* dst, int32_t dst_stride);
+
+// The same with the per-pixel formula only: the reference the fast path is
+// tested and measured against.
+void YUV420_To_RGB24_Reference(const YUV420_Planes& picture, int32_t x0, int32_t y0,
+                               int32_t columns, int32_t rows, uint8_t* dst, int32_t dst_stride);
+
+}  // namespace vistrel

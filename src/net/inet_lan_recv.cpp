@@ -1,0 +1,163 @@
+// The receive side of the transport: reading the main socket, cutting the
+// recorder's HTTP-framed answers out of the receive buffer, and acting on the
+// packet each one carries.
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "core/A_Function.h"
+#include "core/bytes.h"
+#include "core/engine.h"
+#include "net/inet_lan.h"
+#include "net/lan_service.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr std::string_view kStatusLine = "HTTP/1.1 200 OK\r\n";
+constexpr std::string_view kHeaderEnd = "\r\n\r\n";
+constexpr std::string_view kContentLength = "Content-Length: ";
+constexpr size_t kMaxLengthText = 64;
+// The receive buffer's size has six digits; a longer number can never fit it
+// (and would wrap when read).
+constexpr size_t kMaxLengthDigits = 6;
+
+// Position of `needle` in the first `size` bytes, or npos.
+size_t Find(const uint8_t* data, size_t size, std::string_view needle) {
+    std::string_view hay(reinterpret_cast<const char*>(data), size);
+    return hay.find(needle);
+}
+
+// Reads what the socket holds into the end of the receive buffer. Returns the
+// byte count; 0 with `closed` set when the recorder closed the connection or
+// the socket failed.
+uint32_t ILAN_SocketRead(ILAN_PIVOT_STRUCT_H& record, bool& closed) {
+    closed = false;
+    ILAN_RCV_BUF_STRUCT_H& buf = record.rcv_buf;
+    if (!buf.area || buf.used >= buf.capacity) return 0;
+    ssize_t got =
+        recv(record.socket, buf.area.get() + buf.used, buf.capacity - buf.used, MSG_DONTWAIT);
+    if (got == 0) {
+        closed = true;
+        return 0;
+    }
+    if (got < 0) {
+        closed = errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+        return 0;
+    }
+    buf.used += static_cast<uint32_t>(got);
+    return static_cast<uint32_t>(got);
+}
+
+// Bytes that cannot become an answer are dropped; the reply time-out then
+// lets sending resume, as it does for an answer that never came.
+void Drop_Receive_Buffer(ILAN_PIVOT_STRUCT_H& record) {
+    record.rcv_buf.used = 0;
+    if (record.reply_pending == 2) record.reply_pending = 1;
+}
+
+// The Content-Length of a complete header: -1 when the line is missing, its
+// number is empty or has more digits than any answer that fits the buffer.
+int64_t Content_Length(const uint8_t* header, size_t header_size) {
+    size_t at = Find(header, header_size, kContentLength);
+    if (at == std::string_view::npos) return -1;
+    char text[kMaxLengthText + 1] = {};
+    size_t n = 0;
+    size_t digits = 0;
+    for (size_t i = at + kContentLength.size(); i < header_size && n < kMaxLengthText; ++i) {
+        char c = static_cast<char>(header[i]);
+        if (c == '\r') break;
+        if (c >= '0' && c <= '9') ++digits;
+        text[n++] = c;
+    }
+    if (digits == 0 || digits > kMaxLengthDigits) return -1;
+    return Str2Int(text);
+}
+
+}  // namespace
+
+int32_t chk_recv(Engine& e) {
+    int32_t read_any = 0;
+    for (ILAN_PIVOT_STRUCT_H& record : e.ilan_pivot) {
+        if (record.socket == 0) continue;
+        pollfd p{record.socket, POLLIN, 0};
+        // poll's resolution is a millisecond; 0 is the nearest to 1 microsecond.
+        if (poll(&p, 1, 0) != 1 || (p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+        record.reply_pending = 2;
+        bool closed = false;
+        if (ILAN_SocketRead(record, closed) > 0) read_any = 1;
+        if (closed) ILAN_Connection_Lost(e, record, kIlanFaultConnectionLost);
+    }
+    return read_any;
+}
+
+void Check_Rcv_Buf(Engine& e, ILAN_PIVOT_STRUCT_H& record, uint32_t sub) {
+    ILAN_RCV_BUF_STRUCT_H& buf = record.rcv_buf;
+    if (sub != 0 || !buf.area || buf.used == 0) return;
+    const uint8_t* data = buf.area.get();
+
+    size_t prefix = buf.used < kStatusLine.size() ? buf.used : kStatusLine.size();
+    if (std::memcmp(data, kStatusLine.data(), prefix) != 0) {
+        Drop_Receive_Buffer(record);  // not an answer we can parse, now or later
+        return;
+    }
+    size_t end = Find(data, buf.used, kHeaderEnd);
+    if (end == std::string_view::npos) {
+        if (buf.used >= buf.capacity) Drop_Receive_Buffer(record);
+        return;
+    }
+    size_t header_size = end + kHeaderEnd.size();
+    int64_t length = Content_Length(data, end);
+    if (length <= 0 || static_cast<uint64_t>(length) > buf.capacity - header_size) {
+        Drop_Receive_Buffer(record);  // it could never be completed
+        return;
+    }
+    size_t body_length = static_cast<size_t>(length);
+    if (body_length > buf.used - header_size) return;  // the rest is still arriving
+
+    record.reply_pending = 0;
+    ILAN_Packet_Decode(e, data + header_size, static_cast<uint32_t>(body_length));
+    // The handlers above may have dropped the connection and emptied the buffer.
+    size_t consumed = header_size + body_length;
+    if (buf.used < consumed) return;
+    size_t rest = buf.used - consumed;
+    if (rest != 0) std::memmove(buf.area.get(), data + consumed, rest);
+    buf.used = static_cast<uint32_t>(rest);
+}
+
+void ILAN_Packet_Decode(Engine& e, const uint8_t* packet, uint32_t length) {
+    if (packet == nullptr || length < kPacketHeadSize) return;
+    uint32_t total = get_u32le(packet);
+    if (total < kPacketHeadSize || total > length) return;
+    if (get_u32le(packet + 4) != kPacketMagic) return;
+    uint32_t index = get_u32le(packet + 52);
+    if (index >= static_cast<uint32_t>(kConnectionRecords)) return;
+    uint32_t kind = get_u32le(packet + 8);
+    uint32_t session = get_u32le(packet + 12);
+
+    switch (kind) {
+        case kKindLoginAnswer:
+            if (ILAN_Socket_Write_Event(e, session, index) == 1) {
+                make_ILAN_Head(e, 0, kKindLogin, session, index, 0);
+            }
+            return;
+        case kKindRecords3:
+        case kKindRecords:
+            // A payload for a session we do not hold is not ours to act on.
+            if (Search_ILAN_User(e, session) < 0) return;
+            Check_Cache_Rcv_Buf(e, session, packet + kPacketHeadSize, total - kPacketHeadSize);
+            return;
+        default:
+            // Kind 0 (a login request) and heads for an unknown session would
+            // make us accept a new peer and reset this connection's
+            // credentials and session: a client does not act on them. Kind 2
+            // with a known session needs nothing; other kinds are ignored.
+            return;
+    }
+}
+
+}  // namespace vistrel

@@ -1,0 +1,137 @@
+// The send side of the transport: the send cache with its length queue, the
+// packet head, and the per-tick send step.
+#include <sys/socket.h>
+
+#include <cstring>
+
+#include "core/bytes.h"
+#include "core/engine.h"
+#include "media/vido_command_service.h"
+#include "net/inet_lan.h"
+#include "net/lan_service.h"
+
+namespace vistrel {
+
+void add_ILAN_Packet_Snd_Buf(Engine& /*e*/, ILAN_PIVOT_STRUCT_H& record, const uint8_t* data,
+                             uint32_t length) {
+    ILAN_PSND_CACHE_STRUCT_H* cache = record.psnd_cache;
+    if (length == 0 || data == nullptr || cache == nullptr || !cache->area) return;
+    if (length > get_Loop_Buf_Free(cache->write, cache->read, kSendCacheSize)) return;
+    record.len_queue[record.len_queue_write % kLengthQueueEntries] = length;
+    ++record.len_queue_write;
+    if (record.len_queue_write - record.len_queue_read > kLengthQueueEntries - 1) {
+        record.len_queue_write = 0;
+        record.len_queue_read = 0;
+    }
+    add_Loop_Buf(data, cache->area.get(), length, &cache->write, &cache->read, kSendCacheSize);
+}
+
+uint32_t Get_Packet_Snd_Len(Engine& /*e*/, ILAN_PIVOT_STRUCT_H& record) {
+    ILAN_PSND_CACHE_STRUCT_H* cache = record.psnd_cache;
+    if (cache == nullptr) return 0;
+    uint32_t queued = get_Loop_Buf_Len(cache->write, cache->read, kSendCacheSize);
+    if (queued <= kMaxPayload) {
+        record.len_queue_read = record.len_queue_write;
+        return queued;
+    }
+    // Whole records only, so that the recorder never sees half a record.
+    uint32_t total = 0;
+    uint32_t read = record.len_queue_read;
+    for (uint32_t n = 0; n < kLengthQueueEntries && read != record.len_queue_write; ++n) {
+        uint32_t& entry = record.len_queue[read % kLengthQueueEntries];
+        if (total + entry > kMaxPayload) break;
+        total += entry;
+        entry = 0;
+        ++read;
+    }
+    record.len_queue_read = read;
+    return total;
+}
+
+int32_t make_ILAN_Head(Engine& e, uint32_t length, uint32_t kind, uint32_t session, uint32_t index,
+                       uint32_t sub) {
+    if (index >= static_cast<uint32_t>(kConnectionRecords) || sub != 0) return -1;
+    ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[index];
+    ILAN_PSND_CACHE_STRUCT_H* cache = record.psnd_cache;
+    uint8_t* out = e.ilan.ILAN_Socket_Snd_Buf.get();
+    uint8_t* staging = e.ilan.ILAN_Socket_Snd_Tmp_Buf.get();
+    if (record.reply_pending != 0) return -1;
+    if (record.socket == 0 || cache == nullptr || out == nullptr || staging == nullptr) return -1;
+
+    // Every head carries the user key; one that cannot be built is not sent
+    // with a cut text: the login is refused here, once, with a reason.
+    char key[kUserKeySize];
+    if (Refresh_UK_Value(e, key, record.user_id, record.password) < 0) {
+        Diagnostic(e, "%s", ILAN_Fault_Text(kIlanFaultUserKeyTooLong));
+        CloseSocket(e, record);
+        record.sub_state = 0;
+        record.login_state = kLoginNone;
+        record.fault = kIlanFaultUserKeyTooLong;
+        return -1;
+    }
+    if (record.login_state == kLoginNone) record.login_state = kLoginSent;
+
+    if (kind == kKindPoll) {
+        Timer2_Service(e, record);
+        length = get_Loop_Buf_Len(cache->write, cache->read, kSendCacheSize);
+        kind = kKindRecords;
+    }
+    if (kind == kKindLogin || kind == kKindLoginAnswer || kind == kKindIgnored4) {
+        // These heads carry nothing; whatever was queued is discarded.
+        length = 0;
+        cache->write = 0;
+        cache->read = 0;
+        record.len_queue_read = record.len_queue_write;
+    } else if (length != 0) {
+        length = Get_Packet_Snd_Len(e, record);
+        if (sub_Loop_Buf(cache->area.get(), staging, length, &cache->write, &cache->read,
+                         kSendCacheSize) != 0) {
+            length = 0;
+        }
+    }
+
+    std::memset(out, 0, kPacketHeadSize);
+    put_u32le(out, kPacketHeadSize + length);
+    put_u32le(out + 4, kPacketMagic);
+    put_u32le(out + 8, kind);
+    put_u32le(out + 12, session);
+    std::memcpy(out + 16, key, kUserKeySize);
+    put_u32le(out + 52, index);
+    put_u32le(out + 56, sub);
+    if (length != 0) std::memcpy(out + kPacketHeadSize, staging, length);
+
+    record.reply_pending = 1;
+    record.send_time = Show_Clock_Time(Stop_C_Time(e.clocks, e.time, 1));
+    // A failed or short send shows as a missing answer (the 60 s time-out).
+    (void)send(record.socket, out, kPacketHeadSize + length, MSG_NOSIGNAL);
+    return 0;
+}
+
+void Timer1_Service(Engine& e, ILAN_PIVOT_STRUCT_H& record) {
+    if (record.login_state == kLoginNone && record.sub_state == 1 && record.index == 0) {
+        make_ILAN_Head(e, 0, kKindLogin, record.session_number, record.index, 0);
+    }
+    if (record.reply_pending == 1) {
+        uint32_t now = Show_Clock_Time(Stop_C_Time(e.clocks, e.time, 1));
+        if (now - record.send_time >= kReplyTimeout) record.reply_pending = 0;
+    }
+    if (record.login_state == kLoggedIn && record.psnd_cache != nullptr) {
+        const ILAN_PSND_CACHE_STRUCT_H& cache = *record.psnd_cache;
+        uint32_t queued = get_Loop_Buf_Len(cache.write, cache.read, kSendCacheSize);
+        if (queued != 0) {
+            make_ILAN_Head(e, queued, kKindRecords, record.session_number, record.index, 0);
+        } else {
+            make_ILAN_Head(e, 0, kKindPoll, record.session_number, record.index, 0);
+        }
+    }
+}
+
+void Timer2_Service(Engine& e, ILAN_PIVOT_STRUCT_H& record) {
+    // Runs only when a poll is about to leave: logged in, no answer pending
+    // and the send cache empty. The video data service's info report and the
+    // secondary channel's request are queued here.
+    if (record.login_state != kLoggedIn || record.reply_pending != 0) return;
+    VIDO_Poll_Report(e, record);
+}
+
+}  // namespace vistrel

@@ -1,0 +1,381 @@
+#include "services/icmd_command_service.h"
+
+#include <cstring>
+
+#include "core/A_Function.h"
+#include "core/engine.h"
+#include "core/standins.h"
+#include "media/vido_cache.h"
+#include "media/vido_command_service.h"
+#include "services/inet_command_service.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr uint32_t kSubHeadSize = 32;
+
+ICMD_PIVOT_STRUCT_H* State_Of(ILAN_PIVOT_STRUCT_H& connection) {
+    return connection.icmd_pivot;
+}
+
+// Every make operation clears the connection's video receive cache, so that
+// no video cached before the command is assembled after it.
+void Clear_Video_Cache(ICMD_PIVOT_STRUCT_H& state) {
+    if (state.connection != nullptr) Clear_Cache_Rcv(*state.connection);
+}
+
+void Put_Words(uint8_t* out, const uint32_t (&words)[16]) {
+    for (int i = 0; i < 16; ++i) put_u32le(out + 4 * i, words[i]);
+}
+
+void Get_Words(const uint8_t* in, uint32_t (&words)[16]) {
+    for (int i = 0; i < 16; ++i) words[i] = get_u32le(in + 4 * i);
+}
+
+// Copies a received block into the state; a Write also takes the sender's
+// use mode, a Back only updates the block.
+bool Store_Block_Use_Mode(ICMD_PIVOT_STRUCT_H& state, uint32_t access, uint32_t sender_use_mode) {
+    if (access != kIcmdBack) state.use_mode = sender_use_mode;
+    return true;
+}
+
+}  // namespace
+
+void Put_Live_Block(uint8_t* out, const ICMD_LIVE_BLOCK_STRUCT_H& b) {
+    uint32_t w[16] = {b.split_mode, b.split_first, b.channel, b.channel_mask, b.width, b.height};
+    for (int i = 0; i < 10; ++i) w[6 + i] = b.reserved[i];
+    Put_Words(out, w);
+}
+
+void Put_Playback_Block(uint8_t* out, const ICMD_PLAYBACK_BLOCK_STRUCT_H& b) {
+    uint32_t w[16] = {b.reserved0[0],
+                      b.reserved0[1],
+                      b.channel,
+                      static_cast<uint32_t>(b.play_status),
+                      static_cast<uint32_t>(b.direction),
+                      b.play_time};
+    for (int i = 0; i < 10; ++i) w[6 + i] = b.reserved[i];
+    Put_Words(out, w);
+}
+
+void Put_Backup_Block(uint8_t* out, const ICMD_BACKUP_BLOCK_STRUCT_H& b) {
+    uint32_t w[16] = {b.reserved0[0],  b.reserved0[1], b.channel,
+                      b.backup_status, b.start_time,   b.end_time};
+    for (int i = 0; i < 10; ++i) w[6 + i] = b.reserved[i];
+    Put_Words(out, w);
+}
+
+ICMD_LIVE_BLOCK_STRUCT_H Get_Live_Block(const uint8_t* in) {
+    uint32_t w[16];
+    Get_Words(in, w);
+    ICMD_LIVE_BLOCK_STRUCT_H b;
+    b.split_mode = w[0];
+    b.split_first = w[1];
+    b.channel = w[2];
+    b.channel_mask = w[3];
+    b.width = w[4];
+    b.height = w[5];
+    for (int i = 0; i < 10; ++i) b.reserved[i] = w[6 + i];
+    return b;
+}
+
+ICMD_PLAYBACK_BLOCK_STRUCT_H Get_Playback_Block(const uint8_t* in) {
+    uint32_t w[16];
+    Get_Words(in, w);
+    ICMD_PLAYBACK_BLOCK_STRUCT_H b;
+    b.reserved0[0] = w[0];
+    b.reserved0[1] = w[1];
+    b.channel = w[2];
+    b.play_status = static_cast<int32_t>(w[3]);
+    b.direction = static_cast<int32_t>(w[4]);
+    b.play_time = w[5];
+    for (int i = 0; i < 10; ++i) b.reserved[i] = w[6 + i];
+    return b;
+}
+
+ICMD_BACKUP_BLOCK_STRUCT_H Get_Backup_Block(const uint8_t* in) {
+    uint32_t w[16];
+    Get_Words(in, w);
+    ICMD_BACKUP_BLOCK_STRUCT_H b;
+    b.reserved0[0] = w[0];
+    b.reserved0[1] = w[1];
+    b.channel = w[2];
+    b.backup_status = w[3];
+    b.start_time = w[4];
+    b.end_time = w[5];
+    for (int i = 0; i < 10; ++i) b.reserved[i] = w[6 + i];
+    return b;
+}
+
+uint32_t make_ICMD_Mode_Live(Engine&, uint8_t* body, ICMD_PIVOT_STRUCT_H& state, uint32_t) {
+    Clear_Video_Cache(state);
+    Put_Live_Block(body, state.live_block);
+    return kIcmdBlockSize;
+}
+
+uint32_t make_ICMD_Mode_Playback(Engine&, uint8_t* body, ICMD_PIVOT_STRUCT_H& state, uint32_t) {
+    Clear_Video_Cache(state);
+    Put_Playback_Block(body, state.playback_block);
+    return kIcmdBlockSize;
+}
+
+uint32_t make_ICMD_Mode_Backup(Engine&, uint8_t* body, ICMD_PIVOT_STRUCT_H& state, uint32_t) {
+    Clear_Video_Cache(state);
+    Put_Backup_Block(body, state.backup_block);
+    return kIcmdBlockSize;
+}
+
+uint32_t make_ICMD_Mode_Setup(Engine& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state, uint32_t type) {
+    Clear_Video_Cache(state);
+    std::memset(body, 0, kIcmdSetupHeadSize);
+    const ICMD_TYPE_ENTRY_STRUCT_H* row = nullptr;
+    for (const ICMD_TYPE_ENTRY_STRUCT_H& r : e.icmd.icmd_type_entry) {
+        if (r.active == 1 && r.type == type) row = &r;
+    }
+    uint32_t length = row == nullptr ? 0 : row->length;
+    put_u32le(body, type);
+    put_u32le(body + 4, kIcmdSetupHeadSize + length);
+    if (length != 0) {
+        std::memcpy(body + kIcmdSetupHeadSize, row->record, length);
+        put_u32le(body + 8, Check_Sum_Process(row->record, length));
+    }
+    return kIcmdSetupHeadSize + length;
+}
+
+uint32_t write_ICMD_Mode_Live(Engine& e, const uint8_t* body, uint32_t length,
+                              ICMD_PIVOT_STRUCT_H& state, uint32_t access,
+                              uint32_t sender_use_mode) {
+    if (length < kIcmdBlockSize) return 0;
+    state.live_block = Get_Live_Block(body);
+    Store_Block_Use_Mode(state, access, sender_use_mode);
+    // The panel follows a view change made elsewhere, unless the recorder
+    // is served through the secondary command channel.
+    if (state.use_mode == kUseLive && INET_Mach_Type_Word(e, kMachSecondaryChannelAt) == 0) {
+        IE_DOING_Set(e, static_cast<int32_t>(state.live_block.split_mode),
+                     static_cast<int32_t>(state.live_block.split_first),
+                     static_cast<int32_t>(state.live_block.channel));
+    }
+    return 0;
+}
+
+uint32_t write_ICMD_Mode_Playback(Engine&, const uint8_t* body, uint32_t length,
+                                  ICMD_PIVOT_STRUCT_H& state, uint32_t access,
+                                  uint32_t sender_use_mode) {
+    if (length < kIcmdBlockSize) return 0;
+    state.playback_block = Get_Playback_Block(body);
+    Store_Block_Use_Mode(state, access, sender_use_mode);
+    return 0;
+}
+
+uint32_t write_ICMD_Mode_Backup(Engine&, const uint8_t* body, uint32_t length,
+                                ICMD_PIVOT_STRUCT_H& state, uint32_t access,
+                                uint32_t sender_use_mode) {
+    if (length < kIcmdBlockSize) return 0;
+    state.backup_block = Get_Backup_Block(body);
+    Store_Block_Use_Mode(state, access, sender_use_mode);
+    return 0;
+}
+
+uint32_t write_ICMD_Mode_Setup(Engine& e, const uint8_t* body, uint32_t length,
+                               ICMD_PIVOT_STRUCT_H& state, uint32_t access,
+                               uint32_t sender_use_mode) {
+    if (length < kIcmdSetupHeadSize) return 0;
+    uint32_t type = get_u32le(body);
+    uint32_t body_length = get_u32le(body + 4);
+    uint32_t check_sum = get_u32le(body + 8);
+    const ICMD_TYPE_ENTRY_STRUCT_H* row = nullptr;
+    for (const ICMD_TYPE_ENTRY_STRUCT_H& r : e.icmd.icmd_type_entry) {
+        if (r.active == 1 && r.type == type) row = &r;
+    }
+    uint32_t record_length = row == nullptr ? 0 : row->length;
+    const uint8_t* record = body + kIcmdSetupHeadSize;
+    // The record must have arrived whole, as its head says, with its check sum.
+    if (body_length < kIcmdSetupHeadSize + record_length ||
+        length < kIcmdSetupHeadSize + record_length ||
+        Check_Sum_Process(record, record_length) != check_sum) {
+        return type;
+    }
+    if (record_length != 0) {
+        if ((state.pending_mask & type) != 0) {
+            e.isSetupSuccessful = 1;  // the recorder confirmed what the user applied
+        } else {
+            std::memcpy(row->record, record, record_length);
+        }
+    }
+    Store_Block_Use_Mode(state, access, sender_use_mode);
+    if (row != nullptr) {
+        switch (type) {
+            case 1:
+                e.Setup_Write_flag = 1;
+                break;
+            case 2:
+                e.Setup_Write_flag = 2;
+                break;
+            case 4:
+                e.Setup_Write_flag = 3;
+                break;
+            case 8:
+                e.Setup_Write_flag = e.Setup_Write_flag == 8 ? 9 : 4;
+                break;
+            case 16:
+                e.Setup_Write_flag = e.Setup_Write_flag == 4 ? 9 : 8;
+                break;
+            default:
+                break;
+        }
+    }
+    state.pending_mask &= ~type;
+    return type;
+}
+
+uint32_t write_ICMD_Mode_Player(Engine&, const uint8_t*, uint32_t, ICMD_PIVOT_STRUCT_H&, uint32_t,
+                                uint32_t) {
+    return 0;
+}
+
+void ICMD_Init(Engine& e) {
+    ICMD_Service& s = e.icmd;
+    if (!s.icmd_packet_buf) s.icmd_packet_buf.reset(new uint8_t[kIcmdPacketBufSize]());
+    Add_Lan_Pivot_Point(e, kIcmdTag, ICMD_Packet_Read, ICMD_Packet_Write, s.icmd_packet_buf.get(),
+                        kIcmdPacketBufSize);
+    s.icmd_rw_entry[0] = {kIcmdRead, ICMD_RW_Read_Event};
+    s.icmd_rw_entry[1] = {kIcmdWrite, ICMD_RW_Write_Event};
+    s.icmd_rw_entry[2] = {kIcmdBack, ICMD_RW_Write_Event};
+    s.icmd_mode_entry[0] = {1, kModeLive, 6, 0x102, 1, make_ICMD_Mode_Live, write_ICMD_Mode_Live};
+    s.icmd_mode_entry[1] = {
+        1, kModePlayback, 6, 0x102, 1, make_ICMD_Mode_Playback, write_ICMD_Mode_Playback};
+    s.icmd_mode_entry[2] = {
+        1, kModeBackup, 6, 0x102, 1, make_ICMD_Mode_Backup, write_ICMD_Mode_Backup};
+    s.icmd_mode_entry[3] = {
+        1, kModeSetup, 7, 0x1002, 3, make_ICMD_Mode_Setup, write_ICMD_Mode_Setup};
+    s.icmd_mode_entry[4] = {1, kModePlayer, 0, 0, 0, nullptr, write_ICMD_Mode_Player};
+    for (int i = 0; i < kConnectionRecords; ++i) {
+        ICMD_PIVOT_STRUCT_H& state = s.icmd_pivot[i];
+        state.connection = &e.ilan_pivot[i];
+        e.ilan_pivot[i].icmd_pivot = &state;
+        put_u32le(state.bitrate_record, 9);
+        state.live_block.width = 704;
+        state.live_block.height = 576;
+    }
+    ICMD_PIVOT_STRUCT_H& state = s.icmd_pivot[0];
+    s.icmd_type_entry[0] = {1, 1, state.bitrate_record, kSetupBitrateSize};
+    s.icmd_type_entry[1] = {1, 2, state.pppoe_record, kSetupPppoeSize};
+    s.icmd_type_entry[2] = {1, 4, state.ddns_record, kSetupDdnsSize};
+    s.icmd_type_entry[3] = {1, 8, state.smtp_record, kSetupSmtpSize};
+    s.icmd_type_entry[4] = {1, 16, state.smtp2_record, kSetupSmtp2Size};
+}
+
+void ICMD_Command(Engine& e, uint32_t user, uint32_t access, uint32_t mode, uint32_t arg) {
+    LAN_ENTRY_STRUCT_H& entry = e.icmd.icmd_lentry;
+    entry = LAN_ENTRY_STRUCT_H{};
+    entry.user = user;
+    entry.type = access;
+    entry.p1 = mode;
+    entry.p2 = arg;
+    Check_Cache_Snd_Buf(e, kIcmdTag, &entry);
+}
+
+int32_t ICMD_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry) {
+    uint8_t* buf = e.icmd.icmd_packet_buf.get();
+    if (entry == nullptr || buf == nullptr) return -1;
+    ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, entry->user);
+    if (connection == nullptr || State_Of(*connection) == nullptr) return -1;
+    ICMD_PIVOT_STRUCT_H& state = *State_Of(*connection);
+    uint32_t access = entry->type;
+    uint32_t mode = entry->p1;
+    std::memset(buf + kServiceHeadSize, 0, kSubHeadSize);
+    put_u32le(buf + 32, entry->user);
+    put_u32le(buf + 36, access);
+    put_u32le(buf + 40, mode);
+    put_u32le(buf + 44, state.use_mode);
+    put_u32le(buf + 48, ++state.send_sequence);
+    uint32_t body_length = 0;
+    for (const ICMD_MODE_ENTRY_STRUCT_H& row : e.icmd.icmd_mode_entry) {
+        if (row.active != 1 || row.mode != mode || (row.make_mask & access) == 0) continue;
+        if (row.make == nullptr) continue;
+        body_length = row.make(e, buf + kIcmdHeadSize, state, entry->p2);
+    }
+    Make_Service_Head(buf, kIcmdTag, kSubHeadSize + body_length);
+    add_ILAN_Packet_Snd_Buf(e, *connection, buf, kIcmdHeadSize + body_length);
+    return 0;
+}
+
+void ICMD_Packet_Read(Engine& e) {
+    const LAN_PIVOT_STRUCT_H* slot = Find_Lan_Pivot(e, kIcmdTag);
+    const uint8_t* buf = e.icmd.icmd_packet_buf.get();
+    if (slot == nullptr || buf == nullptr || slot->received < kSubHeadSize) return;
+    ICMD_ENTRY_STRUCT_H entry;
+    entry.user = get_u32le(buf);
+    entry.access = get_u32le(buf + 4);
+    entry.mode = get_u32le(buf + 8);
+    entry.sender_use_mode = get_u32le(buf + 12);
+    uint32_t sequence = get_u32le(buf + 16);
+    entry.body = buf + kSubHeadSize;
+    entry.body_length = slot->received - kSubHeadSize;
+    ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, entry.user);
+    if (connection == nullptr) return;
+    if (connection->vido_pivot != nullptr) connection->vido_pivot->icmd_seq = sequence;
+    for (const ICMD_RW_ENTRY_STRUCT_H& row : e.icmd.icmd_rw_entry) {
+        if (row.access != entry.access || row.handler == nullptr) continue;
+        row.handler(e, entry);
+        return;
+    }
+}
+
+void ICMD_RW_Read_Event(Engine& e, const ICMD_ENTRY_STRUCT_H& entry) {
+    uint32_t arg = 0;
+    if (entry.mode == kModeSetup && entry.body_length >= 4) arg = get_u32le(entry.body);
+    ICMD_Command(e, entry.user, kIcmdBack, entry.mode, arg);
+}
+
+void ICMD_RW_Write_Event(Engine& e, const ICMD_ENTRY_STRUCT_H& entry) {
+    int32_t slot = Search_ILAN_User(e, entry.user);
+    if (slot < 0) return;
+    ILAN_PIVOT_STRUCT_H& connection = e.ilan_pivot[slot];
+    if (State_Of(connection) == nullptr) return;
+    const ICMD_MODE_ENTRY_STRUCT_H* row = nullptr;
+    for (const ICMD_MODE_ENTRY_STRUCT_H& r : e.icmd.icmd_mode_entry) {
+        if (r.active == 1 && r.mode == entry.mode) {
+            row = &r;
+            break;
+        }
+    }
+    if (row == nullptr || row->write == nullptr) return;
+    uint32_t result = row->write(e, entry.body, entry.body_length, *State_Of(connection),
+                                 entry.access, entry.sender_use_mode);
+    uint32_t role =
+        connection.inet_pivot == nullptr ? 0 : INET_Session_Role(*connection.inet_pivot);
+    if ((row->back_mask & entry.access) != 0 && (row->back_mask & entry.mode) != 0 &&
+        (row->role_mask & role) != 0) {
+        ICMD_Back_Command(e, slot, entry.mode, result);
+    }
+}
+
+void ICMD_Back_Command(Engine& e, int32_t origin_slot, uint32_t mode, uint32_t arg) {
+    for (int i = 0; i < kConnectionRecords; ++i) {
+        ILAN_PIVOT_STRUCT_H& connection = e.ilan_pivot[i];
+        if (connection.login_state != kLoggedIn) continue;  // the slot is not in use
+        if (mode != kModeSetup && i == origin_slot) continue;
+        uint32_t role =
+            connection.inet_pivot == nullptr ? 0 : INET_Session_Role(*connection.inet_pivot);
+        if (mode == kModeLive && role != 1) continue;
+        ICMD_Command(e, connection.session_number, kIcmdBack, mode, arg);
+    }
+}
+
+void ICMS_Setup_Init(Engine& e, const INET_PIVOT_STRUCT_H& session) {
+    char model[kInetTextSize + 1] = {};
+    std::memcpy(model, session.second_reply + kInetModelTextAt, kInetTextSize);
+    bool alt = std::strstr(model, "[N] 6") != nullptr;
+    e.icmd.mach_alt_flag = alt ? 1 : 0;
+    e.icmd.Audio_Offset = alt ? 0x80 : 0;
+}
+
+uint32_t ICMD_Mode_Code(uint32_t use_mode) {
+    static constexpr uint32_t kCodes[] = {kModeLive, kModePlayback, kModeBackup, kModeSetup,
+                                          kModePlayer};
+    return use_mode < 5 ? kCodes[use_mode] : 0;
+}
+
+}  // namespace vistrel

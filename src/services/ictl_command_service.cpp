@@ -1,0 +1,181 @@
+#include "services/ictl_command_service.h"
+
+#include <cstring>
+
+#include "core/engine.h"
+#include "services/inet_command_service.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr uint32_t kSubHeadSize = 32;
+constexpr uint32_t kIctlHeadSize = kServiceHeadSize + kSubHeadSize;
+
+// Copies at most 127 characters of `name` into a 128-byte field.
+void Copy_Name(char* field, const char* name) {
+    std::memset(field, 0, kCtrlNameSize);
+    size_t length = strnlen(name, kCtrlNameMaxLength);
+    std::memcpy(field, name, length);
+}
+
+void Callback_None(Engine& /*e*/, uint32_t /*session*/) {}
+
+void Callback_INet_ACK(Engine& e, uint32_t /*session*/) {
+    std::memset(e.ictl.INet_ACK, 0, sizeof e.ictl.INet_ACK);
+}
+
+void ICTL_Type_Name_Read(Engine& e, uint32_t session, uint32_t run_flag, const uint8_t* body,
+                         uint32_t length) {
+    if (length < kIctlNameHeadSize) return;
+    uint32_t body_length = get_u32le(body);
+    // The body's own length must cover its head and stay within what arrived.
+    if (body_length < kIctlNameHeadSize || body_length > length) return;
+    char name[kCtrlNameSize + 1] = {};
+    // A name of 128 characters or more is longer than any entry's and matches none.
+    std::memcpy(name, body + 4, kCtrlNameSize);
+    Ctrl_Name_Run(e, name, body + kIctlNameHeadSize, body_length - kIctlNameHeadSize, run_flag,
+                  session);
+}
+
+void ICTL_Type_Addr_Read(Engine& /*e*/, uint32_t /*session*/, uint32_t /*run_flag*/,
+                         const uint8_t* /*body*/, uint32_t /*length*/) {}
+
+uint32_t ICTL_Type_Name_Write(const LAN_ENTRY_STRUCT_H& entry, uint8_t* body, uint32_t room) {
+    uint32_t data_length = entry.p1;
+    if (data_length > room - kIctlNameHeadSize) return 0;
+    if (data_length != 0 && entry.data == nullptr) return 0;
+    std::memset(body, 0, kIctlNameHeadSize);
+    put_u32le(body, kIctlNameHeadSize + data_length);
+    Copy_Name(reinterpret_cast<char*>(body + 4), entry.name);
+    if (data_length != 0) std::memcpy(body + kIctlNameHeadSize, entry.data, data_length);
+    return kIctlNameHeadSize + data_length;
+}
+
+uint32_t ICTL_Type_Addr_Write(const LAN_ENTRY_STRUCT_H& entry, uint8_t* body, uint32_t room) {
+    uint32_t data_length = entry.p1;
+    if (data_length > room - kIctlNameHeadSize) return 0;
+    if (data_length != 0 && entry.data == nullptr) return 0;
+    std::memset(body, 0, kIctlNameHeadSize);
+    put_u32le(body, kIctlNameHeadSize + data_length);
+    put_u32le(body + 4, entry.p3);
+    if (data_length != 0) std::memcpy(body + kIctlNameHeadSize, entry.data, data_length);
+    return kIctlNameHeadSize + data_length;
+}
+
+}  // namespace
+
+void ICTL_Init(Engine& e) {
+    ICTL_Service& s = e.ictl;
+    if (!s.ictl_packet_buf) s.ictl_packet_buf.reset(new uint8_t[kIctlPacketBufSize]());
+    Add_Lan_Pivot_Point(e, kIctlTag, ICTL_Packet_Read, ICTL_Packet_Write, s.ictl_packet_buf.get(),
+                        kIctlPacketBufSize);
+    s.ictl_type_entry[0] = {kIctlTypeName, ICTL_Type_Name_Read, ICTL_Type_Name_Write};
+    s.ictl_type_entry[1] = {kIctlTypeAddr, ICTL_Type_Addr_Read, ICTL_Type_Addr_Write};
+    for (int i = 0; i < kConnectionRecords; ++i) {
+        s.ictl_pivot[i].connection = &e.ilan_pivot[i];
+        e.ilan_pivot[i].ictl_pivot = &s.ictl_pivot[i];
+    }
+    for (CTRL_NAME_PIVOT_STRUCT_H& entry : s.ctrl_name_pivot) entry = CTRL_NAME_PIVOT_STRUCT_H{};
+}
+
+void Ctrl_Name_Pivot_Init(Engine& e) {
+    ICTL_Service& s = e.ictl;
+    Add_Ctrl_Name_Pivot_Point(e, "INet_Watermark_Var_R", s.Watermark_Camera, 4, Callback_None);
+    Add_Ctrl_Name_Pivot_Point(e, "INet_Watermark_Var_W", s.Watermark_Var, 160, nullptr);
+    Add_Ctrl_Name_Pivot_Point(e, "INet_Upnp_C_Data_W", s.upnpc_upnp_port, 4, Callback_None);
+    Add_Ctrl_Name_Pivot_Point(e, "INet_Upnp_C_Data_R", s.upnpc_upnp_port, 4, Callback_None);
+    Add_Ctrl_Name_Pivot_Point(e, "INet_Mach_Type_Data_W", e.inet.INET_Mach_Type, kInetMachTypeSize,
+                              Callback_None);
+    Add_Ctrl_Name_Pivot_Point(e, "INet_Mach_Type_Data_R", e.inet.INET_Mach_Type, kInetMachTypeSize,
+                              Callback_None);
+    Add_Ctrl_Name_Pivot_Point(e, "INet_ACK_R", s.INet_ACK, 4, Callback_INet_ACK);
+}
+
+void Add_Ctrl_Name_Pivot_Point(Engine& e, const char* name, uint8_t* data, uint32_t size,
+                               Ctrl_Name_Callback callback) {
+    if (name == nullptr) return;
+    for (CTRL_NAME_PIVOT_STRUCT_H& entry : e.ictl.ctrl_name_pivot) {
+        if (entry.active == 1) continue;
+        entry.active = 1;
+        Copy_Name(entry.name, name);
+        entry.size = size;
+        entry.data = data;
+        entry.callback = callback;
+        return;
+    }
+}
+
+void ICTL_Name_Command(Engine& e, uint32_t session, const char* name, const uint8_t* data,
+                       uint32_t length, uint32_t run_flag) {
+    if (name == nullptr) return;
+    LAN_ENTRY_STRUCT_H& entry = e.ictl.ictl_lentry;
+    entry = LAN_ENTRY_STRUCT_H{};
+    entry.user = session;
+    entry.type = kIctlTypeName;
+    entry.p1 = length;
+    entry.p2 = run_flag;
+    Copy_Name(entry.name, name);
+    entry.data = data;
+    Check_Cache_Snd_Buf(e, kIctlTag, &entry);
+}
+
+void Ctrl_Name_Run(Engine& e, const char* name, const uint8_t* data, uint32_t length,
+                   uint32_t run_flag, uint32_t session) {
+    for (CTRL_NAME_PIVOT_STRUCT_H& entry : e.ictl.ctrl_name_pivot) {
+        if (entry.active != 1 || std::strcmp(entry.name, name) != 0) continue;
+        if (entry.size != 0 && entry.size != length) return;
+        if (length != 0) {
+            if (entry.data == nullptr) return;
+            std::memcpy(entry.data, data, length);
+            ++entry.stored;
+        }
+        if (run_flag == 1 && entry.callback != nullptr) entry.callback(e, session);
+        return;
+    }
+}
+
+const CTRL_NAME_PIVOT_STRUCT_H* Find_Ctrl_Name_Pivot(const Engine& e, const char* name) {
+    for (const CTRL_NAME_PIVOT_STRUCT_H& entry : e.ictl.ctrl_name_pivot) {
+        if (entry.active == 1 && std::strcmp(entry.name, name) == 0) return &entry;
+    }
+    return nullptr;
+}
+
+int32_t ICTL_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry) {
+    uint8_t* buf = e.ictl.ictl_packet_buf.get();
+    if (entry == nullptr || buf == nullptr) return -1;
+    ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, entry->user);
+    if (connection == nullptr) return -1;
+    const ICTL_TYPE_ENTRY_STRUCT_H* row = nullptr;
+    for (const ICTL_TYPE_ENTRY_STRUCT_H& r : e.ictl.ictl_type_entry) {
+        if (r.type == entry->type) row = &r;
+    }
+    if (row == nullptr || row->write == nullptr) return -1;
+    uint32_t body_length =
+        row->write(*entry, buf + kIctlHeadSize, kIctlPacketBufSize - kIctlHeadSize);
+    if (body_length == 0) return -1;
+    std::memset(buf + kServiceHeadSize, 0, kSubHeadSize);
+    put_u32le(buf + 32, entry->user);
+    put_u32le(buf + 40, entry->type);
+    put_u32le(buf + 44, entry->p2);
+    Make_Service_Head(buf, kIctlTag, kSubHeadSize + body_length);
+    add_ILAN_Packet_Snd_Buf(e, *connection, buf, kIctlHeadSize + body_length);
+    return 0;
+}
+
+void ICTL_Packet_Read(Engine& e) {
+    const LAN_PIVOT_STRUCT_H* slot = Find_Lan_Pivot(e, kIctlTag);
+    const uint8_t* buf = e.ictl.ictl_packet_buf.get();
+    if (slot == nullptr || buf == nullptr || slot->received < kSubHeadSize) return;
+    uint32_t session = get_u32le(buf);
+    uint32_t type = get_u32le(buf + 8);
+    uint32_t run_flag = get_u32le(buf + 12);
+    for (const ICTL_TYPE_ENTRY_STRUCT_H& row : e.ictl.ictl_type_entry) {
+        if (row.type != type || row.read == nullptr) continue;
+        row.read(e, session, run_flag, buf + kSubHeadSize, slot->received - kSubHeadSize);
+        return;
+    }
+}
+
+}  // namespace vistrel

@@ -1,0 +1,150 @@
+#include "services/inet_command_service.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/engine.h"
+#include "core/standins.h"
+#include "media/mobile_service.h"
+#include "services/icmd_command_service.h"
+#include "services/ictl_command_service.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr uint32_t kSubHeadSize = 32;
+constexpr uint32_t kInetHeadSize = kServiceHeadSize + kSubHeadSize;
+
+uint32_t Write_First_Connect(uint8_t* body) {
+    std::memset(body, 0, kInetReplySize);
+    put_u32le(body, 1);
+    put_u32le(body + 4, 1);
+    put_u16le(body + 10, 0x0811);
+    put_u16le(body + 12, 0x1234);
+    put_u16le(body + 14, 0x0001);
+    return kInetReplySize;
+}
+
+uint32_t Write_Second_Connect(uint8_t* body) {
+    std::memset(body, 0, kInetReplySize);
+    put_u32le(body, 16);
+    put_u32le(body + 4, 0);
+    put_u32le(body + 8, 1);
+    char* text = reinterpret_cast<char*>(body);
+    std::snprintf(text + kInetOsTextAt, kInetTextSize, "[OS] %s", "2.9.2_138ED");
+    std::snprintf(text + kInetSerialTextAt, kInetTextSize, "[SN] %s", "1234567890");
+    std::snprintf(text + kInetBoardTextAt, kInetTextSize, "[B] %s", "REV:1.9");
+    std::snprintf(text + kInetModelTextAt, kInetTextSize, "[N] %d", 7104);
+    return kInetReplySize;
+}
+
+uint32_t Write_Disconnect(uint8_t* /*body*/) {
+    return 0;
+}
+
+void Read_First_Connect(Engine& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* body,
+                        uint32_t length) {
+    if (connection.inet_pivot == nullptr || length < kInetReplySize) return;
+    std::memcpy(connection.inet_pivot->first_reply, body, kInetReplySize);
+    // With the single connection record no session count limit can refuse.
+    INET_Command(e, connection.session_number, kInetSecondConnect);
+}
+
+void Read_Second_Connect(Engine& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* body,
+                         uint32_t length) {
+    INET_PIVOT_STRUCT_H* session = connection.inet_pivot;
+    if (session == nullptr || length < kInetReplySize) return;
+    uint8_t* reply = session->second_reply;
+    std::memcpy(reply, body, kInetReplySize);
+    for (uint32_t at : {kInetOsTextAt, kInetSerialTextAt, kInetBoardTextAt, kInetModelTextAt}) {
+        reply[at + kInetTextSize - 1] = 0;
+    }
+    connection.connected = 1;
+    connection.rcv_cache.last_delivered = 0;
+    int32_t channels = get_i32le(reply + kInetChannelsAt);
+    IE_UI_Conn_Init(e, channels, get_i32le(reply + kInetLogoAt), 0);
+    Set_Mach_Channels(e, channels, get_i32le(reply + kInetVideoStdAt));
+    ICMS_Setup_Init(e, *session);
+    ICTL_Name_Command(e, connection.session_number, "INet_Mach_Type_Data_W", e.inet.INET_Mach_Type,
+                      kInetMachTypeSize, 1);
+}
+
+void Read_Disconnect(Engine& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* /*body*/,
+                     uint32_t /*length*/) {
+    ILAN_Disconnect(e, connection);
+    connection.fault = kIlanFaultSessionEnded;
+    Diagnostic(e, "Disconnect ! %s", ILAN_Fault_Text(kIlanFaultSessionEnded));
+}
+
+}  // namespace
+
+void INET_Init(Engine& e) {
+    INET_Service& s = e.inet;
+    if (!s.inet_packet_buf) s.inet_packet_buf.reset(new uint8_t[kInetPacketBufSize]());
+    Add_Lan_Pivot_Point(e, kInetTag, INET_Packet_Read, INET_Packet_Write, s.inet_packet_buf.get(),
+                        kInetPacketBufSize);
+    constexpr uint32_t kReadWrite = kInetAccessRead | kInetAccessWrite;
+    s.inet_type_entry[0] = {kReadWrite, kInetFirstConnect, Read_First_Connect, Write_First_Connect};
+    s.inet_type_entry[1] = {kReadWrite, kInetSecondConnect, Read_Second_Connect,
+                            Write_Second_Connect};
+    s.inet_type_entry[2] = {kInetAccessRead, kInetDisconnect, Read_Disconnect, Write_Disconnect};
+    for (int i = 0; i < kConnectionRecords; ++i) {
+        s.inet_pivot[i].connection = &e.ilan_pivot[i];
+        e.ilan_pivot[i].inet_pivot = &s.inet_pivot[i];
+    }
+}
+
+void INET_Command(Engine& e, uint32_t session, uint32_t type) {
+    LAN_ENTRY_STRUCT_H& entry = e.inet.inet_lentry;
+    entry = LAN_ENTRY_STRUCT_H{};
+    entry.user = session;
+    entry.type = type;
+    Check_Cache_Snd_Buf(e, kInetTag, &entry);
+}
+
+int32_t INET_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry) {
+    uint8_t* buf = e.inet.inet_packet_buf.get();
+    if (entry == nullptr || buf == nullptr) return -1;
+    ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, entry->user);
+    if (connection == nullptr) return -1;
+    const INET_TYPE_ENTRY_STRUCT_H* row = nullptr;
+    for (const INET_TYPE_ENTRY_STRUCT_H& r : e.inet.inet_type_entry) {
+        if (r.type == entry->type && r.write != nullptr) row = &r;
+    }
+    if (row == nullptr) return -1;
+    std::memset(buf + kServiceHeadSize, 0, kSubHeadSize);
+    put_u32le(buf + 32, entry->user);
+    put_u32le(buf + 36, entry->type);
+    uint32_t body_length = row->write(buf + kInetHeadSize);
+    Make_Service_Head(buf, kInetTag, kSubHeadSize + body_length);
+    add_ILAN_Packet_Snd_Buf(e, *connection, buf, kInetHeadSize + body_length);
+    return 0;
+}
+
+void INET_Packet_Read(Engine& e) {
+    const LAN_PIVOT_STRUCT_H* slot = Find_Lan_Pivot(e, kInetTag);
+    const uint8_t* buf = e.inet.inet_packet_buf.get();
+    if (slot == nullptr || buf == nullptr || slot->received < kSubHeadSize) return;
+    ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, get_u32le(buf));
+    if (connection == nullptr) return;
+    uint32_t type = get_u32le(buf + 4);
+    for (const INET_TYPE_ENTRY_STRUCT_H& row : e.inet.inet_type_entry) {
+        if (row.type != type || (row.access & kInetAccessRead) == 0 || row.read == nullptr) {
+            continue;
+        }
+        row.read(e, *connection, buf + kSubHeadSize, slot->received - kSubHeadSize);
+        return;
+    }
+}
+
+uint32_t INET_Session_Role(const INET_PIVOT_STRUCT_H& pivot) {
+    return get_u32le(pivot.first_reply);
+}
+
+uint32_t INET_Mach_Type_Word(const Engine& e, uint32_t offset) {
+    if (offset > kInetMachTypeSize - 4) return 0;
+    return get_u32le(e.inet.INET_Mach_Type + offset);
+}
+
+}  // namespace vistrel

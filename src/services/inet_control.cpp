@@ -1,0 +1,183 @@
+#include "services/inet_control.h"
+
+#include <cstring>
+
+#include "core/engine.h"
+#include "core/standins.h"
+#include "media/play_service.h"
+#include "media/vido_cache.h"
+#include "services/icmd_command_service.h"
+#include "skin/UI_A_Variable.h"
+#include "skin/YUV2_Paint.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr int32_t kBackupStateIdle = 0;
+constexpr int32_t kBackupStateStart = 1;
+constexpr int32_t kBackupStateAfterFile = 4;
+
+PLAY_PIVOT_STRUCT_H* Player_Of(ICMD_PIVOT_STRUCT_H& state) {
+    return state.connection == nullptr ? nullptr : state.connection->play_pivot;
+}
+
+uint32_t Shown_Time(ICMD_PIVOT_STRUCT_H& state) {
+    PLAY_PIVOT_STRUCT_H* player = Player_Of(state);
+    return player == nullptr ? 0 : player->cur_time;
+}
+
+void Set_Panel_Time(Engine& e, const char* name, uint32_t stamp) {
+    int32_t* var = Get_Var_Address(e, name);
+    if (var != nullptr) *var = static_cast<int32_t>(stamp);
+}
+
+}  // namespace
+
+int32_t INet_Use_Mode_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state, uint32_t mode) {
+    if (mode == state.use_mode) return 0;
+    uint32_t old_mode = state.use_mode;
+    state.use_mode = mode;
+    state.playback_block.play_status = 0;
+    state.playback_block.direction = 0;
+    state.backup_block.backup_status = 0;
+
+    uint32_t t = Shown_Time(state);
+    PLAY_PIVOT_STRUCT_H* player = Player_Of(state);
+    INet_Backup_State_Change(e, player, kBackupStateIdle);
+    if (player != nullptr) PLAY_Packet_Free(e, *player, 0);
+    if (state.connection != nullptr) Clear_Cache_Rcv(*state.connection);
+
+    if ((mode == kUsePlayback || mode == kUseBackup) && t != 0) {
+        if (old_mode == kUseLive) t -= kLiveLookBack;
+        INet_PB_Time_Follow(e, state, t, 0);
+        INet_PB_Time_Follow(e, state, t + kMinTimeRange, 1);
+    }
+    return 1;
+}
+
+int32_t INet_Split_Change(Engine& /*e*/, ICMD_PIVOT_STRUCT_H& state, uint32_t split_mode,
+                          uint32_t split_first) {
+    if (state.use_mode != kUseLive) return 0;
+    ICMD_LIVE_BLOCK_STRUCT_H& live = state.live_block;
+    int32_t changed = live.split_mode != split_mode || live.split_first != split_first;
+    live.split_mode = split_mode;
+    live.split_first = split_first;
+    return changed;
+}
+
+int32_t INet_Channel_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state, uint32_t channel) {
+    int32_t r = INet_Split_Change(e, state, 0, 0);
+    state.live_block.channel_mask =
+        state.use_mode == kUseLive ? ((1u << (channel & 31u)) | 0x80000000u) : 0;
+    uint32_t* stored = nullptr;
+    switch (state.use_mode) {
+        case kUseLive:
+            stored = &state.live_block.channel;
+            break;
+        case kUsePlayback:
+            stored = &state.playback_block.channel;
+            break;
+        case kUseBackup:
+            stored = &state.backup_block.channel;
+            break;
+        default:
+            break;
+    }
+    if (stored != nullptr) {
+        if (*stored != channel) r = 1;
+        *stored = channel;
+    }
+    return r;
+}
+
+int32_t INet_PlayBack_Status_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state, int32_t status,
+                                    int32_t direction) {
+    ICMD_PLAYBACK_BLOCK_STRUCT_H& pb = state.playback_block;
+    int32_t old_status = pb.play_status;
+    int32_t old_direction = pb.direction;
+    int32_t changed = 0;
+    if (status != old_status) {
+        changed = 1;
+        if (status == 0) INet_Speed_Time_Change(e, state);
+    }
+    if (direction != old_direction) {
+        changed = 1;
+        if (old_direction != 0 || old_status == 1) INet_Speed_Time_Change(e, state);
+    }
+    pb.play_status = status;
+    pb.direction = direction;
+    return changed;
+}
+
+void INet_Speed_Time_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state) {
+    INet_PB_Time_Follow(e, state, Shown_Time(state), 0);
+}
+
+void INet_PB_Time_Follow(Engine& e, ICMD_PIVOT_STRUCT_H& state, uint32_t stamp, int32_t which) {
+    if (stamp != 0 && which == 0) {
+        Set_Panel_Time(e, "Mon_P_N_T#SD", stamp);
+        Set_Panel_Time(e, "Mon_B_F_T#SD", stamp);
+        state.playback_block.play_time = stamp;
+        state.backup_block.start_time = stamp;
+        if (PLAY_PIVOT_STRUCT_H* player = Player_Of(state)) player->cur_time = stamp;
+    } else if (stamp != 0 && which == 1) {
+        Set_Panel_Time(e, "Mon_B_T_T#SD", stamp);
+        state.backup_block.end_time = stamp;
+    }
+    Refresh_YUV2(e, e.mcc_Press);
+}
+
+void INet_Time_Sel_Finish(Engine& e, ICMD_PIVOT_STRUCT_H& state, int32_t which, uint32_t stamp) {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint32_t* adjust = nullptr;
+    uint32_t adjusted = 0;
+    if (which == 0) {
+        start = stamp;
+        if (state.use_mode == kUsePlayback) {
+            end = stamp + kMinTimeRange;
+        } else if (state.use_mode == kUseBackup) {
+            int32_t* panel_end = Get_Var_Address(e, "Mon_B_T_T#SD");
+            end = panel_end == nullptr ? 0 : static_cast<uint32_t>(*panel_end);
+        } else {
+            // Outside playback and backup a picked start sets only the start.
+            INet_PB_Time_Follow(e, state, start, 0);
+            return;
+        }
+        adjust = &end;
+        adjusted = stamp + kMinTimeRange;
+    } else {
+        start = state.backup_block.start_time;
+        end = stamp;
+        adjust = &start;
+        adjusted = stamp - kMinTimeRange;
+    }
+    if (end < start || end - start < kMinTimeRange) *adjust = adjusted;
+    INet_PB_Time_Follow(e, state, start, 0);
+    INet_PB_Time_Follow(e, state, end, 1);
+}
+
+int32_t INet_BackUp_Status_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state, int32_t on,
+                                  const char* path) {
+    PLAY_PIVOT_STRUCT_H* player = Player_Of(state);
+    if (state.connection == nullptr || player == nullptr) return 0;
+    uint32_t status = 0;
+    if (on == 1 && path != nullptr && std::strlen(path) <= kBackupPathMax &&
+        state.backup_block.end_time > state.backup_block.start_time) {
+        status = 1;
+    }
+    if (status == 1) {
+        INet_BackUp_Prepare(e, path);
+        INet_Backup_State_Change(e, player, kBackupStateStart);
+        PLAY_Packet_Free(e, *player, 0);
+        player->cur_time = state.backup_block.start_time;
+    } else {
+        INet_Backup_State_Change(e, player, kBackupStateAfterFile);
+    }
+    state.backup_block.backup_status = status;
+    ICMD_Command(e, state.connection->session_number, kIcmdWrite, kModeBackup, 0);
+    return static_cast<int32_t>(status);
+}
+
+}  // namespace vistrel

@@ -1,0 +1,291 @@
+#include "shell/Client_SoftwareAppDelegate.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+
+#include "core/engine.h"
+#include "core/inet_main.h"
+#include "net/inet_lan.h"
+#include "shell/MainView.h"
+#include "shell/NSImage_Video.h"
+#include "shell/credential_store.h"
+#include "shell/dvr_list_prompts.h"
+
+namespace vistrel {
+
+namespace {
+
+// Marks a user action under way: the tick waits until it is over, as it
+// would on a platform whose timer does not fire inside an action.
+class Action_Scope {
+public:
+    explicit Action_Scope(int& depth) : depth_(depth) { ++depth_; }
+    ~Action_Scope() { --depth_; }
+    Action_Scope(const Action_Scope&) = delete;
+    Action_Scope& operator=(const Action_Scope&) = delete;
+
+private:
+    int& depth_;
+};
+
+// Copies at most `max_chars` bytes of `text` into a zeroed field.
+template <size_t N>
+void Copy_Field(char (&field)[N], const std::string& text, size_t max_chars) {
+    static_assert(N > 0);
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), std::min({text.size(), max_chars, N - 1}));
+}
+
+// Back to the unconnected panel, repainted in full at the next paint.
+void Reset_Panel(Engine& e) {
+    Init_UI_Main_IE(e);
+    e.yuv2_paint.Bef_Mov.element = -2;
+    e.yuv2_paint.Bef_Mov.instance = -2;
+}
+
+}  // namespace
+
+Client_SoftwareAppDelegate::Client_SoftwareAppDelegate(File_Locations locations,
+                                                       Credential_Store& store,
+                                                       Dvr_List_Prompts* prompts,
+                                                       TimeSource* time)
+    : locations_(std::move(locations)),
+      own_time_(time == nullptr ? std::make_unique<SystemTimeSource>() : nullptr),
+      time_(time == nullptr ? *own_time_ : *time),
+      window_(std::make_unique<MainView>()),
+      engine_(std::make_unique<Engine>(time_, *window_)) {
+    if (prompts == nullptr) {
+        own_prompts_ = std::make_unique<Message_Box_Prompts>(nullptr);
+        prompts = own_prompts_.get();
+    }
+    doc_ = std::make_unique<MyDocument>(store, *prompts);
+}
+
+Client_SoftwareAppDelegate::~Client_SoftwareAppDelegate() {
+    if (timer_10ms != nullptr) timer_10ms->stop();
+}
+
+bool Client_SoftwareAppDelegate::applicationDidFinishLaunching(std::string& error) {
+    if (!Set_Engine_File_Names(*engine_, locations_, error)) return false;
+    // The list lives in the configuration folder, which a new user does not
+    // have yet.
+    std::string folder_error;
+    if (!Make_Config_Dir(locations_, folder_error)) Diagnostic(*engine_, "%s", folder_error.c_str());
+    initAPP();
+    if (timer_10ms == nullptr) {
+        timer_10ms = new QTimer(this);
+        timer_10ms->setTimerType(Qt::PreciseTimer);
+        timer_10ms->setInterval(kServiceTickMs);
+        connect(timer_10ms, &QTimer::timeout, this, [this] { Timer10ms_Loop(); });
+        timer_10ms->start();
+    }
+    doc_->init_list(this, locations_.dvr_file);
+    doc_->create_form();
+    return true;
+}
+
+void Client_SoftwareAppDelegate::initAPP() {
+    plugin_num = ++plugin_total;
+    INET_FormCreate(*engine_);
+    MainView& w = *window_;
+    w.Attach_Engine(*engine_, views_);
+    engine_->draw_image.rgb = w.Video_Pixels();
+    engine_->YUV_ptr = w.Panel_Pixels();
+    w.ControlView->setPluginNum(plugin_num);
+    w.ControlView->setFocus();
+    w.on_close = [this] {
+        doc_->close_list();
+        QApplication::quit();
+    };
+    connect(w.comboBox1, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int index) { ComboBox1_Change(index); });
+    connect(w.Close_Btn, &QPushButton::clicked, this, [this] { Button_Close(); });
+    connect(w.Refresh_Btn, &QPushButton::clicked, this, [this] { Button_Refresh(); });
+    connect(w.ShowList_Btn, &QPushButton::clicked, this, [this] { Button_ShowList(); });
+    connect(w.FullScreen_Btn, &QPushButton::clicked, this, [this] { Button_FullScreen(); });
+    connect(w.ShowMode_Btn, &QPushButton::clicked, this, [this] { Button_ShowMode(); });
+    w.ImageView_Clear();
+}
+
+void Client_SoftwareAppDelegate::Timer10ms_Loop() {
+    if (in_tick_ || action_depth_ > 0 || QApplication::activeModalWidget() != nullptr) {
+        ++ticks_skipped;
+        return;
+    }
+    in_tick_ = true;
+    vistrel::Timer10ms_Loop(*engine_);
+    ++ticks_run;
+    in_tick_ = false;
+}
+
+bool Client_SoftwareAppDelegate::Extra_Selected() const {
+    return extra_.has_value() &&
+           window_->comboBox1->currentIndex() == window_->comboBox1->count() - 1 &&
+           window_->comboBox1->currentIndex() >= 0;
+}
+
+void Client_SoftwareAppDelegate::Open_Connection(const DVR_Entry& entry) {
+    ILAN_PIVOT_STRUCT_H& record = engine_->ilan_pivot[0];
+    Copy_Field(record.address, entry.address, 63);
+    record.port = entry.port;
+    Copy_Field(record.user_id, entry.user_id, 31);
+    Copy_Field(record.password, entry.password, 31);
+    Connect_Ctrl(*engine_, 0, 0);
+    Connect_Flag = 1;
+}
+
+void Client_SoftwareAppDelegate::Set_Title(const DVR_Entry& entry) {
+    window_->setWindowTitle(QString("Vistrel Client Software -- %1(%2:%3)")
+                                .arg(QString::fromStdString(entry.name),
+                                     QString::fromStdString(entry.address))
+                                .arg(static_cast<int32_t>(entry.port)));
+}
+
+void Client_SoftwareAppDelegate::ChangeCells(int mode) {
+    Action_Scope action(action_depth_);
+    Engine& e = *engine_;
+    Reset_Panel(e);
+    ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
+
+    if (Extra_Selected()) {
+        // The demo recorder has no row in the list: connect to it directly.
+        ILAN_Disconnect(e, record);
+        if (mode == 1) {
+            window_->Set_Time_Label("Connecting ...");
+            Open_Connection(*extra_);
+        } else {
+            window_->Set_Time_Label("Disconnect !");
+        }
+        Set_Title(*extra_);
+        Link_Temp = *extra_;
+        e.thread_run = 0;
+        return;
+    }
+
+    const int combo_index = window_->comboBox1->currentIndex();
+    if (combo_index >= 0) {
+        doc_->Set_Selected_Row(combo_index);
+        doc_->Set_Cell_UI(combo_index, 0);
+    }
+    const bool chosen = Dvr_Selected_Row(doc_->Working()) >= 0;
+    if (chosen) {
+        const DVR_Entry entry = doc_->Detail_Entry();
+        if (Connect_Flag == 0) {
+            if (!entry.address.empty()) {
+                ILAN_Disconnect(e, record);
+                // The local-disk entry opens no connection.
+                if (!Is_Local_Disk_Entry(entry)) Open_Connection(entry);
+            }
+        } else {
+            ILAN_Disconnect(e, record);
+            if (mode == 1) {
+                window_->Set_Time_Label("Connecting ...");
+                Connect_Flag = 0;
+                if (Is_Local_Disk_Entry(entry)) {
+                    Connect_Flag = 1;
+                } else {
+                    Open_Connection(entry);
+                }
+            } else {
+                window_->Set_Time_Label("Disconnect !");
+            }
+        }
+        doc_->Save_DVR_List();
+    }
+    // The audio path's present flag is cleared here once the audio path exists.
+    const DVR_Entry shown = doc_->Detail_Entry();
+    Set_Title(shown);
+    Link_Temp = shown;
+    e.thread_run = 0;
+}
+
+void Client_SoftwareAppDelegate::ComboBox1_Change(int index) {
+    Action_Scope action(action_depth_);
+    if (index >= 0 && index != last_comboBox1_index) {
+        if (!(extra_.has_value() && index == window_->comboBox1->count() - 1)) {
+            doc_->Save_DVR_List();
+        }
+        DVR_List_ItemIndex = index;
+        ChangeCells(1);
+        window_->ImageView_Clear();
+    }
+    last_comboBox1_index = index;
+}
+
+void Client_SoftwareAppDelegate::Choose_Recorder(int index) {
+    window_->comboBox1->setCurrentIndex(index);
+    ComboBox1_Change(index);
+}
+
+void Client_SoftwareAppDelegate::Button_Close() { ChangeCells(0); }
+
+void Client_SoftwareAppDelegate::Button_Refresh() { ChangeCells(1); }
+
+void Client_SoftwareAppDelegate::Button_ShowList() {
+    Action_Scope action(action_depth_);
+    doc_->show_list();
+}
+
+void Client_SoftwareAppDelegate::Button_FullScreen() {
+    if (engine_->ilan_pivot[0].sub_state == 1) window_->SplitView->Enter_Full_Screen();
+}
+
+void Client_SoftwareAppDelegate::Button_ShowMode() {
+    if (Connect_Flag != 1) return;
+    DRAW_IMAGE_STRUCT_H& d = engine_->draw_image;
+    d.native = d.native == 0 ? 1 : 0;
+    // The button tells which size a press switches to.
+    window_->ShowMode_Btn->setText(d.native == 1 ? "Fit size" : "Native size");
+    window_->ImageView_Clear();
+}
+
+void Client_SoftwareAppDelegate::Add_Extra_Recorder(const DVR_Entry& entry) {
+    extra_ = entry;
+    doc_->Exit_Set_Cells();
+}
+
+void Client_SoftwareAppDelegate::comboBox1_clear() { window_->comboBox1->clear(); }
+
+void Client_SoftwareAppDelegate::comboBox1_add(const QString& text) {
+    window_->comboBox1->addItem(text);
+}
+
+void Client_SoftwareAppDelegate::comboBox1_select(int index) {
+    QComboBox* box = window_->comboBox1;
+    if (box->count() > 0 && index >= 0 && index < box->count()) box->setCurrentIndex(index);
+}
+
+void Client_SoftwareAppDelegate::comboBox1_reload() {
+    QComboBox* box = window_->comboBox1;
+    if (extra_.has_value()) {
+        box->addItem(QString::fromStdString(extra_->name));
+        if (Link_Temp == *extra_) box->setCurrentIndex(box->count() - 1);
+    }
+    if (box->count() == 0) box->setCurrentIndex(-1);
+    // The row seen last is the connected recorder's, when it is listed; a
+    // choice of any row (row 0 included) connects while nothing is.
+    const QString linked = QString("%1 (%2 : %3)")
+                               .arg(QString::fromStdString(Link_Temp.name),
+                                    QString::fromStdString(Link_Temp.address))
+                               .arg(static_cast<int32_t>(Link_Temp.port));
+    const bool on_linked = Connect_Flag == 1 && box->currentIndex() >= 0 &&
+                           (box->currentText() == linked ||
+                            (extra_.has_value() && Link_Temp == *extra_ &&
+                             box->currentIndex() == box->count() - 1));
+    last_comboBox1_index = on_linked ? box->currentIndex() : -1;
+}
+
+void Client_SoftwareAppDelegate::Connect_To_First_Entry() {
+    DVR_List_ItemIndex = 0;
+    window_->comboBox1->setCurrentIndex(0);
+    last_comboBox1_index = 0;
+    ChangeCells(1);
+    window_->ImageView_Clear();
+}
+
+}  // namespace vistrel

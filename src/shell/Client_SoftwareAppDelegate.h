@@ -1,0 +1,101 @@
+// The application delegate: starts the engine, owns the main window, the DVR
+// list window and the 30 ms service timer, and turns the user's choice of a
+// recorder into a connection (ChangeCells:).
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/time_source.h"
+#include "shell/MyDocument.h"
+#include "shell/YUV2_View.h"
+#include "shell/dvr_list_file.h"
+#include "shell/file_locations.h"
+
+class QTimer;
+
+namespace vistrel {
+
+struct Engine;
+class MainView;
+class Credential_Store;
+class Dvr_List_Prompts;
+
+constexpr int kServiceTickMs = 30;
+constexpr const char kDemoRecorderName[] = "Demo recorder";
+
+class Client_SoftwareAppDelegate final : public QObject, public Dvr_List_Owner {
+public:
+    // `prompts` answers the list window's questions (message boxes when null);
+    // `time` is the engine's clock (the system clock when null).
+    Client_SoftwareAppDelegate(File_Locations locations, Credential_Store& store,
+                               Dvr_List_Prompts* prompts = nullptr, TimeSource* time = nullptr);
+    ~Client_SoftwareAppDelegate() override;
+
+    // initAPP, the service timer, the DVR list document. False with `error`
+    // when a file location cannot be used.
+    bool applicationDidFinishLaunching(std::string& error);
+
+    // One run of the service tick, never re-entered: a tick that finds another
+    // tick, a user action or a modal question under way is skipped.
+    void Timer10ms_Loop();
+
+    void ChangeCells(int mode);
+    void ComboBox1_Change(int index);
+    void Button_Close();
+    void Button_Refresh();
+    void Button_ShowList();
+    void Button_FullScreen();
+    void Button_ShowMode();
+
+    // A recorder that is not in the DVR list (the built-in demo): listed last
+    // in the combo box under its display name, never saved to "Dvr.ini".
+    void Add_Extra_Recorder(const DVR_Entry& entry);
+    // Chooses combo item `index` as the user would.
+    void Choose_Recorder(int index);
+
+    // Dvr_List_Owner.
+    void comboBox1_clear() override;
+    void comboBox1_add(const QString& text) override;
+    void comboBox1_select(int index) override;
+    void comboBox1_reload() override;
+    DVR_Entry Connected_Entry() const override { return Link_Temp; }
+    void Connect_To_First_Entry() override;
+
+    Engine& engine() { return *engine_; }
+    MainView& window() { return *window_; }
+    MyDocument& doc() { return *doc_; }
+    QTimer* timer() { return timer_10ms; }
+
+    int32_t Connect_Flag = 0;
+    int32_t last_comboBox1_index = -1;
+    int32_t DVR_List_ItemIndex = -1;
+    DVR_Entry Link_Temp;
+    int plugin_num = 0;
+    int ticks_run = 0;
+    int ticks_skipped = 0;
+
+private:
+    void initAPP();
+    bool Extra_Selected() const;
+    void Open_Connection(const DVR_Entry& entry);
+    void Set_Title(const DVR_Entry& entry);
+
+    File_Locations locations_;
+    std::unique_ptr<TimeSource> own_time_;
+    TimeSource& time_;
+    std::unique_ptr<MainView> window_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<Dvr_List_Prompts> own_prompts_;
+    std::unique_ptr<MyDocument> doc_;
+    YUV2_View_Count views_;
+    QTimer* timer_10ms = nullptr;
+    int plugin_total = 0;
+    std::optional<DVR_Entry> extra_;
+    bool in_tick_ = false;
+    int action_depth_ = 0;
+};
+
+}  // namespace vistrel

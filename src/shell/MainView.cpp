@@ -1,0 +1,123 @@
+#include "shell/MainView.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/engine.h"
+#include "media/mobile_service.h"
+#include "shell/NSImage_Video.h"
+
+namespace vistrel {
+
+namespace {
+// The panel buffer holds whatever root picture the skin has (its canvas is at
+// most 2 MiB of 2-byte pixels, 4 bytes each here); the view shows 324 x 640.
+constexpr size_t kPanelBytes = 2 * 1024 * 1024 / 2 * 4;
+constexpr uint8_t kClearGrey = 0x80;
+}  // namespace
+
+MainView::MainView()
+    : video_(kVideoFrameStride * kVideoFrameHeight, kClearGrey), panel_(kPanelBytes, 0) {
+    setWindowTitle("Vistrel Client Software");
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(6, 6, 6, 6);
+
+    auto* bar = new QHBoxLayout();
+    comboBox1 = new QComboBox(central);
+    comboBox1->setMinimumWidth(260);
+    comboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    bar->addWidget(comboBox1);
+    Close_Btn = new QPushButton("Close", central);
+    Refresh_Btn = new QPushButton("Refresh", central);
+    ShowList_Btn = new QPushButton("Show list", central);
+    FullScreen_Btn = new QPushButton("Full screen", central);
+    ShowMode_Btn = new QPushButton("Show mode", central);
+    for (QPushButton* b : {Close_Btn, Refresh_Btn, ShowList_Btn, FullScreen_Btn, ShowMode_Btn}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        bar->addWidget(b);
+    }
+    bar->addStretch(1);
+    label_time = new QLabel(central);
+    label_time->setMinimumWidth(170);
+    label_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bar->addWidget(label_time);
+    outer->addLayout(bar);
+
+    auto* body = new QHBoxLayout();
+    video_home_ = new QWidget(central);
+    auto* video_layout = new QVBoxLayout(video_home_);
+    video_layout->setContentsMargins(0, 0, 0, 0);
+    SplitView = new NSImage_Video(video_.data(), video_home_);
+    video_layout->addWidget(SplitView);
+    body->addWidget(video_home_, 1);
+    panel_home_ = new QWidget(central);
+    panel_home_->setFixedSize(kPanelWidth, kPanelHeight);
+    body->addWidget(panel_home_, 0, Qt::AlignTop);
+    outer->addLayout(body, 1);
+    setCentralWidget(central);
+    resize(704 + kPanelWidth + 24, kPanelHeight + 60);
+}
+
+MainView::~MainView() = default;
+
+void MainView::Attach_Engine(Engine& e, YUV2_View_Count& views) {
+    e_ = &e;
+    ControlView = new YUV2_View(e, views, panel_.data(), panel_home_);
+    ControlView->move(0, 0);
+    // The backup path label over the panel; shown while the backup page is.
+    saveFilePathField = new QLabel(ControlView);
+    saveFilePathField->setGeometry(40, 250, 250, 22);
+    saveFilePathField->setFont(QFont("Arial", 12));
+    saveFilePathField->setTextInteractionFlags(Qt::NoTextInteraction);
+    saveFilePathField->hide();
+}
+
+void MainView::Show_Save_File_Path_Field(bool visible) {
+    if (saveFilePathField != nullptr) saveFilePathField->setVisible(visible);
+}
+
+void MainView::Redraw_Panel() {
+    if (ControlView != nullptr) ControlView->update();
+}
+
+void MainView::Set_Time_Label(const char* text) { label_time->setText(QString::fromUtf8(text)); }
+
+void MainView::Refresh_Video_View(uint32_t frame_w, uint32_t frame_h) {
+    ++video_refreshes;
+    if (SplitView->isHidden()) SplitView->show();
+    const int w = static_cast<int>(frame_w);
+    const int h = static_cast<int>(frame_h);
+    if (SplitView->Bitmap_Width() != w || SplitView->Bitmap_Height() != h) {
+        SplitView->Set_Bitmap_Size(w, h);
+        SplitView->Set_Image_Size(w, h);
+    }
+    SplitView->update();
+    if (video_refreshes == 1 && on_first_picture) on_first_picture();
+}
+
+void MainView::ImageView_Clear() {
+    ++video_clears;
+    if (e_ != nullptr) {
+        e_->draw_image.frame_w = kVideoFrameWidth;
+        e_->draw_image.frame_h = kVideoFrameHeight;
+    }
+    SplitView->show();
+    SplitView->Set_Bitmap_Size(static_cast<int>(kVideoFrameWidth),
+                               static_cast<int>(kVideoFrameHeight));
+    std::fill(video_.begin(), video_.end(), kClearGrey);
+    SplitView->Set_Image_Size(704, 576);
+    SplitView->update();
+}
+
+void MainView::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (on_close) on_close();
+}
+
+}  // namespace vistrel

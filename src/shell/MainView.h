@@ -1,0 +1,77 @@
+// The main window: the video view, the control panel view with the backup
+// path label over it, the recorder combo box, the time label and the buttons
+// Close, Refresh, Show list, Full screen and Show mode. It owns the two pixel
+// buffers and is the Window the engine's tick talks to.
+//
+// Layout: a top bar (recorder combo box, the five buttons, the time label at
+// its right end), below it the video view (expanding, picture centred with its
+// aspect kept) on the left and the 324 x 640 panel on the right.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/window.h"
+#include "shell/YUV2_View.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace vistrel {
+
+struct Engine;
+class NSImage_Video;
+
+class MainView final : public QMainWindow, public Window {
+public:
+    MainView();
+    ~MainView() override;
+
+    // Builds the widgets that need the engine (the panel view feeds it the
+    // pointer; the clear step resets its frame size).
+    void Attach_Engine(Engine& e, YUV2_View_Count& views);
+
+    // Window.
+    uint8_t* Panel_Pixels() override { return panel_.data(); }
+    size_t Panel_Pixels_Size() const override { return panel_.size(); }
+    uint8_t* Video_Pixels() override { return video_.data(); }
+    void Show_Save_File_Path_Field(bool visible) override;
+    void Redraw_Panel() override;
+    void Set_Time_Label(const char* text) override;
+    void Refresh_Video_View(uint32_t frame_w, uint32_t frame_h) override;
+    void ImageView_Clear() override;
+
+    // Called when the window is closed by the user.
+    std::function<void()> on_close;
+    // Called once, when the video view shows its first picture.
+    std::function<void()> on_first_picture;
+
+    QComboBox* comboBox1 = nullptr;
+    QLabel* label_time = nullptr;
+    QLabel* saveFilePathField = nullptr;
+    NSImage_Video* SplitView = nullptr;
+    YUV2_View* ControlView = nullptr;
+    QPushButton* Close_Btn = nullptr;
+    QPushButton* Refresh_Btn = nullptr;
+    QPushButton* ShowList_Btn = nullptr;
+    QPushButton* FullScreen_Btn = nullptr;
+    QPushButton* ShowMode_Btn = nullptr;
+
+    int video_refreshes = 0;  // redraws asked by the tick, for tests
+    int video_clears = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Engine* e_ = nullptr;
+    QWidget* video_home_ = nullptr;
+    QWidget* panel_home_ = nullptr;
+    std::vector<uint8_t> video_;
+    std::vector<uint8_t> panel_;
+};
+
+}  // namespace vistrel

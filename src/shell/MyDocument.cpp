@@ -1,0 +1,441 @@
+#include "shell/MyDocument.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <set>
+
+#include "shell/credential_store.h"
+#include "shell/dvr_list_prompts.h"
+
+namespace vistrel {
+
+namespace {
+
+// Table columns: the row number and four of the entry's fields; never the password.
+const char* const kColumns[] = {"No", "Name", "IP Address", "Port", "User ID"};
+constexpr int kColumnCount = 5;
+
+// The leading integer of `text`, as a C programmer's atoi would read it.
+int32_t Int_Value(const QString& text) {
+    const std::string s = text.trimmed().toStdString();
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    int64_t v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        v = v * 10 + (s[i] - '0');
+        if (v > INT32_MAX) v = INT32_MAX;
+    }
+    return static_cast<int32_t>(negative ? -v : v);
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Equal in the five fields the main window copies when it connects.
+bool Same_Entry(const DVR_Entry& a, const DVR_Entry& b) {
+    return a.name == b.name && a.address == b.address && a.port == b.port &&
+           a.user_id == b.user_id && a.password == b.password;
+}
+
+}  // namespace
+
+MyDocument::MyDocument(Credential_Store& store, Dvr_List_Prompts& prompts, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      store_(store),
+      prompts_(prompts),
+      DVR_Setup_ALL(std::make_unique<DVR_SETUP_ALL_STRUCT_H>()),
+      DVR_Setup_ALL_Temp(std::make_unique<DVR_SETUP_ALL_STRUCT_H>()) {
+    Empty_Dvr_List(*DVR_Setup_ALL);
+    Empty_Dvr_List(*DVR_Setup_ALL_Temp);
+    Build_Window();
+}
+
+MyDocument::~MyDocument() = default;
+
+void MyDocument::Build_Window() {
+    setWindowTitle("DVR List");
+    auto* layout = new QVBoxLayout(this);
+
+    tableView = new QTableWidget(0, kColumnCount, this);
+    for (int c = 0; c < kColumnCount; ++c) {
+        tableView->setHorizontalHeaderItem(c, new QTableWidgetItem(kColumns[c]));
+    }
+    tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tableView->verticalHeader()->hide();
+    tableView->horizontalHeader()->setStretchLastSection(true);
+    tableView->setColumnWidth(0, 40);
+    tableView->setColumnWidth(1, 160);
+    tableView->setColumnWidth(2, 140);
+    tableView->setColumnWidth(3, 60);
+    layout->addWidget(tableView, 1);
+    connect(tableView, &QTableWidget::itemSelectionChanged, this,
+            [this] { Selection_Changed(); });
+
+    auto* form = new QFormLayout();
+    nameField = new QLineEdit(this);
+    ip_Field = new QLineEdit(this);
+    port_Field = new QLineEdit(this);
+    id_Field = new QLineEdit(this);
+    pw_Field = new QLineEdit(this);
+    pw_Field->setEchoMode(QLineEdit::Password);
+    form->addRow("Name", nameField);
+    form->addRow("IP Address", ip_Field);
+    form->addRow("Port", port_Field);
+    form->addRow("User ID", id_Field);
+    form->addRow("Password", pw_Field);
+    layout->addLayout(form);
+
+    auto* buttons = new QHBoxLayout();
+    add_Button = new QPushButton("Add", this);
+    change_Button = new QPushButton("Change", this);
+    edit_Button = new QPushButton("Edit", this);
+    remove_Button = new QPushButton("Remove", this);
+    close_Button = new QPushButton("Close", this);
+    for (QPushButton* b : {add_Button, change_Button, edit_Button, remove_Button, close_Button}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    connect(add_Button, &QPushButton::clicked, this, [this] { addBookmark(); });
+    connect(change_Button, &QPushButton::clicked, this, [this] { changeSelectedBookmark(); });
+    connect(edit_Button, &QPushButton::clicked, this, [this] { editBookmark(); });
+    connect(remove_Button, &QPushButton::clicked, this, [this] { removeSelectedBookmarks(); });
+    connect(close_Button, &QPushButton::clicked, this, [this] { closeBookmark(); });
+
+    status_Label = new QLabel(this);
+    status_Label->setWordWrap(true);
+    status_Label->hide();
+    layout->addWidget(status_Label);
+    resize(600, 460);
+}
+
+void MyDocument::init_list(Dvr_List_Owner* owner, const std::string& dvr_file) {
+    cs_App = owner;
+    dvr_file_ = dvr_file;
+    Read_Cells_ALL();
+    Re_Paint_Cells();
+    Exit_Set_Cells();
+    Set_Cell_UI(0, 0);
+}
+
+void MyDocument::create_form() { setWindowTitle("DVR List"); }
+
+void MyDocument::show_list() {
+    show();
+    raise();
+    activateWindow();
+    // After a failed save the file is older than the list in memory; reading
+    // it again would throw the unsaved entries away.
+    if (!memory_only_) Read_Cells_ALL();
+    Re_Paint_Cells();
+    int row = Dvr_Selected_Row(*DVR_Setup_ALL_Temp);
+    if (row < 0) row = 0;
+    if (row < Dvr_Entry_Count(*DVR_Setup_ALL_Temp)) Select_Row_Quietly(row);
+    Set_Cell_UI(Selected_Table_Row(), 0);
+}
+
+void MyDocument::close_list() { hide(); }
+
+void MyDocument::closeEvent(QCloseEvent* event) {
+    // The window's own close box does what the Close button does.
+    closeBookmark();
+    event->accept();
+}
+
+void MyDocument::Read_Cells_ALL() {
+    const Dvr_File_Read result = Read_Dvr_File(dvr_file_, *DVR_Setup_ALL);
+    if (result == Dvr_File_Read::Missing) {
+        std::string error;
+        if (Write_Dvr_File(dvr_file_, *DVR_Setup_ALL, error)) {
+            memory_only_ = false;
+        } else {
+            memory_only_ = true;
+            ++write_failures_reported;
+            Show_Notice("The DVR list cannot be saved: " + Q(error) +
+                        ". Changes are kept until the program ends.");
+        }
+    }
+    *DVR_Setup_ALL_Temp = *DVR_Setup_ALL;
+    const bool must_save = Normalise_Dvr_List(*DVR_Setup_ALL_Temp);
+    Fill_Passwords(*DVR_Setup_ALL_Temp);
+    *DVR_Setup_ALL = *DVR_Setup_ALL_Temp;
+    if (must_save) Save_DVR_List();
+    if (store_.Session_Only()) Report_Session_Only();
+}
+
+void MyDocument::Fill_Passwords(DVR_SETUP_ALL_STRUCT_H& list) {
+    const int count = Dvr_Entry_Count(list);
+    for (int i = 0; i < count; ++i) {
+        DVR_Entry entry = Get_Dvr_Entry(list, i);
+        // A password still in the file (an older list) is used as it is and
+        // moves to the store at the next save.
+        if (!entry.password.empty() || Is_Local_Disk_Entry(entry)) continue;
+        const std::string key = Credential_Key(entry);
+        entry.password = store_.Read_Password(key);
+        stored_[key] = entry.password;
+        if (!entry.password.empty()) Put_Dvr_Entry(list, i, entry);
+    }
+}
+
+void MyDocument::Store_Passwords() {
+    std::set<std::string> keys;
+    const int count = Dvr_Entry_Count(*DVR_Setup_ALL);
+    for (int i = 0; i < count; ++i) {
+        const DVR_Entry entry = Get_Dvr_Entry(*DVR_Setup_ALL, i);
+        if (Is_Local_Disk_Entry(entry)) continue;
+        const std::string key = Credential_Key(entry);
+        keys.insert(key);
+        auto known = stored_.find(key);
+        if (known != stored_.end() && known->second == entry.password) continue;
+        if (entry.password.empty()) {
+            store_.Remove_Password(key);
+        } else {
+            store_.Write_Password(key, entry.password);
+        }
+        stored_[key] = entry.password;
+    }
+    // Passwords of entries that are gone from the list leave the store too.
+    for (auto it = stored_.begin(); it != stored_.end();) {
+        if (keys.count(it->first) == 0 && !it->second.empty()) {
+            store_.Remove_Password(it->first);
+            it = stored_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void MyDocument::Save_DVR_List() {
+    *DVR_Setup_ALL = *DVR_Setup_ALL_Temp;
+    Store_Passwords();
+    if (store_.Session_Only()) Report_Session_Only();
+    const DVR_SETUP_ALL_STRUCT_H image = Dvr_File_Image(*DVR_Setup_ALL);
+    std::string error;
+    if (Write_Dvr_File(dvr_file_, image, error)) {
+        memory_only_ = false;
+        return;
+    }
+    // Reported once until a save succeeds again.
+    if (!memory_only_) {
+        ++write_failures_reported;
+        Show_Notice("The DVR list cannot be saved: " + Q(error) +
+                    ". Changes are kept until the program ends.");
+    }
+    memory_only_ = true;
+}
+
+void MyDocument::Report_Session_Only() {
+    if (session_only_reported > 0) return;
+    ++session_only_reported;
+    Show_Notice(
+        "No Secret Service is available: passwords are kept for this session only and are not "
+        "saved.");
+}
+
+void MyDocument::Show_Notice(const QString& text) {
+    const QString old = status_Label->text();
+    status_Label->setText(old.isEmpty() ? text : old + "\n" + text);
+    status_Label->show();
+}
+
+void MyDocument::Re_Paint_Cells() {
+    const int current = Selected_Table_Row();
+    const int count = Dvr_Entry_Count(*DVR_Setup_ALL_Temp);
+    collection.clear();
+    for (int i = 0; i < count; ++i) {
+        const DVR_Entry entry = Get_Dvr_Entry(*DVR_Setup_ALL_Temp, i);
+        Bookmark b;
+        b.no = QString::number(i + 1);
+        b.name = Q(entry.name);
+        b.ip = Q(entry.address);
+        b.port = QString::number(static_cast<int32_t>(entry.port));
+        b.user_id = Q(entry.user_id);
+        b.pw = Q(entry.password);
+        collection.push_back(b);
+    }
+    {
+        const QSignalBlocker blocker(tableView);
+        tableView->setRowCount(static_cast<int>(collection.size()));
+        for (int r = 0; r < collection.size(); ++r) {
+            const Bookmark& b = collection[r];
+            const QString cells[kColumnCount] = {b.no, b.name, b.ip, b.port, b.user_id};
+            for (int c = 0; c < kColumnCount; ++c) {
+                tableView->setItem(r, c, new QTableWidgetItem(cells[c]));
+            }
+        }
+    }
+    if (current >= 0 && current < count) {
+        Select_Row_Quietly(current);
+    } else if (count > 0) {
+        Select_Row_Quietly(0);
+    } else {
+        Select_Row_Quietly(-1);
+    }
+}
+
+void MyDocument::Set_Cell_UI(int row, int confirm) {
+    const bool show = row >= 0 && row < Dvr_Entry_Count(*DVR_Setup_ALL_Temp);
+    const DVR_Entry entry = show ? Get_Dvr_Entry(*DVR_Setup_ALL_Temp, row) : DVR_Entry{};
+    nameField->setText(Q(entry.name));
+    ip_Field->setText(Q(entry.address));
+    port_Field->setText(show ? QString::number(static_cast<int32_t>(entry.port)) : QString());
+    id_Field->setText(Q(entry.user_id));
+    pw_Field->setText(Q(entry.password));
+    Close_DVR_List_Form(confirm == 1 ? 1 : 0);
+}
+
+DVR_Entry MyDocument::Detail_Entry() const {
+    DVR_Entry entry;
+    entry.name = Cut_Entry_Text(nameField->text().toStdString());
+    entry.address = Cut_Entry_Text(ip_Field->text().toStdString());
+    entry.port = static_cast<uint32_t>(Int_Value(port_Field->text()));
+    entry.user_id = Cut_Entry_Text(id_Field->text().toStdString());
+    entry.password = Cut_Entry_Text(pw_Field->text().toStdString());
+    return entry;
+}
+
+void MyDocument::Write_Cells(int row, int type) {
+    if (type != 1 || row < 0 || row >= kDvrMaxEntries) return;
+    Put_Dvr_Entry(*DVR_Setup_ALL_Temp, row, Detail_Entry());
+}
+
+int MyDocument::Close_DVR_List_Form(int mode) {
+    if (mode == 2) return prompts_.Ask_Yes_No("Delete", "Do you want to Delete\nto DVR List?") ? 1 : 0;
+    if (Dvr_Entries_Differ(*DVR_Setup_ALL_Temp, *DVR_Setup_ALL)) {
+        const bool yes =
+            mode == 1 || prompts_.Ask_Yes_No("Save", "Do you want to save changes\nto DVR List?");
+        if (yes) {
+            Re_Paint_Cells();
+            Save_DVR_List();
+            if (Link_Del_Flag == 1) Link_Del_Flag = 2;
+        } else {
+            *DVR_Setup_ALL_Temp = *DVR_Setup_ALL;
+            Re_Paint_Cells();
+        }
+    }
+    if (mode == -1) Exit_Set_Cells();
+    return 0;
+}
+
+void MyDocument::Exit_Set_Cells() {
+    if (cs_App == nullptr) return;
+    cs_App->comboBox1_clear();
+    const int count = Dvr_Entry_Count(*DVR_Setup_ALL_Temp);
+    const DVR_Entry linked = cs_App->Connected_Entry();
+    int linked_item = -1;
+    for (int i = 0; i < count; ++i) {
+        const DVR_Entry entry = Get_Dvr_Entry(*DVR_Setup_ALL_Temp, i);
+        cs_App->comboBox1_add(QString("%1 (%2 : %3)")
+                                  .arg(Q(entry.name), Q(entry.address))
+                                  .arg(static_cast<int32_t>(entry.port)));
+        if (linked_item < 0 && Same_Entry(entry, linked)) linked_item = i;
+    }
+    if (linked_item >= 0) {
+        cs_App->comboBox1_select(linked_item);
+    } else {
+        cs_App->comboBox1_select(0);
+        if (Link_Del_Flag == 2) {
+            Link_Del_Flag = 0;
+            cs_App->Connect_To_First_Entry();
+        }
+    }
+    cs_App->comboBox1_reload();
+}
+
+int MyDocument::Selected_Table_Row() const {
+    const QList<QTableWidgetSelectionRange> ranges = tableView->selectedRanges();
+    return ranges.isEmpty() ? -1 : ranges.first().topRow();
+}
+
+void MyDocument::Select_Row_Quietly(int row) {
+    const QSignalBlocker blocker(tableView);
+    suppress_selection_ = true;
+    if (row < 0 || row >= tableView->rowCount()) {
+        tableView->clearSelection();
+    } else {
+        tableView->selectRow(row);
+    }
+    suppress_selection_ = false;
+}
+
+void MyDocument::Set_Selected_Row(int row) { Set_Dvr_Selected_Row(*DVR_Setup_ALL_Temp, row); }
+
+void MyDocument::Selection_Changed() {
+    if (suppress_selection_) return;
+    const int row = Selected_Table_Row();
+    Set_Selected_Row(row);
+    Set_Cell_UI(row, 0);
+}
+
+void MyDocument::addBookmark() {
+    if (Dvr_Count_Word(*DVR_Setup_ALL_Temp) < 2) Set_Dvr_Count_Word(*DVR_Setup_ALL_Temp, 2);
+    const int count = Dvr_Entry_Count(*DVR_Setup_ALL_Temp);
+    if (count >= kDvrMaxEntries) {
+        prompts_.Alert("DVR List", "Add Count Max == 128", {"OK"});
+        return;
+    }
+    Write_Cells(count, 1);
+    Set_Dvr_Count_Word(*DVR_Setup_ALL_Temp, count + 3);
+    Re_Paint_Cells();
+    Select_Row_Quietly(count);
+    Close_DVR_List_Form(1);
+}
+
+void MyDocument::changeSelectedBookmark() {
+    const int row = Selected_Table_Row();
+    if (row >= 0) {
+        Write_Cells(row, 1);
+        Re_Paint_Cells();
+    }
+    Close_DVR_List_Form(1);
+}
+
+void MyDocument::editBookmark() {
+    const int row = Selected_Table_Row();
+    if (row < 0) return;
+    Write_Cells(row, 1);
+    Re_Paint_Cells();
+}
+
+void MyDocument::removeSelectedBookmarks() {
+    const int row = Selected_Table_Row();
+    const int count = Dvr_Entry_Count(*DVR_Setup_ALL_Temp);
+    if (row < 0 || count == 0) {
+        prompts_.Alert("DVR List", "Delete Cell Err", {"YES", "NO"});
+        return;
+    }
+    if (Close_DVR_List_Form(2) != 1) return;
+    if (cs_App != nullptr &&
+        Same_Entry(Get_Dvr_Entry(*DVR_Setup_ALL_Temp, row), cs_App->Connected_Entry())) {
+        Link_Del_Flag = 1;
+    }
+    Remove_Dvr_Entry(*DVR_Setup_ALL_Temp, row);
+    Set_Dvr_Count_Word(*DVR_Setup_ALL_Temp, Dvr_Count_Word(*DVR_Setup_ALL_Temp) - 1);
+    const int new_row = row - 1;
+    Set_Selected_Row(new_row);
+    Select_Row_Quietly(new_row);
+    Re_Paint_Cells();
+    Set_Cell_UI(Selected_Table_Row(), 1);
+}
+
+void MyDocument::closeBookmark() {
+    const int row = Selected_Table_Row();
+    if (row >= 0) {
+        Write_Cells(row, 1);
+        Re_Paint_Cells();
+    }
+    Close_DVR_List_Form(-1);
+    hide();
+}
+
+}  // namespace vistrel

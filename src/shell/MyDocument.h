@@ -1,0 +1,124 @@
+// The DVR list window ("DVR List"): a table of the recorders with the detail
+// fields below it and the buttons Add, Change, Edit, Remove and Close. It
+// holds the list record in two copies: the saved copy (what the file holds,
+// passwords aside) and the working copy the window edits. Passwords live in
+// the credential store; the file's password fields are written as zeros.
+#pragma once
+
+#include <QVector>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "shell/Bookmark.h"
+#include "shell/dvr_list_file.h"
+
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class QPushButton;
+
+namespace vistrel {
+
+class Credential_Store;
+class Dvr_List_Prompts;
+
+// What the list asks of the main window: its recorder combo box, the entry it
+// is connected to, and a switch to the first recorder when the connected one
+// was removed.
+class Dvr_List_Owner {
+public:
+    virtual ~Dvr_List_Owner() = default;
+    virtual void comboBox1_clear() = 0;
+    virtual void comboBox1_add(const QString& text) = 0;
+    virtual void comboBox1_select(int index) = 0;
+    virtual void comboBox1_reload() = 0;
+    virtual DVR_Entry Connected_Entry() const = 0;  // Link_Temp
+    virtual void Connect_To_First_Entry() = 0;
+};
+
+class MyDocument final : public QWidget {
+public:
+    MyDocument(Credential_Store& store, Dvr_List_Prompts& prompts, QWidget* parent = nullptr);
+    ~MyDocument() override;
+
+    // Start-up: remembers the owner, loads `dvr_file`, rebuilds rows and combo
+    // box and shows row 0.
+    void init_list(Dvr_List_Owner* owner, const std::string& dvr_file);
+    void create_form();
+    void show_list();
+    void close_list();
+
+    void Read_Cells_ALL();
+    void Save_DVR_List();
+    void Re_Paint_Cells();
+    void Set_Cell_UI(int row, int confirm);
+    void Write_Cells(int row, int type);
+    int Close_DVR_List_Form(int mode);
+    void Exit_Set_Cells();
+
+    // Buttons.
+    void addBookmark();
+    void changeSelectedBookmark();
+    void editBookmark();
+    void removeSelectedBookmarks();
+    void closeBookmark();
+
+    // The detail fields as an entry (what the main window connects to).
+    DVR_Entry Detail_Entry() const;
+    // The table's selected row, -1 when none.
+    int Selected_Table_Row() const;
+    // Selects `row` without running the selection handler.
+    void Select_Row_Quietly(int row);
+    // Stores `row` as the record's selected row (the main window's choice).
+    void Set_Selected_Row(int row);
+
+    const DVR_SETUP_ALL_STRUCT_H& Saved() const { return *DVR_Setup_ALL; }
+    const DVR_SETUP_ALL_STRUCT_H& Working() const { return *DVR_Setup_ALL_Temp; }
+    int32_t Link_Del_Flag = 0;
+
+    // Widgets, reachable for the tests.
+    QTableWidget* tableView = nullptr;
+    QLineEdit* nameField = nullptr;
+    QLineEdit* ip_Field = nullptr;
+    QLineEdit* port_Field = nullptr;
+    QLineEdit* id_Field = nullptr;
+    QLineEdit* pw_Field = nullptr;
+    QLabel* status_Label = nullptr;
+    QPushButton* add_Button = nullptr;
+    QPushButton* change_Button = nullptr;
+    QPushButton* edit_Button = nullptr;
+    QPushButton* remove_Button = nullptr;
+    QPushButton* close_Button = nullptr;
+
+    // How often each notice was shown (each is shown once per occurrence).
+    int write_failures_reported = 0;
+    int session_only_reported = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Build_Window();
+    void Selection_Changed();
+    void Fill_Passwords(DVR_SETUP_ALL_STRUCT_H& list);
+    void Store_Passwords();
+    void Report_Session_Only();
+    void Show_Notice(const QString& text);
+
+    Credential_Store& store_;
+    Dvr_List_Prompts& prompts_;
+    Dvr_List_Owner* cs_App = nullptr;
+    std::string dvr_file_;
+    std::unique_ptr<DVR_SETUP_ALL_STRUCT_H> DVR_Setup_ALL;
+    std::unique_ptr<DVR_SETUP_ALL_STRUCT_H> DVR_Setup_ALL_Temp;
+    QVector<Bookmark> collection;
+    // Password last written to or read from the store under each key, so that
+    // a save writes only what changed.
+    std::map<std::string, std::string> stored_;
+    bool memory_only_ = false;  // the last save failed: the file is older than the list
+    bool suppress_selection_ = false;
+};
+
+}  // namespace vistrel

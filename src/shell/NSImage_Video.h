@@ -1,0 +1,45 @@
+// The video view: shows the top-left frame_w x frame_h pixels of the 960 x 576
+// RGB frame buffer (rows of 2,880 bytes), scaled to the view with its aspect
+// kept and centred on black. The window owns the buffer; the engine's picture
+// composition draws into it during the tick.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+
+namespace vistrel {
+
+class NSImage_Video final : public QWidget {
+public:
+    NSImage_Video(uint8_t* rgb, QWidget* parent = nullptr);
+
+    // The bitmap's pixel size (SplitBitmap) and the image's display size
+    // (Splitimage), whose aspect the view keeps.
+    void Set_Bitmap_Size(int width, int height);
+    void Set_Image_Size(int width, int height);
+    int Bitmap_Width() const { return bitmap_w_; }
+    int Bitmap_Height() const { return bitmap_h_; }
+    // The rectangle of the view the picture is drawn into.
+    QRect Picture_Rect() const;
+
+    // Full-screen mode: the view leaves the window for a screen of its own;
+    // Esc brings it back.
+    void Enter_Full_Screen();
+    void Leave_Full_Screen();
+    bool In_Full_Screen() const { return full_screen_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    uint8_t* rgb_;
+    int bitmap_w_;
+    int bitmap_h_;
+    int image_w_;
+    int image_h_;
+    bool full_screen_ = false;
+    QWidget* home_ = nullptr;  // the window's container the view returns to
+};
+
+}  // namespace vistrel

@@ -1,0 +1,407 @@
+#include "skin/YUV2_Paint.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/engine.h"
+#include "skin/UI_Key_C.h"
+#include "skin/YUV2.h"
+#include "skin/YUV2_Input.h"
+#include "skin/YUV2_Special.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr const char* kMainSkin = "IE_KeyForm.YUV2";
+constexpr const char* kToolBarSkin = "ToolBar_BK.YUV2";
+constexpr int kMarks = 256;
+
+// The compositor's running state for one Paint_Key call.
+struct Compose_State {
+    int32_t dy = 0;  // raise offset, carried from element to element
+    bool highlight = false;
+    TRect_YUV2_STRUCT_H highlight_src;
+    TRect_YUV2_STRUCT_H highlight_dst;
+};
+
+struct Cell {
+    int64_t col = 0;
+    int64_t row = 0;
+    bool draw = true;
+};
+
+int32_t Sat(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+int32_t Read_Or(const UI_Var_Ref& v, int64_t index, int32_t fallback) {
+    int32_t out = fallback;
+    Var_Read(v, index, out);
+    return out;
+}
+
+// Visibility by page rules (type 8005) on the main skin.
+int16_t Main_Page_Visible(const UI_MAIN_DOING_STRUCT_H& d, int32_t g) {
+    if (g == 6) return d.IE_PB_PS == 1;
+    if (g == 5 || g == 0) {
+        if (d.IE_Page2 != 0) return 0;
+        return g == 5 ? d.IE_M_CH == 8 : d.IE_M_CH != 8;
+    }
+    if (g == 4 && d.IE_Month_T == 0) return 1;
+    if (g == 3 && d.IE_Month_T != 0) return 1;
+    if (d.IE_Page2 == 3 || d.IE_Page2 == -1) return 0;
+    return g == d.IE_Page2;
+}
+
+void Apply_Visibility(Engine& e, UI_KEY_C_STRUCT_H& el, const char* list_name) {
+    const UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
+    switch (el.type) {
+        case 8000:
+        case 8003:
+            el.visible = el.group == d.MOD;
+            break;
+        case 8013:
+            el.hidden = Var_Value(el.input) < 0 ? 1 : 0;
+            break;
+        case 8005:
+            if (std::strcmp(list_name, kMainSkin) == 0) {
+                el.visible = Main_Page_Visible(d, el.group);
+            } else if (std::strcmp(list_name, kToolBarSkin) == 0) {
+                el.visible = el.group == d.Sys_State;
+            } else {
+                el.visible = 1;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+Cell Choose_Cell(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t i, int32_t off,
+                 int32_t& sx, int32_t& sy) {
+    const int64_t K = el.sheet_cols;
+    const int64_t step = el.step;
+    const char in1 = el.letters[kIn1];
+    const int64_t index = int64_t{i} + off;
+    Cell c;
+    auto from = [&](int64_t n) {
+        c.col = n % K;
+        c.row = n / K;
+    };
+    if (el.type == 7999 && in1 == 'S') {
+        from(Var_Value(el.input));
+    } else if (el.type == 8009) {
+        if (in1 == 'A') {
+            sx = Read_Or(el.input, 0, 0);
+            sy = Read_Or(el.input, 1, 0);
+        }
+    } else if (step < 1) {
+        if (el.letters[kOut1] == 'A') {
+            from(Read_Or(el.output, index, -1));
+        } else if (in1 == 'A') {
+            from(Read_Or(el.input, index, -1));
+        } else if (el.type == 8004) {
+            c.col = off != 0 ? 1 : 0;
+        } else {
+            // A radio group: the instance i + b equal to the output value shows
+            // the next cell.
+            const int64_t sel = Var_Value(el.output);
+            int64_t b = 0;
+            if (in1 == 'C') {
+                b = Var_To_Int(e, el_index);
+            } else if (el.letters[kIn3] == 'C') {
+                b = Var_Value(el.input);
+            }
+            const int64_t at = i + b;
+            const int64_t mark = (at >= 0 && at < kMarks && sel >= 0 && sel < kMarks && at == sel);
+            const int64_t n = i * step + mark;
+            c.col = b == 255 ? 2 : n % K;
+            c.row = n / K;
+        }
+    } else if (in1 == 'A') {
+        int32_t v = -1;
+        if (!Var_Read(el.input, index, v) || v == -1) {
+            c.draw = false;
+            return c;
+        }
+        from(i * step);
+        if (K < 2 && el.sheet_rows > 1) {
+            c.row += v;
+        } else if (K >= 2) {
+            c.col += v;
+        }
+    } else {
+        from(i * step);
+        if (el.type == 8007 && step > 1) {
+            c.col += Var_Value(el.input);
+        } else if (el.type != 8007 && el.output.address != nullptr && step > 1 &&
+                   i == Var_Value(el.output)) {
+            c.col += 1;
+        }
+    }
+    if (c.col > K || c.col < -1) c.col = -1;
+    if (c.row > el.sheet_rows || c.row < -1) c.row = -1;
+    if (c.col == -1 || c.row == -1) c.draw = false;
+    return c;
+}
+
+bool Hovered(Engine& e, int32_t el_index, int64_t instance) {
+    const Mouse_MOV_Image_STRUCT_H& mov = e.yuv2_input.Mov;
+    return mov.element == el_index && int64_t{mov.instance} == instance;
+}
+
+// The raise offset: a hovered 8010 key (and the step-0 labels after it) is
+// drawn 4 pixels higher.
+void Update_Raise(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t i,
+                  Compose_State& st) {
+    const bool raised = el.type == 8010 && Hovered(e, el_index, int64_t{i} + 1);
+    if (el.click_level == 1) {
+        st.dy = raised ? kRaiseOffset : 0;
+        return;
+    }
+    if (el.step != 0) st.dy = 0;
+    if (el.type == 8010) st.dy = raised ? kRaiseOffset : 0;
+}
+
+// Hover highlight (1), magnifier (2) or nothing (0) for a hovered sprite.
+int Hover_Outcome(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t i, int32_t off) {
+    if (el.type == 8000 || el.type == 8003) {
+        if (el.input.address == nullptr || (el.group != 0 && el.group != 2)) return 1;
+        const int64_t index = el.letters[kIn1] == 'A' ? int64_t{i} + off : i;
+        return Read_Or(el.input, index, 0) == 1 ? 1 : 0;
+    }
+    if (e.yuv2_paint.Dont_Paint_UI_EN == 1) return e.UI_Main_Doing.UI_Key_Mode == 4 ? 2 : 0;
+    return 1;
+}
+
+void Check_Hover(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t i, int32_t off,
+                 const Cell& c, Compose_State& st) {
+    int64_t h = e.yuv2_input.Mov.instance;
+    if (el.type == 8003) h -= off;
+    if (e.yuv2_input.Mov.element != el_index || h != int64_t{i} + 1) return;
+    const int outcome = Hover_Outcome(e, el, i, off);
+    const int32_t w = el.cell_w;
+    const int32_t hh = el.cell_h;
+    const int32_t x = int32_t{el.cx} - w / 2;
+    const int32_t y = int32_t{el.cy} - hh / 2 + st.dy;
+    const bool plain = c.col != 2 && (el.step > 2 || el.step == 0);
+    if ((outcome == 1 && (plain || el.type == 8012)) || el.type == 8007) {
+        st.highlight = true;
+        st.highlight_src = Rect_YUV2(int32_t{el.sheet_x} - w, el.sheet_y, w, hh);
+        st.highlight_dst = Rect_YUV2(x, y, w, hh);
+    }
+    if (outcome == 2) {
+        Zoom_KEY_Source_STRUCT_H& z = e.yuv2_paint.Zoom_KEY_Source;
+        z.request = 1;
+        z.w = el.cell_w;
+        z.h = el.cell_h;
+        z.source = Rect_YUV2(x, y, w, hh);
+    }
+}
+
+void Copy_Root(Engine& e, const UI_KEY_C_STRUCT_H& root) {
+    const YUV2_PAINT_STRUCT_H& p = e.yuv2_paint;
+    const int32_t x = int32_t{root.cx} - (root.cell_w >> 1);
+    const int32_t y = int32_t{root.cy} - (root.cell_h >> 1) + root.sheet_y;
+    CopyRect_YUV2(Canvas_Plane(e), Rect_YUV2(0, 0, p.canvas_w, p.canvas_h), Skin_Picture(e),
+                  Rect_YUV2(x, y, p.canvas_w, p.canvas_h), 1);
+}
+
+void Paint_Sprite(Engine& e, UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t i, int32_t off,
+                  const char* list_name, int32_t& sx, int32_t& sy, Compose_State& st) {
+    Apply_Visibility(e, el, list_name);
+    if (el.parent_visible == 0 || el.visible == 0) return;
+    const Cell c = Choose_Cell(e, el, el_index, i, off, sx, sy);
+    if (!c.draw || el.hidden != 0) return;
+    Update_Raise(e, el, el_index, i, st);
+    const int64_t w = el.cell_w;
+    const int64_t h = el.cell_h;
+    const TRect_YUV2_STRUCT_H src =
+        Rect_YUV2(Sat(el.sheet_x + c.col * w), Sat(el.sheet_y + c.row * h), el.cell_w, el.cell_h);
+    const TRect_YUV2_STRUCT_H dst = Rect_YUV2(Sat(el.cx - w / 2 + sx),
+                                              Sat(el.cy - h / 2 + sy + st.dy), el.cell_w, el.cell_h);
+    Draw_Cell(e, src, dst);
+    Check_Hover(e, el, el_index, i, off, c, st);
+}
+
+// The special painters run only while the element and its parent are visible.
+bool Paint_Special(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t base,
+                   int32_t i, int32_t off, const Compose_State& st) {
+    const bool shown = el.parent_visible != 0 && el.visible != 0;
+    if (el.layout == 1 && el.type != 8002) {
+        if (shown) Paint_Circular(e, i, el_index, base);
+        return true;
+    }
+    switch (el.type) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 8001:
+            if (shown) Paint_Num(e, i, el_index, base, off, st.dy);
+            return true;
+        case 8011:
+            if (shown) Paint_Bar(e, i, el_index, base);
+            return true;
+        case 8006:
+            if (shown) Paint_Progress(e, i, el_index, base);
+            return true;
+        case 8008:
+            if (shown) Paint_DATE(e, i, el_index, base);
+            return true;
+        case 8002:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+YUV2_PAINT_STRUCT_H::YUV2_PAINT_STRUCT_H()
+    : ARM_Mem(new uint8_t[kCanvasSize]()), Zip2_Temp(new uint8_t[kScratchSize]()) {}
+
+YUV2_Plane Skin_Picture(Engine& e) {
+    YUV2_STRUCT_H& y = e.yuv2;
+    return {y.Zip_Temp.get() + kSkinHeaderSize, y.UI_OutPut_Width, y.picture_rows};
+}
+
+YUV2_Plane Canvas_Plane(Engine& e) {
+    YUV2_PAINT_STRUCT_H& p = e.yuv2_paint;
+    return {p.ARM_Mem.get(), p.canvas_w, p.canvas_h};
+}
+
+void Draw_Cell(Engine& e, TRect_YUV2_STRUCT_H src, TRect_YUV2_STRUCT_H dst) {
+    const int64_t w = int64_t{dst.x1} - dst.x0;
+    const int64_t h = int64_t{dst.y1} - dst.y0;
+    if (w <= 0 || h <= 0 || src.x1 <= src.x0 || src.y1 <= src.y0) return;
+    const YUV2_Plane picture = Skin_Picture(e);
+    if (src.x0 >= 0 && src.y0 >= 0 && src.x0 + w <= picture.width && src.y0 + h <= picture.height) {
+        // A cell wholly inside the picture is blitted from it directly; the
+        // scratch copy would give the same pixels.
+        Blit_Transparent(Canvas_Plane(e), dst,
+                         picture.pixels + (int64_t{src.y0} * picture.width + src.x0) * 2,
+                         picture.width);
+        return;
+    }
+    if (w * h * 2 > int64_t{kScratchSize}) return;
+    const YUV2_Plane scratch{e.yuv2_paint.Zip2_Temp.get(), static_cast<int32_t>(kScratchSize / 2),
+                             1};
+    if (CopyRect_YUV2(scratch, dst, picture, src, 0) == 0) return;
+    StretchDraw_TransparentColor_YUV2(Canvas_Plane(e), dst, e.yuv2_paint.Zip2_Temp.get());
+}
+
+void Draw_Sheet_Cell(Engine& e, const UI_KEY_C_STRUCT_H& el, int64_t column, int64_t row,
+                     int64_t cx, int64_t cy) {
+    const int64_t w = el.cell_w;
+    const int64_t h = el.cell_h;
+    Draw_Cell(e, Rect_YUV2(Sat(el.sheet_x + column * w), Sat(el.sheet_y + row * h), el.cell_w,
+                           el.cell_h),
+              Rect_YUV2(Sat(cx - w / 2), Sat(cy - h / 2), el.cell_w, el.cell_h));
+}
+
+void Get_Cent(Engine& e, int32_t el_index, int32_t base, int32_t i) {
+    UI_KEY_C_STRUCT_H* elp = UI_Key_At(e, el_index);
+    if (elp == nullptr) return;
+    UI_KEY_C_STRUCT_H& el = *elp;
+    if (el.parent_ref.index == -1) {
+        el.parent_cx = static_cast<int16_t>(el.cell_w >> 1);
+        el.parent_cy = static_cast<int16_t>(el.cell_h >> 1);
+        el.parent_ox = el.parent_oy = 0;
+        el.off_x = el.off_y = 0;
+    } else {
+        const UI_KEY_C_STRUCT_H* p = UI_Key_At(e, int64_t{base} + el.parent_ref.index);
+        const UI_KEY_C_STRUCT_H empty{};
+        if (p == nullptr) p = &empty;
+        el.parent_cx = p->cx;
+        el.parent_cy = p->cy;
+        el.parent_ox = p->off_x;
+        el.parent_oy = p->off_y;
+        el.parent_visible = p->visible;
+    }
+    const int32_t pcx = int32_t{el.parent_cx} + el.off_x;
+    const int32_t pcy = int32_t{el.parent_cy} + el.off_y;
+    if (el.instances < 2) {
+        el.cx = static_cast<int16_t>(pcx);
+        el.cy = static_cast<int16_t>(pcy);
+        return;
+    }
+    const int32_t C = el.grid_cols;
+    if (C <= 0) return;
+    const int32_t R = std::max(1, (el.instances + el.grid_offset + C - 1) / C);
+    const int32_t col = el.orientation == 1 ? i / R : i % C;
+    const int32_t row = el.orientation == 1 ? i % R : i / C;
+    const int32_t w = el.cell_w;
+    const int32_t h = el.cell_h;
+    const int64_t x = int64_t{pcx} - ((int64_t{C} * w + int64_t{el.gap_x} * (C - 1)) >> 1) +
+                      (w >> 1) + int64_t{col} * (w + el.gap_x);
+    const int64_t y = int64_t{pcy} - ((int64_t{R} * h + int64_t{el.gap_y} * (R - 1)) >> 1) +
+                      (h >> 1) + int64_t{row} * (h + el.gap_y);
+    el.cx = static_cast<int16_t>(x);
+    el.cy = static_cast<int16_t>(y);
+}
+
+void Paint_Key(Engine& e, int slot_index, int32_t off) {
+    if (slot_index < 0 || slot_index >= kCtrlListSlots) return;
+    const Add_YUV2_list_STRUCT_H& slot = e.yuv2.Ctrl_YUV2.list[slot_index];
+    YUV2_PAINT_STRUCT_H& p = e.yuv2_paint;
+    if (slot.width <= 0 || slot.height <= 0 ||
+        int64_t{slot.width} * slot.height * 2 + 4 > int64_t{kCanvasSize}) {
+        return;
+    }
+    p.canvas_w = slot.width;
+    p.canvas_h = slot.height;
+    Compose_State st;
+    const int32_t base = slot.base;
+    const int32_t end = std::min(slot.end, kUiKeyElements);
+    for (int32_t i = 0; i < slot.layers; ++i) {
+        int32_t sx = 0;
+        int32_t sy = 0;
+        for (int32_t el_index = std::max(base, 0); el_index < end; ++el_index) {
+            UI_KEY_C_STRUCT_H& el = e.UI_Key_C.element[el_index];
+            if (!(i < el.instances || i < el.parent_instances)) continue;
+            if (el_index == base) {
+                Copy_Root(e, el);
+                continue;
+            }
+            if (el.sheet_cols < 1) continue;  // 0: never painted
+            Get_Cent(e, el_index, base, i);
+            if (Paint_Special(e, el, el_index, base, i, off, st)) continue;
+            Paint_Sprite(e, el, el_index, i, off, slot.name, sx, sy, st);
+        }
+    }
+    if (st.highlight) Draw_Cell(e, st.highlight_src, st.highlight_dst);
+    if (p.Zoom_KEY_Source.request == 1) Draw_Magnifier(e);
+    if (e.UI_Main_Doing.UI_Repaint_Req == 99) e.UI_Main_Doing.UI_Repaint_Req = 0;
+}
+
+void Paint_YUV2(Engine& e, int32_t force) {
+    const UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
+    const Mouse_MOV_Image_STRUCT_H& mov = e.yuv2_input.Mov;
+    Bef_Mov_STRUCT_H& bef = e.yuv2_paint.Bef_Mov;
+    const bool requested = bef.element == -2 && bef.instance == -2;
+    const bool left_key = bef.element >= 0 && mov.element < 0;
+    const bool moved = mov.element >= 0 && e.yuv2.Ctrl_YUV2.total > 0 &&
+                       (bef.element != mov.element || bef.instance != mov.instance ||
+                        bef.element == -1 || bef.instance == -1);
+    if (!(d.UI_Repaint_Req == 1 || force == 1 || requested || left_key || moved)) return;
+    bef.element = mov.element;
+    bef.instance = mov.instance;
+    for (int s = 0; s < kCtrlListSlots; ++s) {
+        const Add_YUV2_list_STRUCT_H& slot = e.yuv2.Ctrl_YUV2.list[s];
+        if (slot.active != 1) continue;
+        if (!YUV2_Refresh_From_Disk(e)) return;  // keep the last picture
+        Paint_Key(e, s, slot.kind_code == 770 ? d.A_Num : 0);
+        if (std::strcmp(slot.name, kMainSkin) == 0) e.yuv2_paint.Zoom_KEY_Source.stride = slot.width;
+        CPU_W_YUV(e, slot.height, slot.width);
+        ++e.yuv2_paint.paints;
+    }
+}
+
+void Refresh_YUV2(Engine& e, int32_t force) {
+    e.yuv2_paint.Bef_Mov = {-2, -2};
+    Paint_YUV2(e, force);
+}
+
+}  // namespace vistrel

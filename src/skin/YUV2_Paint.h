@@ -1,0 +1,68 @@
+// The panel painter: composes the element table on the canvas from the skin
+// picture, as the bound variables say, and converts the canvas to RGBA.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "skin/YUV2_Rect.h"
+
+namespace vistrel {
+
+struct Engine;
+struct UI_KEY_C_STRUCT_H;
+
+constexpr size_t kCanvasSize = 2097152;   // ARM_Mem
+constexpr size_t kScratchSize = 196608;   // Zip2_Temp: one sprite cell
+constexpr int32_t kRaiseOffset = -4;      // a hovered 8010 key is drawn 4 pixels higher
+
+// Element and instance under the pointer at the last repaint; (-2, -2) asks
+// for a repaint, (-1, -1) means no element.
+struct Bef_Mov_STRUCT_H {
+    int32_t element = -1;
+    int32_t instance = -1;
+};
+
+struct Zoom_KEY_Source_STRUCT_H {
+    int32_t request = 0;  // 1 = draw the magnifier after this composition
+    int32_t stride = 0;   // canvas width in pixels, recorded after each paint
+    int16_t w = 0;        // size of the magnified key
+    int16_t h = 0;
+    TRect_YUV2_STRUCT_H source;  // on the canvas
+};
+
+// The painter's buffers, allocated once with the engine, and its lasting state.
+struct YUV2_PAINT_STRUCT_H {
+    YUV2_PAINT_STRUCT_H();
+
+    std::unique_ptr<uint8_t[]> ARM_Mem;    // the canvas, root width × 2 bytes a row
+    std::unique_ptr<uint8_t[]> Zip2_Temp;  // the cell scratch
+    Bef_Mov_STRUCT_H Bef_Mov;
+    Zoom_KEY_Source_STRUCT_H Zoom_KEY_Source;
+    int32_t Dont_Paint_UI_EN = 0;  // magnifier mode: hover highlights give way
+    int32_t canvas_w = 0;          // root size of the list being composed
+    int32_t canvas_h = 0;
+    int32_t paints = 0;  // compositions run, for tests and tools
+};
+
+// Repaints the active control lists when something visible may have changed;
+// force = 1 repaints unconditionally.
+void Paint_YUV2(Engine& e, int32_t force);
+// Requests a repaint and paints.
+void Refresh_YUV2(Engine& e, int32_t force);
+// Composes control list `slot` on the canvas; `offset` is added to array indices.
+void Paint_Key(Engine& e, int slot, int32_t offset);
+// Places element `el` for instance `i` from its parent's current centre.
+void Get_Cent(Engine& e, int32_t el, int32_t base, int32_t i);
+
+// What the special painters share with the compositor.
+YUV2_Plane Skin_Picture(Engine& e);
+YUV2_Plane Canvas_Plane(Engine& e);
+// Copies sheet cell source `src` into the scratch and blits it at `dst`.
+void Draw_Cell(Engine& e, TRect_YUV2_STRUCT_H src, TRect_YUV2_STRUCT_H dst);
+// Draws cell (column, row) of `el`'s sheet centred at (cx, cy).
+void Draw_Sheet_Cell(Engine& e, const UI_KEY_C_STRUCT_H& el, int64_t column, int64_t row,
+                     int64_t cx, int64_t cy);
+
+}  // namespace vistrel

@@ -1,0 +1,59 @@
+// Pixel primitives of the skin painter. Pictures are packed YUV 4:2:2: every
+// pixel is one 16-bit little-endian unit (luma low, U or V high), 0xFFFF is
+// transparent. Every copy is clipped to both pictures, so no rectangle a skin
+// describes can reach outside a buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vistrel {
+
+struct Engine;
+
+// x1 and y1 exclusive; an all-zero rectangle is empty.
+struct TRect_YUV2_STRUCT_H {
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+};
+
+// Empty when any argument is negative; x0 and x1 rounded down to even,
+// because a macropixel holds two pixels.
+TRect_YUV2_STRUCT_H Rect_YUV2(int32_t x, int32_t y, int32_t w, int32_t h);
+
+// A packed picture: `width` pixels a row (the stride), `height` rows.
+struct YUV2_Plane {
+    uint8_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Copies a block of the destination rectangle's size from `src` at the
+// source rectangle's top-left corner into `dst`, packed with the block width
+// as stride. Mode 1 starts the block at pixel x0 + width × y0 of `dst`, modes
+// 0 and 2 at its start. Source pixels outside `src` come out transparent;
+// a block that does not fit `dst` is not copied. The number of pixels copied.
+int32_t CopyRect_YUV2(YUV2_Plane dst, TRect_YUV2_STRUCT_H dst_rect, YUV2_Plane src,
+                      TRect_YUV2_STRUCT_H src_rect, int mode);
+// Writes the packed block `src` (the rectangle's size) into `rect` of the
+// canvas, skipping transparent pixels and every pixel outside the canvas.
+void StretchDraw_TransparentColor_YUV2(YUV2_Plane canvas, TRect_YUV2_STRUCT_H rect,
+                                       const uint8_t* src);
+
+// The same from a block with a row stride of `src_stride` pixels.
+void Blit_Transparent(YUV2_Plane canvas, TRect_YUV2_STRUCT_H rect, const uint8_t* src,
+                      int64_t src_stride);
+
+// One RGBA pixel (R in the lowest byte, A = 255) from macropixel bytes
+// Y0 U Y1 V (`p`, Y0 lowest), faded `a` percent toward the grey level `bg`.
+uint32_t YUV2RGB(uint32_t p, int odd, int32_t bg, int32_t a);
+// Converts the canvas (height × width) into the RGBA output; rows of
+// width × 4 bytes. Nothing is written past `out_capacity` bytes.
+void CPU_W_YUV_Into(const uint8_t* canvas, int32_t height, int32_t width, uint8_t* out,
+                    size_t out_capacity);
+// The same from the engine's canvas into its output buffer (YUV_ptr).
+void CPU_W_YUV(Engine& e, int32_t height, int32_t width);
+
+}  // namespace vistrel

@@ -1,0 +1,104 @@
+// The client engine and a simulated recorder in one process, over loopback
+// TCP. The test drives the engine's service tick itself, on a manual clock
+// that advances 30 ms per tick, while the recorder runs in real time on its
+// own thread.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "core/engine.h"
+#include "core/headless_window.h"
+#include "core/inet_main.h"
+#include "core/time_source.h"
+#include "sim/recorder.h"
+#include "sim/video/strip.h"
+
+namespace vistrel::testing {
+
+struct LiveRig {
+    sim::Recorder recorder;
+    ManualTimeSource time;
+    HeadlessWindow window;
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>(time, window);
+    Engine& e = *engine;
+
+    static sim::RecorderOptions Options(int fps, int width, int height, bool numbered) {
+        sim::RecorderOptions o;
+        o.numbered_bodies = numbered;
+        o.port = 0;
+        o.accounts = {{"admin", "1234"}};
+        o.channels = 16;
+        o.video_standard = fps;
+        o.width = width;
+        o.height = height;
+        return o;
+    }
+
+    explicit LiveRig(int fps = 25, int width = 0, int height = 0, bool numbered = true)
+        : recorder(Options(fps, width, height, numbered)) {}
+
+    // Starts the recorder, the client's services and the connection.
+    bool Connect() {
+        std::string error;
+        if (!recorder.Start(&error)) {
+            ADD_FAILURE() << "recorder: " << error;
+            return false;
+        }
+        INET_FormCreate(e);
+        ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
+        std::strcpy(record.address, "127.0.0.1");
+        record.port = recorder.Port();
+        std::strcpy(record.user_id, "admin");
+        std::strcpy(record.password, "1234");
+        Connect_Ctrl(e, 0, 0);
+        return true;
+    }
+
+    // One service tick; the recorder gets a moment of real time to answer.
+    void Tick() {
+        Timer10ms_Loop(e);
+        time.advance_ms(30);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+
+    // True when the tick just run drew exactly one picture.
+    bool Drew() const { return e.sheetSec == 1; }
+
+    // Reads the strip of the picture in the frame buffer, where the composer
+    // centres it.
+    bool Read_Picture(sim::Strip* strip) const {
+        const DRAW_IMAGE_STRUCT_H& d = e.draw_image;
+        const int x = int(d.frame_w - d.pic_w) / 2;
+        const int y = int(d.frame_h - d.pic_h) / 2;
+        return sim::Read_Strip_At(window_pixels(), int(kVideoFrameStride), x, y, int(d.pic_w),
+                                  int(d.pic_h), strip);
+    }
+    const uint8_t* window_pixels() const {
+        return const_cast<HeadlessWindow&>(window).Video_Pixels();
+    }
+
+    // Ticks until a picture of the given view is drawn; false after max_ticks.
+    bool Wait_For_View(uint8_t split_mode, uint8_t camera, int max_ticks, sim::Strip* seen,
+                       int* ticks_used = nullptr) {
+        for (int t = 0; t < max_ticks; ++t) {
+            Tick();
+            if (!Drew()) continue;
+            sim::Strip s;
+            if (Read_Picture(&s) && s.split_mode == split_mode &&
+                (split_mode == 0 ? s.camera == camera : s.split_first == camera)) {
+                *seen = s;
+                if (ticks_used != nullptr) *ticks_used = t + 1;
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace vistrel::testing

@@ -1,0 +1,105 @@
+// Live video end to end: the simulated recorder streams its cameras over
+// loopback, and the client's receive cache, stream assembly, decoder and
+// composer put the requested picture into the frame buffer.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "live_rig.h"
+#include "services/icmd_command_service.h"
+
+namespace vistrel {
+namespace {
+
+using testing::LiveRig;
+
+// A bound on ticks, not on time: each tick also gives the recorder at least
+// 3 ms of real time, so this is 6 s or more of its streaming.
+constexpr int kMaxTicksForPicture = 2000;
+constexpr int kViewCodeSplitFour = 0x10;
+
+int64_t Stamp_Distance(uint32_t a, uint32_t b) {
+    return std::llabs(int64_t(a) - int64_t(b));
+}
+
+// Presses a view key: a camera (0 to 15) or a split page code.
+void Press_View(LiveRig& rig, int32_t view_code) {
+    Key_Change_Write(rig.e, 0, 16, 0, 0, view_code, 0);
+}
+
+TEST(LiveView, TheFirstCameraAppearsCentredWithTheRecordersTime) {
+    LiveRig rig;
+    ASSERT_TRUE(rig.Connect());
+    sim::Strip seen;
+    int ticks = 0;
+    ASSERT_TRUE(rig.Wait_For_View(0, 0, kMaxTicksForPicture, &seen, &ticks));
+    EXPECT_LE(Stamp_Distance(seen.stamp, rig.recorder.Now_Stamp()), 1) << "after " << ticks;
+    const DRAW_IMAGE_STRUCT_H& d = rig.e.draw_image;
+    EXPECT_EQ(d.pic_w, 704u);
+    EXPECT_EQ(d.pic_h, 576u);
+    EXPECT_EQ(d.frame_w, 704u);
+    EXPECT_EQ(d.frame_h, 576u);
+    EXPECT_EQ(rig.window.time_label.substr(0, 2), "20");
+}
+
+TEST(LiveView, ASmallPictureIsCentredInItsFrame) {
+    LiveRig rig(30, 352, 240);
+    ASSERT_TRUE(rig.Connect());
+    sim::Strip seen;
+    ASSERT_TRUE(rig.Wait_For_View(0, 0, kMaxTicksForPicture, &seen));
+    const DRAW_IMAGE_STRUCT_H& d = rig.e.draw_image;
+    EXPECT_EQ(d.pic_w, 352u);
+    EXPECT_EQ(d.pic_h, 240u);
+    EXPECT_EQ(d.frame_w, 352u);
+    EXPECT_EQ(d.frame_h, 288u) << "24 rows of margin above and below";
+    // The margin rows stay as the view was cleared: grey.
+    const uint8_t* top = rig.window_pixels();
+    EXPECT_EQ(top[0], 0x80);
+    EXPECT_EQ(top[kVideoFrameStride * 23 + 3 * 100], 0x80);
+}
+
+TEST(LiveView, ARecorderThatDoesNotNumberItsBodiesStreamsToo) {
+    LiveRig rig(25, 0, 0, /*numbered=*/false);
+    ASSERT_TRUE(rig.Connect());
+    sim::Strip seen;
+    ASSERT_TRUE(rig.Wait_For_View(0, 0, kMaxTicksForPicture, &seen));
+    Press_View(rig, kViewCodeSplitFour | 6);  // the sixteen-way page
+    ASSERT_TRUE(rig.Wait_For_View(3, 0, kMaxTicksForPicture, &seen));
+}
+
+TEST(LiveView, SwitchingViewsShowsOnlyTheNewViewAfterwards) {
+    LiveRig rig;
+    ASSERT_TRUE(rig.Connect());
+    sim::Strip seen;
+    ASSERT_TRUE(rig.Wait_For_View(0, 0, kMaxTicksForPicture, &seen));
+
+    struct Step {
+        int32_t view_code;
+        uint8_t split_mode;
+        uint8_t first;
+    };
+    const Step steps[] = {{5, 0, 5}, {kViewCodeSplitFour, 1, 0}, {11, 0, 11}};
+    for (const Step& step : steps) {
+        const uint32_t pressed_at = rig.recorder.Now_Stamp();
+        Press_View(rig, step.view_code);
+        ASSERT_TRUE(rig.Wait_For_View(step.split_mode, step.first, kMaxTicksForPicture, &seen))
+            << "view " << step.view_code;
+        EXPECT_GE(seen.stamp + 1, pressed_at);
+        // Every picture from here on belongs to the new view.
+        int pictures = 0;
+        for (int t = 0; t < kMaxTicksForPicture && pictures < 20; ++t) {
+            rig.Tick();
+            if (!rig.Drew()) continue;
+            sim::Strip s;
+            ASSERT_TRUE(rig.Read_Picture(&s)) << "view " << step.view_code << " tick " << t;
+            EXPECT_EQ(s.split_mode, step.split_mode);
+            EXPECT_EQ(step.split_mode == 0 ? s.camera : s.split_first, step.first);
+            EXPECT_GE(s.stamp + 1, pressed_at);
+            ++pictures;
+        }
+        EXPECT_EQ(pictures, 20) << "the view keeps streaming";
+    }
+}
+
+}  // namespace
+}  // namespace vistrel

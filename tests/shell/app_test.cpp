@@ -1,0 +1,378 @@
+// The desktop application against the simulated recorder over loopback TCP:
+// the main window, its combo box and buttons, the list window and the skin
+// view, on Qt's offscreen platform with the real 30 ms service timer.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "core/bytes.h"
+#include "core/engine.h"
+#include "media/mobile_service.h"
+#include "shell/Client_SoftwareAppDelegate.h"
+#include "shell/MainView.h"
+#include "shell/NSImage_Video.h"
+#include "shell/credential_store.h"
+#include "shell/file_locations.h"
+#include "shell_fixture.h"
+#include "sim/recorder.h"
+#include "sim/video/strip.h"
+#include "skin/YUV2_Input.h"
+#include "skin/YUV2_Paint.h"
+
+using namespace vistrel;
+using namespace vistrel::testing;
+
+namespace {
+
+constexpr int kPictureTimeoutMs = 15000;
+constexpr char kSimUser[] = "admin";
+constexpr char kSimPassword[] = "sim-pass-1";
+
+std::unique_ptr<sim::Recorder> Start_Recorder() {
+    sim::RecorderOptions options;
+    options.port = 0;
+    options.channels = 16;
+    options.accounts.push_back({kSimUser, kSimPassword});
+    auto recorder = std::make_unique<sim::Recorder>(std::move(options));
+    std::string error;
+    if (!recorder->Start(&error)) return nullptr;
+    return recorder;
+}
+
+// A client on a temporary config folder, with the list's questions answered
+// by the test and passwords kept in memory.
+struct App {
+    explicit App(const QString& config) {
+        locations.config_dir = config.toStdString();
+        locations.dvr_file = QDir(config).filePath("Dvr.ini").toStdString();
+        locations.backup_dir = QDir(config).filePath("backup").toStdString();
+        locations.skin_file = Find_Skin_File(QCoreApplication::applicationDirPath().toStdString());
+        delegate = std::make_unique<Client_SoftwareAppDelegate>(locations, store, &prompts);
+        std::string error;
+        started = delegate->applicationDidFinishLaunching(error);
+    }
+    MainView& w() { return delegate->window(); }
+    Engine& e() { return delegate->engine(); }
+    MyDocument& doc() { return delegate->doc(); }
+    void Choose(int index) {
+        w().comboBox1->setCurrentIndex(index);
+        Q_EMIT w().comboBox1->activated(index);
+    }
+    void Add_In_List_Window(const DVR_Entry& entry) {
+        w().ShowList_Btn->click();
+        Fill_Details(doc(), entry);
+        doc().add_Button->click();
+        doc().close_Button->click();
+    }
+
+    File_Locations locations;
+    Session_Credential_Store store;
+    Scripted_Prompts prompts;
+    std::unique_ptr<Client_SoftwareAppDelegate> delegate;
+    bool started = false;
+};
+
+DVR_Entry Sim_Entry(const sim::Recorder& r, const std::string& name) {
+    return Make_Entry(name, "127.0.0.1", r.Port(), kSimUser, kSimPassword);
+}
+
+// True once the view holds a picture: some pixel of the frame is not the grey
+// the view is cleared to.
+bool Picture_Shown(MainView& w) {
+    if (w.video_refreshes == 0) return false;
+    const uint8_t* p = w.Video_Pixels();
+    for (size_t i = 0; i < kVideoFrameStride * kVideoFrameHeight; ++i) {
+        if (p[i] != 0x80) return true;
+    }
+    return false;
+}
+
+QByteArray List_With(const std::vector<DVR_Entry>& entries) {
+    DVR_SETUP_ALL_STRUCT_H list;
+    Empty_Dvr_List(list);
+    for (size_t i = 0; i < entries.size(); ++i) Put_Dvr_Entry(list, static_cast<int>(i), entries[i]);
+    Set_Dvr_Count_Word(list, static_cast<int32_t>(entries.size()) + 2);
+    return Image_Bytes(list);
+}
+
+void Send_Mouse(QWidget* view, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, view->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+}
+
+}  // namespace
+
+class App_Test : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aFreshConfigGetsAnEmptyListFile() {
+        QTemporaryDir dir;
+        const QString config = dir.filePath("new/Vistrel Client Software/config");
+        App app(config);
+        QVERIFY(app.started);
+        const QByteArray bytes = Read_All(QDir(config).filePath("Dvr.ini"));
+        QCOMPARE(bytes.size(), qsizetype(kDvrListBytes));
+        const uint8_t* b = reinterpret_cast<const uint8_t*>(bytes.constData());
+        QCOMPARE(get_u32le(b), 0x13F6B126u);
+        QCOMPARE(get_u32le(b + 8), 2u);
+        QCOMPARE(get_i32le(b + 50188), -1);
+        QCOMPARE(app.w().comboBox1->count(), 0);
+        QCOMPARE(app.doc().windowTitle(), QString("DVR List"));
+        QVERIFY(app.delegate->timer()->isActive());
+        QCOMPARE(app.delegate->timer()->interval(), kServiceTickMs);
+        QTRY_VERIFY(app.delegate->ticks_run > 3);
+    }
+
+    void aRecorderAddedInTheListShowsLiveVideo() {
+        auto recorder = Start_Recorder();
+        QVERIFY(recorder);
+        QTemporaryDir dir;
+        App app(dir.path());
+        app.Add_In_List_Window(Sim_Entry(*recorder, "Sim"));
+        QCOMPARE(app.w().comboBox1->count(), 1);
+        QCOMPARE(app.w().comboBox1->itemText(0),
+                 QString("Sim (127.0.0.1 : %1)").arg(recorder->Port()));
+        app.Choose(0);
+        QCOMPARE(app.delegate->Connect_Flag, 1);
+        QCOMPARE(app.w().windowTitle(),
+                 QString("Vistrel Client Software -- Sim(127.0.0.1:%1)").arg(recorder->Port()));
+        QTRY_VERIFY_WITH_TIMEOUT(Picture_Shown(app.w()), kPictureTimeoutMs);
+        QCOMPARE(app.e().ilan_pivot[0].connected, 1u);
+        QCOMPARE(app.e().max_channels, 16);
+        // The picture in the view is the simulated camera's: its strip reads.
+        const DRAW_IMAGE_STRUCT_H& d = app.e().draw_image;
+        sim::Strip strip;
+        QVERIFY(sim::Read_Strip_At(app.w().Video_Pixels(), kVideoFrameStride,
+                                   static_cast<int>(d.frame_w - d.pic_w) / 2,
+                                   static_cast<int>(d.frame_h - d.pic_h) / 2,
+                                   static_cast<int>(d.pic_w), static_cast<int>(d.pic_h), &strip));
+        QVERIFY(strip.camera < 16);
+        QVERIFY(app.w().label_time->text().startsWith("20"));
+        const uint64_t logins = recorder->Stats().logins;
+
+        // The same row again does nothing.
+        app.Choose(0);
+        QTest::qWait(300);
+        QCOMPARE(recorder->Stats().logins, logins);
+
+        // Refresh says so and logs in again.
+        app.w().Refresh_Btn->click();
+        QCOMPARE(app.w().label_time->text(), QString("Connecting ..."));
+        QTRY_VERIFY_WITH_TIMEOUT(recorder->Stats().logins > logins, kPictureTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, kPictureTimeoutMs);
+
+        // Full screen while connected; Esc brings the view back into the window.
+        QWidget* home = app.w().SplitView->parentWidget();
+        app.w().FullScreen_Btn->click();
+        QVERIFY(app.w().SplitView->In_Full_Screen());
+        QTest::keyClick(app.w().SplitView, Qt::Key_Escape);
+        QVERIFY(!app.w().SplitView->In_Full_Screen());
+        QCOMPARE(app.w().SplitView->parentWidget(), home);
+        // Show mode switches between fitted and native frames and greys the view.
+        const int clears = app.w().video_clears;
+        app.w().ShowMode_Btn->click();
+        QCOMPARE(app.e().draw_image.native, 1u);
+        QCOMPARE(app.w().video_clears, clears + 1);
+        app.w().ShowMode_Btn->click();
+        QCOMPARE(app.e().draw_image.native, 0u);
+
+        // Close drops the login.
+        app.w().Close_Btn->click();
+        QCOMPARE(app.w().label_time->text(), QString("Disconnect !"));
+        QCOMPARE(app.e().ilan_pivot[0].login_state, 0u);
+    }
+
+    void thePseudoEntryOpensNoConnection() {
+        auto recorder = Start_Recorder();
+        QVERIFY(recorder);
+        QTemporaryDir dir;
+        const DVR_Entry pseudo =
+            Make_Entry("HDD_Reader", "127.0.0.1", 0, "HDD_Reader", kLocalDiskMarker);
+        QVERIFY(Write_All(dir.filePath("Dvr.ini"), List_With({pseudo, Sim_Entry(*recorder, "Sim")})));
+        App app(dir.path());
+        QCOMPARE(app.w().comboBox1->count(), 2);
+        app.Choose(0);
+        QCOMPARE(app.delegate->Connect_Flag, 0);
+        QCOMPARE(app.e().ilan_pivot[0].sub_state, 0u);
+        app.Choose(1);
+        QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, kPictureTimeoutMs);
+        const uint64_t connections = recorder->Stats().connections;
+        app.Choose(0);  // while connected: dropped, and nothing new is opened
+        QCOMPARE(app.delegate->Connect_Flag, 1);
+        QCOMPARE(app.e().ilan_pivot[0].login_state, 0u);
+        QTest::qWait(300);
+        QCOMPARE(recorder->Stats().connections, connections);
+    }
+
+    void removingTheConnectedRecorderSwitchesToTheFirstWhenTheListCloses() {
+        auto recorder = Start_Recorder();
+        QVERIFY(recorder);
+        QTemporaryDir dir;
+        QVERIFY(Write_All(dir.filePath("Dvr.ini"),
+                          List_With({Sim_Entry(*recorder, "First"), Sim_Entry(*recorder, "Second")})));
+        App app(dir.path());
+        app.Choose(1);
+        QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, kPictureTimeoutMs);
+        const uint64_t logins = recorder->Stats().logins;
+        app.w().ShowList_Btn->click();
+        app.doc().tableView->selectRow(1);
+        app.prompts.answers = {true};
+        app.doc().remove_Button->click();
+        QCOMPARE(app.doc().Link_Del_Flag, 2);
+        app.doc().close_Button->click();
+        QCOMPARE(app.w().comboBox1->currentIndex(), 0);
+        QCOMPARE(app.delegate->Link_Temp.name, std::string("First"));
+        QVERIFY(app.w().windowTitle().contains("First("));
+        QTRY_VERIFY_WITH_TIMEOUT(recorder->Stats().logins > logins, kPictureTimeoutMs);
+    }
+
+    void anOldFileWithAClearPasswordStillConnectsAndIsThenCleared() {
+        auto recorder = Start_Recorder();
+        QVERIFY(recorder);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("Dvr.ini");
+        QVERIFY(Write_All(file, List_With({Sim_Entry(*recorder, "Old")})));
+        App app(dir.path());
+        app.Choose(0);
+        QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, kPictureTimeoutMs);
+        QVERIFY(!Read_All(file).contains(kSimPassword));
+        QCOMPARE(app.store.passwords.at(Credential_Key(Sim_Entry(*recorder, "Old"))),
+                 std::string(kSimPassword));
+    }
+
+    void noTickRunsWhileAUserActionWaitsForAnAnswer() {
+        QTemporaryDir dir;
+        QVERIFY(Write_All(dir.filePath("Dvr.ini"),
+                          List_With({Make_Entry("A", "127.0.0.1", 1, "u", "")})));
+        App app(dir.path());
+        QTRY_VERIFY(app.delegate->ticks_run > 0);
+        // An edit not yet saved makes the next change check ask.
+        app.doc().Select_Row_Quietly(0);
+        app.doc().nameField->setText("A2");
+        app.doc().editBookmark();
+        int during = -1;
+        app.prompts.answers = {false};
+        app.prompts.while_asking = [&] {
+            const int before = app.delegate->ticks_run;
+            QTest::qWait(200);  // the timer fires, the tick must not run
+            during = app.delegate->ticks_run - before;
+        };
+        app.w().Refresh_Btn->click();
+        QCOMPARE(app.prompts.asked.size(), 1);
+        QCOMPARE(during, 0);
+        QVERIFY(app.delegate->ticks_skipped > 0);
+        const int after = app.delegate->ticks_run;
+        QTRY_VERIFY(app.delegate->ticks_run > after);  // and runs again afterwards
+    }
+
+    void theSkinViewDispatchesTruncatedCanvasPixels() {
+        QTemporaryDir dir;
+        App app(dir.path());
+        QWidget* view = app.w().ControlView;
+        QCOMPARE(view->size(), QSize(324, 640));
+        const int32_t* down = app.e().yuv2_input.Mov_Down_Flag;
+        struct Case {
+            QPointF at;
+            int32_t x, y;
+        };
+        for (const Case& c : {Case{{10.7, 20.2}, 10, 20}, Case{{0.0, 0.0}, 0, 0},
+                              Case{{323.99, 639.5}, 323, 639}}) {
+            Send_Mouse(view, QEvent::MouseButtonPress, c.at, Qt::LeftButton);
+            QCOMPARE(app.e().mcc_Press, 1);
+            QCOMPARE(down[kDownX], c.x);
+            QCOMPARE(down[kDownY], c.y);
+            Send_Mouse(view, QEvent::MouseButtonRelease, c.at, Qt::NoButton);
+            QCOMPARE(app.e().mcc_Press, 0);
+        }
+    }
+
+    void aPressWhileADayPickIsPendingDoesNothingAndTheReleaseEndsIt() {
+        QTemporaryDir dir;
+        App app(dir.path());
+        QWidget* view = app.w().ControlView;
+        Send_Mouse(view, QEvent::MouseButtonPress, {5.5, 6.5}, Qt::LeftButton);
+        Send_Mouse(view, QEvent::MouseButtonRelease, {5.5, 6.5}, Qt::NoButton);
+        app.e().yuv2_paint.Dont_Paint_UI_EN = 1;  // a pick is pending
+        Send_Mouse(view, QEvent::MouseButtonPress, {100.2, 200.9}, Qt::LeftButton);
+        QCOMPARE(app.e().mcc_Press, 1);
+        QCOMPARE(app.e().yuv2_input.Mov_Down_Flag[kDownX], 5);  // the press was not taken
+        Send_Mouse(view, QEvent::MouseButtonRelease, {100.2, 200.9}, Qt::NoButton);
+        QCOMPARE(app.e().mcc_Press, 0);
+        QCOMPARE(app.e().yuv2_paint.Dont_Paint_UI_EN, 0);
+    }
+
+    void aDragAcrossCellsOfOneGridKeyRepeatsThePressOnEachCell() {
+        QTemporaryDir dir;
+        App app(dir.path());
+        if (app.locations.skin_file.empty()) QSKIP("the shipped skin is not built");
+        QTRY_VERIFY(app.e().yuv2_paint.paints > 0);  // the skin is loaded and painted
+        Engine& e = app.e();
+        for (int32_t& key : e.UI_Main_Doing.IE_CH_A) key = 0;  // all cameras pressable
+        // Three cells of the camera key (one grid key) and a point on another key.
+        const QPointF cells[] = {{29.5, 127.5}, {67.5, 127.5}, {104.5, 127.5}};
+        const Mouse_MOV_Image_STRUCT_H first = Get_Cur(e, 29, 127, nullptr);
+        QVERIFY(first.element >= 0);
+        for (int i = 0; i < 3; ++i) {
+            const Mouse_MOV_Image_STRUCT_H hit = Get_Cur(e, int32_t(cells[i].x()), 127, nullptr);
+            QCOMPARE(hit.element, first.element);
+            QCOMPARE(hit.instance, first.instance + i);
+        }
+        const QPointF other_key(47.5, 70.5);  // the "Live" tab above the cameras
+        QVERIFY(Get_Cur(e, 47, 70, nullptr).element != first.element);
+        QVERIFY(Get_Cur(e, 47, 70, nullptr).element >= 0);
+
+        QWidget* view = app.w().ControlView;
+        e.UI_Main_Doing.UI_Key_Mode = 4;  // what a page sets for a pick that follows the pointer
+        Send_Mouse(view, QEvent::MouseButtonPress, cells[0], Qt::LeftButton);
+        QCOMPARE(e.yuv2_input.Mov_Down_Flag[kDownRepeat], 1);
+        QCOMPARE(e.UI_Main_Doing.IE_CH, 0);
+        Send_Mouse(view, QEvent::MouseMove, cells[1], Qt::LeftButton);
+        QCOMPARE(e.UI_Main_Doing.IE_CH, 1);
+        Send_Mouse(view, QEvent::MouseMove, cells[2], Qt::LeftButton);
+        QCOMPARE(e.UI_Main_Doing.IE_CH, 2);
+        QCOMPARE(e.yuv2_input.Mov.element, first.element);
+        // Onto another key the repetition stops, and it goes on on return.
+        Send_Mouse(view, QEvent::MouseMove, other_key, Qt::LeftButton);
+        QCOMPARE(e.UI_Main_Doing.IE_CH, 2);
+        Send_Mouse(view, QEvent::MouseMove, cells[0], Qt::LeftButton);
+        QCOMPARE(e.UI_Main_Doing.IE_CH, 0);
+        Send_Mouse(view, QEvent::MouseButtonRelease, cells[0], Qt::NoButton);
+        QCOMPARE(e.yuv2_input.Mov_Down_Flag[kDownRepeat], 0);
+        // Without the button a move is hover only.
+        Send_Mouse(view, QEvent::MouseMove, cells[2], Qt::NoButton);
+        QCOMPARE(e.UI_Main_Doing.IE_CH, 0);
+        QCOMPARE(e.yuv2_input.Mov.instance, first.instance + 2);
+    }
+
+    void theVideoViewKeepsThePicturesAspect() {
+        QTemporaryDir dir;
+        App app(dir.path());
+        NSImage_Video* v = app.w().SplitView;
+        v->resize(800, 400);
+        app.w().Refresh_Video_View(704, 576);
+        QCOMPARE(v->Bitmap_Width(), 704);
+        const QRect r = v->Picture_Rect();
+        QCOMPARE(r.height(), 400);
+        QCOMPARE(r.width(), 488);  // 704 x 576 scaled to 400 rows
+        QCOMPARE(r.left(), (800 - 488) / 2);
+        // A frame larger than the buffer is clipped to it.
+        app.w().Refresh_Video_View(1920, 1080);
+        QCOMPARE(v->Bitmap_Width(), 960);
+        QCOMPARE(v->Bitmap_Height(), 576);
+        app.w().ImageView_Clear();
+        QCOMPARE(app.e().draw_image.frame_w, 960u);
+        QCOMPARE(app.w().Video_Pixels()[1234], uint8_t{0x80});
+    }
+};
+
+QTEST_MAIN(App_Test)
+#include "app_test.moc"

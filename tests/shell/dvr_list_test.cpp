@@ -1,0 +1,327 @@
+// The DVR list window and its file, on real files in a temporary folder.
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "core/bytes.h"
+#include "shell/credential_store.h"
+#include "shell_fixture.h"
+
+using namespace vistrel;
+using namespace vistrel::testing;
+
+namespace {
+
+// One list window on its own folder, store and answers.
+struct List_Fixture {
+    QTemporaryDir dir;
+    Session_Credential_Store store;
+    Scripted_Prompts prompts;
+    Recording_Owner owner;
+    MyDocument doc{store, prompts};
+
+    QString File() const { return dir.filePath("Dvr.ini"); }
+    void Open() { doc.init_list(&owner, File().toStdString()); }
+    QByteArray Bytes() const { return Read_All(File()); }
+};
+
+// A list image with `entries`, under `marker`.
+QByteArray Make_List(uint32_t marker, const std::vector<DVR_Entry>& entries) {
+    DVR_SETUP_ALL_STRUCT_H list;
+    Empty_Dvr_List(list);
+    put_u32le(list.bytes, marker);
+    for (size_t i = 0; i < entries.size(); ++i) Put_Dvr_Entry(list, static_cast<int>(i), entries[i]);
+    Set_Dvr_Count_Word(list, static_cast<int32_t>(entries.size()) + 2);
+    return Image_Bytes(list);
+}
+
+DVR_SETUP_ALL_STRUCT_H To_List(const QByteArray& bytes) {
+    DVR_SETUP_ALL_STRUCT_H list;
+    std::memcpy(list.bytes, bytes.constData(), std::min<size_t>(bytes.size(), kDvrListBytes));
+    return list;
+}
+
+void Add(List_Fixture& f, const DVR_Entry& entry) {
+    Fill_Details(f.doc, entry);
+    f.doc.addBookmark();
+}
+
+}  // namespace
+
+class Dvr_List_Test : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aMissingFileIsCreatedEmpty() {
+        List_Fixture f;
+        f.Open();
+        const QByteArray bytes = f.Bytes();
+        QCOMPARE(bytes.size(), qsizetype(kDvrListBytes));
+        QByteArray expected(kDvrListBytes, '\0');
+        put_u32le(reinterpret_cast<uint8_t*>(expected.data()), 0x13F6B126);
+        put_u32le(reinterpret_cast<uint8_t*>(expected.data()) + 8, 2);
+        put_u32le(reinterpret_cast<uint8_t*>(expected.data()) + 50188, 0xFFFFFFFFu);
+        QCOMPARE(bytes, expected);
+        QCOMPARE(f.doc.tableView->rowCount(), 0);
+        QCOMPARE(f.owner.items.size(), 0);
+    }
+
+    void aLocalDiskListDropsItsFirstEntryAndIsWrittenBackPlain() {
+        List_Fixture f;
+        const DVR_Entry pseudo = Make_Entry("HDD_Reader", "127.0.0.1", 0, "HDD_Reader", kLocalDiskMarker);
+        const DVR_Entry a = Make_Entry("Shop", "10.0.0.7", 9600, "admin", "");
+        const DVR_Entry b = Make_Entry("Yard", "yard.example", 80, "guest", "");
+        QVERIFY(Write_All(f.File(), Make_List(kDvrMarkerLocalDisk, {pseudo, a, b})));
+        f.Open();
+        const DVR_SETUP_ALL_STRUCT_H on_disk = To_List(f.Bytes());
+        QCOMPARE(Dvr_Marker(on_disk), kDvrMarkerPlain);
+        QCOMPARE(Dvr_Count_Word(on_disk), 4);
+        QVERIFY(Get_Dvr_Entry(on_disk, 0) == a);
+        QVERIFY(Get_Dvr_Entry(on_disk, 1) == b);
+        QVERIFY(Get_Dvr_Entry(on_disk, 2) == DVR_Entry{});
+        QCOMPARE(f.owner.items, QStringList({"Shop (10.0.0.7 : 9600)", "Yard (yard.example : 80)"}));
+        QCOMPARE(f.doc.tableView->rowCount(), 2);
+        QCOMPARE(f.doc.tableView->columnCount(), 5);  // no password column
+    }
+
+    void aForeignOrShortFileReadsAsEmptyAndIsLeftAlone() {
+        const QByteArray foreign = Make_List(0x12345678, {Make_Entry("X", "1.2.3.4", 1, "u", "")});
+        const QByteArray cases[] = {foreign, QByteArray(1000, 'x')};
+        for (const QByteArray& content : cases) {
+            List_Fixture f;
+            QVERIFY(Write_All(f.File(), content));
+            f.Open();
+            QCOMPARE(Dvr_Entry_Count(f.doc.Working()), 0);
+            QCOMPARE(f.Bytes(), content);  // rewritten only at the next save
+        }
+    }
+
+    void theCountWordOfAForeignListNeverRunsPastTheTable() {
+        List_Fixture f;
+        QByteArray bytes = Make_List(kDvrMarkerPlain, {Make_Entry("A", "1.1.1.1", 1, "u", "")});
+        put_u32le(reinterpret_cast<uint8_t*>(bytes.data()) + 8, 100000);
+        put_u32le(reinterpret_cast<uint8_t*>(bytes.data()) + 50188, 5000);
+        QVERIFY(Write_All(f.File(), bytes));
+        f.Open();
+        QCOMPARE(Dvr_Entry_Count(f.doc.Working()), kDvrMaxEntries);
+        QCOMPARE(Dvr_Selected_Row(f.doc.Working()), -1);
+        QCOMPARE(f.doc.tableView->rowCount(), kDvrMaxEntries);
+    }
+
+    void addingSavesAndThe129thEntryIsRefused() {
+        List_Fixture f;
+        f.Open();
+        for (int i = 0; i < kDvrMaxEntries; ++i) {
+            Add(f, Make_Entry("R" + std::to_string(i), "10.0.0." + std::to_string(i), 80, "u", ""));
+        }
+        QVERIFY(f.prompts.asked.isEmpty());  // adding saves without asking
+        QCOMPARE(Dvr_Count_Word(To_List(f.Bytes())), kDvrMaxEntries + 2);
+        const QByteArray before = f.Bytes();
+        Add(f, Make_Entry("one too many", "10.0.1.1", 80, "u", ""));
+        QCOMPARE(f.prompts.alerts, QStringList({"DVR List/Add Count Max == 128/OK"}));
+        QCOMPARE(f.Bytes(), before);
+        QCOMPARE(Dvr_Entry_Count(f.doc.Working()), kDvrMaxEntries);
+        QCOMPARE(f.owner.items.size(), 0);  // the combo box is rebuilt when the window closes
+        f.doc.closeBookmark();
+        QCOMPARE(f.owner.items.size(), qsizetype(kDvrMaxEntries));
+        QCOMPARE(f.owner.items.first(), QString("R0 (10.0.0.0 : 80)"));
+    }
+
+    void textsAreCutTo63BytesAndThePortReadsItsLeadingNumber() {
+        List_Fixture f;
+        f.Open();
+        const std::string long_name(200, 'n');
+        Fill_Details(f.doc, Make_Entry(long_name, "10.0.0.1", 0, "user", ""));
+        f.doc.port_Field->setText("8080abc");
+        f.doc.addBookmark();
+        const DVR_Entry stored = Get_Dvr_Entry(To_List(f.Bytes()), 0);
+        QCOMPARE(stored.name, long_name.substr(0, 63));
+        QCOMPARE(stored.port, 8080u);
+        // A character of several bytes is not cut in two.
+        std::string accented;
+        for (int i = 0; i < 40; ++i) accented += "\xC3\xA9";  // é, 2 bytes each
+        QCOMPARE(Cut_Entry_Text(accented).size(), size_t(62));
+    }
+
+    void answeringNoRestoresTheListAsLastSaved() {
+        List_Fixture f;
+        f.Open();
+        Add(f, Make_Entry("First", "10.0.0.1", 80, "u", "p1"));
+        Add(f, Make_Entry("Second", "10.0.0.2", 81, "v", "p2"));
+        const DVR_SETUP_ALL_STRUCT_H saved = f.doc.Saved();
+        const QByteArray file_before = f.Bytes();
+        f.doc.Select_Row_Quietly(0);
+        Fill_Details(f.doc, Make_Entry("Renamed", "10.9.9.9", 99, "w", "p3"));
+        f.doc.editBookmark();  // stores without asking
+        QVERIFY(Dvr_Entries_Differ(f.doc.Working(), saved));
+        f.prompts.answers = {false};
+        f.doc.tableView->selectRow(1);  // the selection handler asks
+        QCOMPARE(f.prompts.asked,
+                 QStringList({"Save/Do you want to save changes\nto DVR List?"}));
+        QVERIFY(!Dvr_Entries_Differ(f.doc.Working(), saved));
+        QCOMPARE(f.Bytes(), file_before);
+        QCOMPARE(f.doc.tableView->item(0, 1)->text(), QString("First"));
+    }
+
+    void removingAsksFirstAndKeepsTheRestInOrder() {
+        List_Fixture f;
+        f.Open();
+        for (const char* n : {"A", "B", "C"}) Add(f, Make_Entry(n, "10.0.0.1", 80, "u", ""));
+        f.doc.Select_Row_Quietly(1);
+        f.prompts.answers = {false};
+        f.doc.removeSelectedBookmarks();
+        QCOMPARE(Dvr_Entry_Count(f.doc.Working()), 3);
+        f.prompts.answers = {true};
+        f.doc.removeSelectedBookmarks();
+        QCOMPARE(f.prompts.asked, QStringList({"Delete/Do you want to Delete\nto DVR List?",
+                                               "Delete/Do you want to Delete\nto DVR List?"}));
+        const DVR_SETUP_ALL_STRUCT_H on_disk = To_List(f.Bytes());
+        QCOMPARE(Dvr_Count_Word(on_disk), 4);
+        QCOMPARE(Get_Dvr_Entry(on_disk, 0).name, std::string("A"));
+        QCOMPARE(Get_Dvr_Entry(on_disk, 1).name, std::string("C"));
+        QVERIFY(Get_Dvr_Entry(on_disk, 2) == DVR_Entry{});
+        QCOMPARE(f.doc.nameField->text(), QString("A"));  // the row before is shown
+        // With nothing selected the remove alert appears and nothing is asked.
+        f.doc.Select_Row_Quietly(-1);
+        f.doc.removeSelectedBookmarks();
+        QCOMPARE(f.prompts.alerts, QStringList({"DVR List/Delete Cell Err/YES,NO"}));
+        QCOMPARE(f.prompts.asked.size(), 2);
+    }
+
+    void removingTheConnectedEntryAsksTheWindowToSwitchWhenTheListCloses() {
+        List_Fixture f;
+        f.Open();
+        const DVR_Entry a = Make_Entry("A", "10.0.0.1", 80, "u", "pa");
+        const DVR_Entry b = Make_Entry("B", "10.0.0.2", 80, "u", "pb");
+        Add(f, a);
+        Add(f, b);
+        f.owner.linked = b;
+        f.doc.Select_Row_Quietly(1);
+        f.doc.removeSelectedBookmarks();
+        QCOMPARE(f.doc.Link_Del_Flag, 2);
+        QCOMPARE(f.owner.connects_to_first, 0);
+        f.doc.closeBookmark();
+        QCOMPARE(f.owner.connects_to_first, 1);
+        QCOMPARE(f.doc.Link_Del_Flag, 0);
+        QCOMPARE(f.owner.selected, 0);
+        QCOMPARE(f.owner.items, QStringList({"A (10.0.0.1 : 80)"}));
+    }
+
+    void theComboBoxSelectsTheConnectedEntry() {
+        List_Fixture f;
+        f.Open();
+        Add(f, Make_Entry("A", "10.0.0.1", 80, "u", "pa"));
+        Add(f, Make_Entry("B", "10.0.0.2", 80, "u", "pb"));
+        f.owner.linked = Make_Entry("B", "10.0.0.2", 80, "u", "pb");
+        f.doc.Exit_Set_Cells();
+        QCOMPARE(f.owner.selected, 1);
+        f.owner.linked.password = "other";  // all five fields must agree
+        f.doc.Exit_Set_Cells();
+        QCOMPARE(f.owner.selected, 0);
+        QCOMPARE(f.owner.connects_to_first, 0);
+    }
+
+    void passwordsGoToTheStoreAndTheFileHoldsZeros() {
+        List_Fixture f;
+        f.Open();
+        const DVR_Entry a = Make_Entry("Shop", "10.0.0.7", 9600, "admin", "s3cret-pass");
+        Add(f, a);
+        QCOMPARE(f.store.passwords.at(Credential_Key(a)), std::string("s3cret-pass"));
+        const QByteArray bytes = f.Bytes();
+        QVERIFY(!bytes.contains("s3cret"));
+        QVERIFY(Get_Dvr_Entry(To_List(bytes), 0).password.empty());
+        // Read back, the entry has its password again, from the store.
+        MyDocument again(f.store, f.prompts);
+        Recording_Owner owner;
+        again.init_list(&owner, f.File().toStdString());
+        QCOMPARE(Get_Dvr_Entry(again.Working(), 0).password, std::string("s3cret-pass"));
+        QCOMPARE(again.pw_Field->echoMode(), QLineEdit::Password);
+        QCOMPARE(again.pw_Field->text(), QString("s3cret-pass"));
+        // Removing the entry takes its password out of the store.
+        again.Select_Row_Quietly(0);
+        again.removeSelectedBookmarks();
+        QVERIFY(f.store.passwords.empty());
+    }
+
+    void aClearPasswordInAnOldFileIsUsedAndMovedAtTheNextSave() {
+        List_Fixture f;
+        const DVR_Entry old = Make_Entry("Old", "10.0.0.8", 80, "admin", "clear-pw");
+        QVERIFY(Write_All(f.File(), Make_List(kDvrMarkerPlain, {old})));
+        f.Open();
+        QCOMPARE(Get_Dvr_Entry(f.doc.Working(), 0).password, std::string("clear-pw"));
+        QVERIFY(f.Bytes().contains("clear-pw"));  // nothing saved yet
+        f.doc.Save_DVR_List();
+        QVERIFY(!f.Bytes().contains("clear-pw"));
+        QCOMPARE(f.store.passwords.at(Credential_Key(old)), std::string("clear-pw"));
+    }
+
+    void theLocalDiskEntryKeepsItsMarkerInTheFile() {
+        List_Fixture f;
+        const DVR_Entry pseudo = Make_Entry("HDD_Reader", "127.0.0.1", 0, "HDD_Reader", kLocalDiskMarker);
+        QVERIFY(Write_All(f.File(), Make_List(kDvrMarkerPlain, {pseudo})));
+        f.Open();
+        f.doc.Save_DVR_List();
+        QVERIFY(Get_Dvr_Entry(To_List(f.Bytes()), 0) == pseudo);
+        QVERIFY(f.store.passwords.empty());
+    }
+
+    void anUnwritableListIsReportedOnceAndKeptInMemory() {
+        List_Fixture f;
+        const QString sub = f.dir.filePath("gone");
+        QVERIFY(QDir().mkpath(sub));
+        const std::string path = (sub + "/Dvr.ini").toStdString();
+        f.doc.init_list(&f.owner, path);
+        QCOMPARE(f.doc.write_failures_reported, 0);
+        QVERIFY(QDir(sub).removeRecursively());  // the folder goes away under the list
+        Add(f, Make_Entry("A", "10.0.0.1", 80, "u", ""));
+        Add(f, Make_Entry("B", "10.0.0.2", 80, "u", ""));
+        QCOMPARE(f.doc.write_failures_reported, 1);
+        QVERIFY(f.doc.status_Label->text().contains("cannot be saved"));
+        // Showing the list again keeps what the file could not take.
+        f.doc.show_list();
+        QCOMPARE(Dvr_Entry_Count(f.doc.Working()), 2);
+        f.doc.hide();
+        // Once the folder is back, saving works and a later failure is reported anew.
+        QVERIFY(QDir().mkpath(sub));
+        f.doc.Save_DVR_List();
+        QCOMPARE(Dvr_Count_Word(To_List(Read_All(QString::fromStdString(path)))), 4);
+    }
+
+    void aSaveNeverLeavesATornFile() {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("Dvr.ini").toStdString();
+        DVR_SETUP_ALL_STRUCT_H list;
+        Empty_Dvr_List(list);
+        Put_Dvr_Entry(list, 0, Make_Entry("A", "1.1.1.1", 1, "u", ""));
+        Set_Dvr_Count_Word(list, 3);
+        std::string error;
+        QVERIFY(Write_Dvr_File(path, list, error));
+        // A disk that fills up part way through: the old list stays whole,
+        // the error says why and no partial file is left behind.
+        struct rlimit old_limit;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+        struct rlimit small = old_limit;
+        small.rlim_cur = 10000;
+        std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        Empty_Dvr_List(list);
+        const bool wrote = Write_Dvr_File(path, list, error);
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        QVERIFY(!wrote);
+        QVERIFY(!error.empty());
+        QCOMPARE(Read_All(QString::fromStdString(path)).size(), qsizetype(kDvrListBytes));
+        QCOMPARE(Dvr_Count_Word(To_List(Read_All(QString::fromStdString(path)))), 3);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    }
+};
+
+QTEST_MAIN(Dvr_List_Test)
+#include "dvr_list_test.moc"

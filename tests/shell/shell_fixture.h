@@ -1,0 +1,97 @@
+// Helpers shared by the shell tests: answers for the list window's questions,
+// a recording stand-in for the main window's combo box, and file helpers.
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QLineEdit>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/MyDocument.h"
+#include "shell/dvr_list_file.h"
+#include "shell/dvr_list_prompts.h"
+
+namespace vistrel::testing {
+
+// Answers questions from a queue ("YES" when it runs dry) and keeps every
+// text shown.
+class Scripted_Prompts final : public Dvr_List_Prompts {
+public:
+    bool Ask_Yes_No(const QString& title, const QString& text) override {
+        asked.push_back(title + "/" + text);
+        if (while_asking) while_asking();
+        if (answers.empty()) return true;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void Alert(const QString& title, const QString& text, const QStringList& buttons) override {
+        alerts.push_back(title + "/" + text + "/" + buttons.join(","));
+    }
+    std::deque<bool> answers;
+    std::function<void()> while_asking;  // runs while the question is open
+    QStringList asked;
+    QStringList alerts;
+};
+
+// The main window's side of the list, recorded.
+class Recording_Owner final : public Dvr_List_Owner {
+public:
+    void comboBox1_clear() override { items.clear(); }
+    void comboBox1_add(const QString& text) override { items.push_back(text); }
+    void comboBox1_select(int index) override {
+        if (!items.isEmpty()) selected = index;
+    }
+    void comboBox1_reload() override { ++reloads; }
+    DVR_Entry Connected_Entry() const override { return linked; }
+    void Connect_To_First_Entry() override { ++connects_to_first; }
+
+    QStringList items;
+    int selected = -1;
+    int reloads = 0;
+    int connects_to_first = 0;
+    DVR_Entry linked;
+};
+
+inline QByteArray Read_All(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+inline bool Write_All(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(bytes) == bytes.size();
+}
+
+inline QByteArray Image_Bytes(const DVR_SETUP_ALL_STRUCT_H& list) {
+    return QByteArray(reinterpret_cast<const char*>(list.bytes), kDvrListBytes);
+}
+
+inline DVR_Entry Make_Entry(const std::string& name, const std::string& address, uint32_t port,
+                            const std::string& user, const std::string& password) {
+    DVR_Entry e;
+    e.name = name;
+    e.address = address;
+    e.port = port;
+    e.user_id = user;
+    e.password = password;
+    return e;
+}
+
+// Fills the list window's detail fields.
+inline void Fill_Details(MyDocument& doc, const DVR_Entry& entry) {
+    doc.nameField->setText(QString::fromStdString(entry.name));
+    doc.ip_Field->setText(QString::fromStdString(entry.address));
+    doc.port_Field->setText(QString::number(entry.port));
+    doc.id_Field->setText(QString::fromStdString(entry.user_id));
+    doc.pw_Field->setText(QString::fromStdString(entry.password));
+}
+
+}  // namespace vistrel::testing
