@@ -57,6 +57,8 @@ const std::vector<Frame>& Stream() {
     return frames;
 }
 
+// state.range(0): 1 composes into the frame buffer, 0 decodes through the
+// adapter and its memory only (no frame buffer bound, so nothing is drawn).
 void BM_Pipeline_Decode_Compose(benchmark::State& state) {
     const std::vector<Frame>& frames = Stream();
     vistrel::ManualTimeSource time;
@@ -65,7 +67,7 @@ void BM_Pipeline_Decode_Compose(benchmark::State& state) {
     vistrel::Decode_File2(*e, 0);
     vistrel::Decode_File2(*e, 1);
     vistrel::ARM_Init(*e, 704, 576);
-    e->draw_image.rgb = window.Video_Pixels();
+    e->draw_image.rgb = state.range(0) != 0 ? window.Video_Pixels() : nullptr;
     int64_t pictures = 0;
     for (auto _ : state) {
         for (const Frame& f : frames) {
@@ -111,7 +113,12 @@ void BM_Bare_Libavcodec_Decode(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Bare_Libavcodec_Decode)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3);
-BENCHMARK(BM_Pipeline_Decode_Compose)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3);
+BENCHMARK(BM_Pipeline_Decode_Compose)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Repetitions(3);
 
 }  // namespace
 

@@ -33,8 +33,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
@@ -67,8 +71,8 @@ std::string Generated_Panel() {
     for (int i = 0; i < 93; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "K%d", i);
-        Key_Def k{name, "Key", "Root",
-                  static_cast<int16_t>(-120 + 40 * (i % 7)), static_cast<int16_t>(-80 + 26 * (i / 7))};
+        Key_Def k{name, "Key", "Root", static_cast<int16_t>(-120 + 40 * (i % 7)),
+                  static_cast<int16_t>(-80 + 26 * (i / 7))};
         k.input = "1#CS";
         k.output = "IE_Logo#SD";
         s.Add_Key(k);

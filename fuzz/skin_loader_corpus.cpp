@@ -4,6 +4,7 @@
 // target runs in the ordinary sanitizer build without libFuzzer.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "skin_writer.h"
@@ -19,13 +20,22 @@ using vistrel::testing::Panel_Skin;
 using vistrel::testing::Skin_Writer;
 
 std::vector<uint8_t> Seed() {
-    Skin_Writer s = Panel_Skin(324, 640, 0x40, 700);
-    const int16_t types[] = {0, 1, 2, 3, 7999, 8000, 8001, 8002, 8003, 8004, 8005,
-                             8006, 8007, 8008, 8009, 8010, 8011, 8012, 8013, 9000};
+    Skin_Writer s = Panel_Skin(160, 120, 0x40, 160);
+    const int16_t types[] = {0,    1,    2,    3,    7999, 8000, 8001, 8002, 8003, 8004,
+                             8005, 8006, 8007, 8008, 8009, 8010, 8011, 8012, 8013, 9000};
     int n = 0;
     for (int16_t type : types) {
-        Image_Def m{"I" + std::to_string(type), 16, 12, static_cast<int16_t>(330 + 12 * (n % 10)),
-                    static_cast<int16_t>(22 + 14 * (n / 10)), 3, 2, 1, type, 1, 1};
+        Image_Def m{"I" + std::to_string(type),
+                    16,
+                    12,
+                    static_cast<int16_t>(330 + 12 * (n % 10)),
+                    static_cast<int16_t>(22 + 14 * (n / 10)),
+                    3,
+                    2,
+                    1,
+                    type,
+                    1,
+                    1};
         s.Add_Image(m);
         Key_Def k{"K" + std::to_string(type), m.name, n % 3 == 0 ? "Root" : "K0"};
         k.off_x = static_cast<int16_t>(-140 + 14 * n);
@@ -55,11 +65,21 @@ void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
 
 // Byte offset in the file of resource-block offset `at`: the seed is 512
 // pixels wide, so its 22 resource rows lie back to back.
-size_t File_Offset(size_t at) { return 16 + at; }
+size_t File_Offset(size_t at) {
+    return 16 + at;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --write-seed FILE: write the built-in seed for a libFuzzer corpus.
+    if (argc == 3 && std::strcmp(argv[1], "--write-seed") == 0) {
+        const std::vector<uint8_t> seed = Seed();
+        std::FILE* f = std::fopen(argv[2], "wb");
+        if (f == nullptr) return 1;
+        const bool ok = std::fwrite(seed.data(), 1, seed.size(), f) == seed.size();
+        return std::fclose(f) == 0 && ok ? 0 : 1;
+    }
     int runs = 0;
     for (int i = 1; i < argc; ++i) {
         std::FILE* f = std::fopen(argv[i], "rb");

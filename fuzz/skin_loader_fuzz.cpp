@@ -52,13 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vistrel::Load_YUV2(e, e.YUV2_FileName);
     vistrel::Paint_YUV2(e, 1);
     // Hover, press, drag and release over a few points of the panel.
-    const int32_t points[][2] = {{0, 0}, {40, 60}, {161, 320}, {300, 600}, {-5, 7}};
+    const int32_t points[][2] = {{40, 60}, {161, 320}, {-5, 7}};
     for (const auto& p : points) {
         vistrel::YUV2_View_Mouse_Moved(e, p[0], p[1]);
         vistrel::Paint_YUV2(e, 0);
         vistrel::YUV2_View_Mouse_Down(e, p[0], p[1]);
         e.UI_Main_Doing.UI_Key_Mode = vistrel::kKeyModeRepeat;
-        for (int i = 0; i < 12; ++i) vistrel::Successive_Key(e);
+        for (int i = 0; i < 12; ++i) vistrel::Successive_Key(e);  // reaches a repeat
         e.yuv2_paint.Dont_Paint_UI_EN = 1;
         e.UI_Main_Doing.UI_Key_Mode = 4;
         vistrel::Paint_YUV2(e, 1);

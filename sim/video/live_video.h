@@ -14,6 +14,10 @@
 // slice_type 5, pps 0, frame_num (4 bits), pic_order_cnt_lsb 0 (4 bits) and
 // num_ref_idx_active_override_flag 1.
 //
+// The head describes a group of one unit (units_follow 0, group_kib the
+// unit's own size in KiB, stamp_corr 0); a recorder that sends several units
+// as one group rewrites those fields (Write_Frame_Head, frame_head.h).
+//
 // One Live_Video encodes one view at a time: a view change makes the next
 // unit a key frame of the new view. Everything is allocated when the object
 // is made; Next_Unit allocates nothing of its own (libx264 keeps its own

@@ -40,8 +40,10 @@ std::vector<std::string> Split(const std::string& s, char sep) {
     std::vector<std::string> out;
     std::string cur;
     for (char c : s) {
-        if (c == sep) out.push_back(cur), cur.clear();
-        else cur += c;
+        if (c == sep)
+            out.push_back(cur), cur.clear();
+        else
+            cur += c;
     }
     out.push_back(cur);
     return out;
@@ -54,13 +56,20 @@ struct Key_Style {
 
 bool Style(const std::string& name, Key_Style& s) {
     const auto& p = Palette();
-    if (name == "off") s = {p.at("face"), p.at("faceline"), p.at("text")};
-    else if (name == "on") s = {p.at("accent"), p.at("accentline"), p.at("bright")};
-    else if (name == "ghost") s = {p.at("ghost"), p.at("ghostline"), p.at("dim")};
-    else if (name == "danger") s = {p.at("danger"), p.at("dangerline"), p.at("bright")};
-    else if (name == "field") s = {p.at("field"), p.at("fieldline"), p.at("text")};
-    else if (name == "flat") s = {p.at("card"), p.at("card"), p.at("text")};
-    else return false;
+    if (name == "off")
+        s = {p.at("face"), p.at("faceline"), p.at("text")};
+    else if (name == "on")
+        s = {p.at("accent"), p.at("accentline"), p.at("bright")};
+    else if (name == "ghost")
+        s = {p.at("ghost"), p.at("ghostline"), p.at("dim")};
+    else if (name == "danger")
+        s = {p.at("danger"), p.at("dangerline"), p.at("bright")};
+    else if (name == "field")
+        s = {p.at("field"), p.at("fieldline"), p.at("text")};
+    else if (name == "flat")
+        s = {p.at("card"), p.at("card"), p.at("text")};
+    else
+        return false;
     return true;
 }
 
@@ -89,10 +98,14 @@ struct Context {
 void Icon_Triangle(Raster& r, double cx, double cy, double s, int dir, Rgba c) {
     // dir: 0 right, 1 left, 2 up, 3 down
     std::vector<Point> p;
-    if (dir == 0) p = {{cx - s * 0.45, cy - s * 0.55}, {cx + s * 0.6, cy}, {cx - s * 0.45, cy + s * 0.55}};
-    if (dir == 1) p = {{cx + s * 0.45, cy - s * 0.55}, {cx - s * 0.6, cy}, {cx + s * 0.45, cy + s * 0.55}};
-    if (dir == 2) p = {{cx - s * 0.6, cy + s * 0.35}, {cx, cy - s * 0.45}, {cx + s * 0.6, cy + s * 0.35}};
-    if (dir == 3) p = {{cx - s * 0.6, cy - s * 0.35}, {cx, cy + s * 0.45}, {cx + s * 0.6, cy - s * 0.35}};
+    if (dir == 0)
+        p = {{cx - s * 0.45, cy - s * 0.55}, {cx + s * 0.6, cy}, {cx - s * 0.45, cy + s * 0.55}};
+    if (dir == 1)
+        p = {{cx + s * 0.45, cy - s * 0.55}, {cx - s * 0.6, cy}, {cx + s * 0.45, cy + s * 0.55}};
+    if (dir == 2)
+        p = {{cx - s * 0.6, cy + s * 0.35}, {cx, cy - s * 0.45}, {cx + s * 0.6, cy + s * 0.35}};
+    if (dir == 3)
+        p = {{cx - s * 0.6, cy - s * 0.35}, {cx, cy + s * 0.45}, {cx + s * 0.6, cy - s * 0.35}};
     r.fill_polygon(p, c);
 }
 
@@ -112,7 +125,8 @@ void Icon_Chevron(Raster& r, double cx, double cy, double s, int dir, Rgba c) {
 
 void Icon_Calendar(Raster& r, double x, double y, double s, Rgba c, Rgba hole) {
     r.fill_round_rect(x, y + s * 0.12, s, s * 0.88, s * 0.16, c);
-    r.fill_rect(int(x + s * 0.14), int(y + s * 0.42), int(s * 0.72 + 0.5), int(s * 0.44 + 0.5), hole);
+    r.fill_rect(int(x + s * 0.14), int(y + s * 0.42), int(s * 0.72 + 0.5), int(s * 0.44 + 0.5),
+                hole);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 2; ++j)
             r.fill_rect(int(x + s * (0.2 + i * 0.24)), int(y + s * (0.48 + j * 0.2)),
@@ -122,8 +136,8 @@ void Icon_Calendar(Raster& r, double x, double y, double s, Rgba c, Rgba hole) {
 }
 
 // A small video-wall picture: `n` x `n` panes (or `a` x `b`), some lit.
-void Icon_Wall(Raster& r, double x, double y, double w, double h, int nx, int ny, Rgba c,
-               Rgba dim, int lit_from, int lit_to) {
+void Icon_Wall(Raster& r, double x, double y, double w, double h, int nx, int ny, Rgba c, Rgba dim,
+               int lit_from, int lit_to) {
     const double gap = 1.5;
     const double pw = (w - gap * (nx - 1)) / nx, ph = (h - gap * (ny - 1)) / ny;
     for (int j = 0; j < ny; ++j)
@@ -141,8 +155,8 @@ Rgba Mix(Rgba a, Rgba b, double t) {
 
 // A video-wall icon with its caption: beside it on a wide key, below it on a
 // narrow one.
-void Wall_Label(Context& c, Raster& r, int x, int y, int w, int h, int nx, int ny, int from,
-                int to, const std::string& caption, const Key_Style& st) {
+void Wall_Label(Context& c, Raster& r, int x, int y, int w, int h, int nx, int ny, int from, int to,
+                const std::string& caption, const Key_Style& st) {
     const Rgba dim = Mix(st.face, st.label, 0.28);
     if (w > 100) {
         const double iw = 34, ih = 24;
@@ -171,13 +185,20 @@ void Label(Context& c, Raster& r, int x, int y, int w, int h, const std::string&
     const double cx = x + w / 2.0, cy = y + h / 2.0;
     const double s = std::min(w, h) * 0.42;
     const Rgba col = st.label;
-    if (icon == "play") Icon_Triangle(r, cx + 1, cy, s, 0, col);
-    else if (icon == "rev") Icon_Triangle(r, cx - 1, cy, s, 1, col);
-    else if (icon == "up") Icon_Triangle(r, cx, cy, s, 2, col);
-    else if (icon == "down") Icon_Triangle(r, cx, cy, s, 3, col);
-    else if (icon == "left") Icon_Chevron(r, cx, cy, s, 1, col);
-    else if (icon == "right") Icon_Chevron(r, cx, cy, s, 0, col);
-    else if (icon == "stop") r.fill_round_rect(cx - s * 0.45, cy - s * 0.45, s * 0.9, s * 0.9, 1.5, col);
+    if (icon == "play")
+        Icon_Triangle(r, cx + 1, cy, s, 0, col);
+    else if (icon == "rev")
+        Icon_Triangle(r, cx - 1, cy, s, 1, col);
+    else if (icon == "up")
+        Icon_Triangle(r, cx, cy, s, 2, col);
+    else if (icon == "down")
+        Icon_Triangle(r, cx, cy, s, 3, col);
+    else if (icon == "left")
+        Icon_Chevron(r, cx, cy, s, 1, col);
+    else if (icon == "right")
+        Icon_Chevron(r, cx, cy, s, 0, col);
+    else if (icon == "stop")
+        r.fill_round_rect(cx - s * 0.45, cy - s * 0.45, s * 0.9, s * 0.9, 1.5, col);
     else if (icon == "pause") {
         r.fill_round_rect(cx - s * 0.5, cy - s * 0.5, s * 0.34, s, 1.2, col);
         r.fill_round_rect(cx + s * 0.16, cy - s * 0.5, s * 0.34, s, 1.2, col);
@@ -229,13 +250,15 @@ bool Keys(Context& c, Art_Block& out) {
             const int x = bx + col * c.w, y = row * c.h;
             out.raster.fill_round_rect(x, y, c.w, c.h, radius, st.line);
             out.raster.fill_round_rect(x + 1, y + 1, c.w - 2, c.h - 2, radius - 1, st.face);
-            const size_t at = c.m.art.get("by") == "cell" ? size_t(row * c.cols + col) : size_t(row);
+            const size_t at =
+                c.m.art.get("by") == "cell" ? size_t(row * c.cols + col) : size_t(row);
             const std::string label = labels[at % labels.size()];
             Label(c, out.raster, x, y, c.w, c.h, label, st);
             // Field keys: a caption on the left and an icon on the right.
             const std::string left = c.m.art.get("left"), right = c.m.art.get("right");
             if (!left.empty())
-                c.type.draw_left(out.raster, x + 14, y, c.h, left, 11, true, Palette().at("caption"));
+                c.type.draw_left(out.raster, x + 14, y, c.h, left, 11, true,
+                                 Palette().at("caption"));
             if (!right.empty()) Label(c, out.raster, x + c.w - c.h - 4, y, c.h, c.h, right, st);
         }
     return true;
@@ -247,13 +270,15 @@ bool Digits(Context& c, Art_Block& out) {
     const auto styles = Split(c.m.art.get("styles", "text"), '|');
     const auto backs = Split(c.m.art.get("on", "card"), '|');
     const int n = int(styles.size());
-    if (c.cols != 10 * n) return c.fail("a digit strip of " + std::to_string(n) +
-                                        " styles needs cols=" + std::to_string(10 * n));
+    if (c.cols != 10 * n)
+        return c.fail("a digit strip of " + std::to_string(n) +
+                      " styles needs cols=" + std::to_string(10 * n));
     out.raster = Raster(c.cols * c.w, c.rows * c.h);
     for (int d = 0; d < 10; ++d)
         for (int s = 0; s < n; ++s) {
             Rgba fg, bg;
-            if (!Colour(styles[size_t(s)], fg)) return c.fail("unknown colour " + styles[size_t(s)]);
+            if (!Colour(styles[size_t(s)], fg))
+                return c.fail("unknown colour " + styles[size_t(s)]);
             if (!Colour(backs[size_t(s) % backs.size()], bg)) return c.fail("unknown background");
             const int x = (d * n + s) * c.w;
             out.raster.fill_rect(x, 0, c.w, c.h, bg);
@@ -319,18 +344,27 @@ bool Card(Context& c, Art_Block& out) {
         for (size_t i = 2; i < parts.size(); ++i) text += (i > 2 ? ":" : "") + parts[i];
         const auto& p = Palette();
         const std::string& k = parts[0];
-        if (k == "cap") c.type.draw_left(out.raster, x, y, h, text, 10, true, p.at("caption"));
-        else if (k == "txt") c.type.draw_centred(out.raster, x, y, w, h, text, 12, false, p.at("text"));
-        else if (k == "big") c.type.draw_centred(out.raster, x, y, w, h, text, 14, true, p.at("text"));
-        else if (k == "dim") c.type.draw_centred(out.raster, x, y, w, h, text, 11, true, p.at("dim"));
-        else if (k == "acc") c.type.draw_centred(out.raster, x, y, w, h, text, 11, true, p.at("accentline"));
-        else if (k == "left") c.type.draw_left(out.raster, x, y, h, text, 12, true, p.at("text"));
-        else if (k == "sep") out.raster.fill_rect(x, y, w, h, p.at("cardline"));
+        if (k == "cap")
+            c.type.draw_left(out.raster, x, y, h, text, 10, true, p.at("caption"));
+        else if (k == "txt")
+            c.type.draw_centred(out.raster, x, y, w, h, text, 12, false, p.at("text"));
+        else if (k == "big")
+            c.type.draw_centred(out.raster, x, y, w, h, text, 14, true, p.at("text"));
+        else if (k == "dim")
+            c.type.draw_centred(out.raster, x, y, w, h, text, 11, true, p.at("dim"));
+        else if (k == "acc")
+            c.type.draw_centred(out.raster, x, y, w, h, text, 11, true, p.at("accentline"));
+        else if (k == "left")
+            c.type.draw_left(out.raster, x, y, h, text, 12, true, p.at("text"));
+        else if (k == "sep")
+            out.raster.fill_rect(x, y, w, h, p.at("cardline"));
         else if (k == "box") {
             out.raster.fill_round_rect(x, y, w, h, 5, p.at("fieldline"));
             out.raster.fill_round_rect(x + 1, y + 1, w - 2, h - 2, 4, p.at("field"));
-        } else if (k == "cal") Icon_Calendar(out.raster, x, y, w, p.at("caption"), fill);
-        else return c.fail("unknown card item kind \"" + k + "\"");
+        } else if (k == "cal")
+            Icon_Calendar(out.raster, x, y, w, p.at("caption"), fill);
+        else
+            return c.fail("unknown card item kind \"" + k + "\"");
     }
     return true;
 }
@@ -400,10 +434,11 @@ bool Progress(Context& c, Art_Block& out) {
     if (!c.colour("matte", "card", matte)) return false;
     out.left_cells = 1;
     out.matte = matte;
+    // Square ends: the window shows the end of the full bar next to the
+    // start of the empty one, so the two meet at the fill level.
     out.raster = Raster(2 * c.w, c.h, matte);
-    const double r = c.h / 2.0;
-    out.raster.fill_round_rect(0, 0, c.w, c.h, r, p.at("accent"));
-    out.raster.fill_round_rect(c.w, 0, c.w, c.h, r, p.at("track"));
+    out.raster.fill_rect(0, 0, c.w, c.h, p.at("accent"));
+    out.raster.fill_rect(c.w, 0, c.w, c.h, p.at("track"));
     return true;
 }
 
@@ -489,7 +524,8 @@ bool Logo(Context& c, Art_Block& out) {
 Point Key_Centre(const Skin_Description& d, size_t key, int instance) {
     const Image_Record& root = d.images[0].record;
     const Key_Record& k = d.keys[key].record;
-    if (k.parent == "#Vout") return Point{double(root.cell_width >> 1), double(root.cell_height >> 1)};
+    if (k.parent == "#Vout")
+        return Point{double(root.cell_width >> 1), double(root.cell_height >> 1)};
     size_t parent = 0;
     for (size_t i = 0; i < key; ++i)
         if (d.keys[i].record.name == k.parent) parent = i;
@@ -503,7 +539,8 @@ Point Key_Centre(const Skin_Description& d, size_t key, int instance) {
     const int rows = (k.instances + k.grid_offset + columns - 1) / columns;
     const int col = k.orientation == 1 ? instance / rows : instance % columns;
     const int row = k.orientation == 1 ? instance % rows : instance / columns;
-    const int x = cx - ((columns * w + k.gap_x * (columns - 1)) >> 1) + (w >> 1) + col * (w + k.gap_x);
+    const int x =
+        cx - ((columns * w + k.gap_x * (columns - 1)) >> 1) + (w >> 1) + col * (w + k.gap_x);
     const int y = cy - ((rows * h + k.gap_y * (rows - 1)) >> 1) + (h >> 1) + row * (h + k.gap_y);
     return Point{double(x), double(y)};
 }
@@ -511,8 +548,14 @@ Point Key_Centre(const Skin_Description& d, size_t key, int instance) {
 bool Draw_Art(const Skin_Description& d, size_t index, Typesetter& type, Art_Block& out,
               std::string& error) {
     const Image_Desc& m = d.images[index];
-    Context c{d, m, type, error, m.record.cell_width, m.record.cell_height,
-              std::max<int>(1, m.record.sheet_columns), std::max<int>(1, m.record.sheet_rows)};
+    Context c{d,
+              m,
+              type,
+              error,
+              m.record.cell_width,
+              m.record.cell_height,
+              std::max<int>(1, m.record.sheet_columns),
+              std::max<int>(1, m.record.sheet_rows)};
     out = Art_Block{};
     const std::string& r = m.art.recipe;
     if (r == "none") return out.none = true, true;

@@ -27,12 +27,18 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
-        if (a == "--font" && more) font = argv[++i];
-        else if (a == "--bold" && more) bold = argv[++i];
-        else if (a == "--preview" && more) preview = argv[++i];
-        else if (description.empty()) description = a;
-        else if (output.empty()) output = a;
-        else return Usage();
+        if (a == "--font" && more)
+            font = argv[++i];
+        else if (a == "--bold" && more)
+            bold = argv[++i];
+        else if (a == "--preview" && more)
+            preview = argv[++i];
+        else if (description.empty())
+            description = a;
+        else if (output.empty())
+            output = a;
+        else
+            return Usage();
     }
     if (description.empty() || output.empty() || font.empty() || bold.empty()) return Usage();
 

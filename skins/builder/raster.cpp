@@ -101,9 +101,8 @@ void Raster::fill_rect(int x, int y, int w, int h, Rgba c) {
 }
 
 void Raster::fill_round_rect(double x, double y, double w, double h, double radius, Rgba c) {
-    Cover(*this, x, y, x + w, y + h, c, [&](double px, double py) {
-        return Inside_Round_Rect(px, py, x, y, w, h, radius);
-    });
+    Cover(*this, x, y, x + w, y + h, c,
+          [&](double px, double py) { return Inside_Round_Rect(px, py, x, y, w, h, radius); });
 }
 
 void Raster::stroke_round_rect(double x, double y, double w, double h, double radius, double t,
@@ -172,8 +171,7 @@ Typesetter::~Typesetter() {
 
 bool Typesetter::select(int size_px, bool bold) {
     if (!ok_) return false;
-    return FT_Set_Pixel_Sizes(static_cast<FT_Face>(faces_[bold ? 1 : 0]), 0, FT_UInt(size_px)) ==
-           0;
+    return FT_Set_Pixel_Sizes(static_cast<FT_Face>(faces_[bold ? 1 : 0]), 0, FT_UInt(size_px)) == 0;
 }
 
 // Decodes one UTF-8 sequence; advances `i`.

@@ -41,8 +41,8 @@ public:
     // Anti-aliased rounded rectangle, filled, radius in pixels.
     void fill_round_rect(double x, double y, double w, double h, double radius, Rgba c);
     // Outline of `thickness` pixels inside the rectangle's edge.
-    void stroke_round_rect(double x, double y, double w, double h, double radius,
-                           double thickness, Rgba c);
+    void stroke_round_rect(double x, double y, double w, double h, double radius, double thickness,
+                           Rgba c);
     void fill_circle(double cx, double cy, double r, Rgba c);
     void fill_polygon(const std::vector<Point>& points, Rgba c);
     // Copies another raster at (x, y), replacing pixels (no blending).
@@ -70,15 +70,15 @@ public:
     // Width in pixels of `text` at `size_px`.
     int measure(const std::string& text, int size_px, bool bold);
     // Draws `text` with its baseline at `baseline_y`, starting at `x`.
-    void draw(Raster& r, double x, int baseline_y, const std::string& text, int size_px,
-              bool bold, Rgba c);
+    void draw(Raster& r, double x, int baseline_y, const std::string& text, int size_px, bool bold,
+              Rgba c);
     // Draws `text` centred in the box (x, y, w, h), optically centred on the
     // cap height so that digits and capitals sit in the middle.
-    void draw_centred(Raster& r, int x, int y, int w, int h, const std::string& text,
-                      int size_px, bool bold, Rgba c);
+    void draw_centred(Raster& r, int x, int y, int w, int h, const std::string& text, int size_px,
+                      bool bold, Rgba c);
     // As draw_centred, but left-aligned at x.
-    void draw_left(Raster& r, int x, int y, int h, const std::string& text, int size_px,
-                   bool bold, Rgba c);
+    void draw_left(Raster& r, int x, int y, int h, const std::string& text, int size_px, bool bold,
+                   Rgba c);
 
 private:
     bool select(int size_px, bool bold);

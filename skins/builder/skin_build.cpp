@@ -13,27 +13,30 @@ namespace vistrel::skinart {
 
 namespace {
 
-constexpr int kGap = 2;                // pixels between sheets
+constexpr int kGap = 2;               // pixels between sheets
 constexpr uint8_t kOpaqueAlpha = 96;  // a pair at or above this alpha is drawn
 
 struct Block {
     size_t image;
     int x = 0, y = 0, w = 0, h = 0;
+    int full_w = 0;  // the declared sheet, unused trailing columns included
 };
 
 // A rectangle of the picture filled bottom-left on a skyline: `sky` holds
 // the first free row of every column of the region.
 struct Region {
     int x0, y1;  // left edge and the first row below the region
+    int picture_width;
     std::vector<int> sky;
-    Region(int x0_in, int x1, int y0, int y1_in) : x0(x0_in), y1(y1_in), sky(size_t(x1 - x0), y0) {}
+    Region(int x0_in, int x1, int y0, int y1_in)
+        : x0(x0_in), y1(y1_in), picture_width(x1), sky(size_t(x1 - x0), y0) {}
 
     // Places the block where its top is lowest (then leftmost); false when
     // it does not fit.
     bool place(Block& b) {
         const int width = int(sky.size());
         int best_x = -1, best_y = y1;
-        for (int x = 0; x + b.w <= width; x += 2) {
+        for (int x = 0; x + b.w <= width && x0 + x + b.full_w <= picture_width; x += 2) {
             int y = 0;
             for (int i = x; i < x + b.w; ++i) y = std::max(y, sky[size_t(i)]);
             if (y < best_y) best_y = y, best_x = x;
@@ -67,7 +70,9 @@ void Convert(const Art_Block& art, int x, int y, int width, Skin_File& s,
                 auto over = [&](Rgba c) {
                     if (c.a == 255) return c;
                     const double a = c.a / 255.0;
-                    auto m = [&](uint8_t p, uint8_t q) { return uint8_t(p * a + q * (1 - a) + 0.5); };
+                    auto m = [&](uint8_t p, uint8_t q) {
+                        return uint8_t(p * a + q * (1 - a) + 0.5);
+                    };
                     return Rgba{m(c.r, art.matte.r), m(c.g, art.matte.g), m(c.b, art.matte.b), 255};
                 };
                 l = over(l), rt = over(rt);
@@ -75,8 +80,9 @@ void Convert(const Art_Block& art, int x, int y, int width, Skin_File& s,
                 auto it = cache.find(key);
                 if (it == cache.end()) {
                     Pack_Pair(l, rt, art.fade, mp);
-                    it = cache.emplace(key, uint32_t(mp[0]) | uint32_t(mp[1]) << 8 |
-                                                uint32_t(mp[2]) << 16 | uint32_t(mp[3]) << 24)
+                    it = cache
+                             .emplace(key, uint32_t(mp[0]) | uint32_t(mp[1]) << 8 |
+                                               uint32_t(mp[2]) << 16 | uint32_t(mp[3]) << 24)
                              .first;
                 }
                 const uint32_t v = it->second;
@@ -114,6 +120,7 @@ bool Build_Skin(const Skin_Description& d, Typesetter& type, Skin_File& s, std::
         const int unused = d.images[i].art.get_int("unused", 0) * d.images[i].record.cell_width;
         blocks[i].w = art[i].raster.width() - unused;
         blocks[i].w += blocks[i].w & 1;
+        blocks[i].full_w = art[i].raster.width();
         blocks[i].h = art[i].raster.height();
         if (i > 0) order.push_back(&blocks[i]);
     }
@@ -126,28 +133,39 @@ bool Build_Skin(const Skin_Description& d, Typesetter& type, Skin_File& s, std::
     if (root.cell_width > d.width || kResourceRows + root.cell_height > max_rows)
         return error = "the panel background does not fit the picture", false;
 
-    // Sheets too wide for the strip beside the background go first (below
-    // it, across the picture); then the rest, tallest first.
-    const int beside = d.width - root.cell_width - 2 * kGap;
-    std::stable_sort(order.begin(), order.end(), [beside](Block* a, Block* b) {
-        const bool wa = a->w > beside, wb = b->w > beside;
-        if (wa != wb) return wa;
-        return a->h > b->h;
-    });
     // Two regions: the strip beside the background and the rows below it.
+    // Sheets too wide for the strip go first (below the background, across
+    // the picture); the rest follow tallest, widest or largest first, and
+    // the first order in which everything fits is kept.
+    const int beside = d.width - root.cell_width - 2 * kGap;
     const int below = kResourceRows + root.cell_height + kGap;
     const int left = root.cell_width + kGap + (root.cell_width & 1);
-    Region side(left, d.width, kResourceRows, std::min(below, max_rows));
-    Region under(0, d.width, below, max_rows);
-    for (Block* b : order)
-        if (!side.place(*b)) under.place(*b);
+    using Key = long (*)(const Block*);
+    const Key keys[] = {[](const Block* b) { return long(b->h); },
+                        [](const Block* b) { return long(b->w); },
+                        [](const Block* b) { return long(b->w) * b->h; }};
+    for (Key key : keys) {
+        std::stable_sort(order.begin(), order.end(), [beside, key](Block* a, Block* b) {
+            const bool wa = a->w > beside, wb = b->w > beside;
+            if (wa != wb) return wa;
+            return key(a) > key(b);
+        });
+        Region side(left, d.width, kResourceRows, std::min(below, max_rows));
+        Region under(0, d.width, below, max_rows);
+        bool all = true;
+        for (Block* b : order) {
+            b->x = -1;
+            if (!side.place(*b) && !under.place(*b)) all = false;
+        }
+        if (all) break;
+    }
     int rows = kResourceRows + root.cell_height;
     for (Block* b : order) {
         if (b->x < 0) {
             const Image_Desc& m = d.images[b->image];
             error = "line " + std::to_string(m.line) + ": the sheet of image \"" + m.record.name +
-                    "\" does not fit the picture (at most " + std::to_string(max_rows) + " rows of " +
-                    std::to_string(d.width) + " pixels)";
+                    "\" does not fit the picture (at most " + std::to_string(max_rows) +
+                    " rows of " + std::to_string(d.width) + " pixels)";
             return false;
         }
         rows = std::max(rows, b->y + b->h);
@@ -204,9 +222,8 @@ bool Write_Png(const Raster& r, const std::string& path, std::string& error) {
         return error = "PNG encoding of \"" + path + "\" failed", false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(r.width()), png_uint_32(r.height()), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(r.width()), png_uint_32(r.height()), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<uint8_t> row(size_t(r.width()) * 4);
     for (int y = 0; y < r.height(); ++y) {

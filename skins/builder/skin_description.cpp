@@ -78,14 +78,22 @@ struct Line_Parser {
             const std::string k = w[i].substr(0, eq), v = w[i].substr(eq + 1);
             Image_Record& r = d.record;
             bool ok = true;
-            if (k == "cell") ok = To_Pair(v, 'x', r.cell_width, r.cell_height);
-            else if (k == "cols") ok = To_I16(v, r.sheet_columns);
-            else if (k == "rows") ok = To_I16(v, r.sheet_rows);
-            else if (k == "step") ok = To_I16(v, r.step);
-            else if (k == "type") ok = To_I16(v, r.type);
-            else if (k == "group") ok = To_I16(v, r.group);
-            else if (k == "click") ok = To_I16(v, r.click_level);
-            else if (k == "art") d.art.recipe = v;
+            if (k == "cell")
+                ok = To_Pair(v, 'x', r.cell_width, r.cell_height);
+            else if (k == "cols")
+                ok = To_I16(v, r.sheet_columns);
+            else if (k == "rows")
+                ok = To_I16(v, r.sheet_rows);
+            else if (k == "step")
+                ok = To_I16(v, r.step);
+            else if (k == "type")
+                ok = To_I16(v, r.type);
+            else if (k == "group")
+                ok = To_I16(v, r.group);
+            else if (k == "click")
+                ok = To_I16(v, r.click_level);
+            else if (k == "art")
+                d.art.recipe = v;
             else if (k == "sheet") {
                 const size_t plus = v.find('+');
                 d.share = v.substr(0, plus);
@@ -113,27 +121,44 @@ struct Line_Parser {
             const std::string k = w[i].substr(0, eq), v = w[i].substr(eq + 1);
             bool ok = true;
             int16_t a = 0, b = 0;
-            if (k == "image") r.image = v;
-            else if (k == "parent") r.parent = v;
-            else if (k == "at") ok = To_Pair(v, ',', r.x, r.y);
-            else if (k == "pos") ok = d.absolute = To_Pair(v, ',', d.pos_x, d.pos_y);
-            else if (k == "count") ok = To_I16(v, r.instances);
-            else if (k == "orient") ok = To_I16(v, r.orientation);
-            else if (k == "layout") ok = To_I16(v, r.layout);
-            else if (k == "radius") ok = To_I16(v, r.radius);
-            else if (k == "gap") ok = To_Pair(v, ',', r.gap_x, r.gap_y);
+            if (k == "image")
+                r.image = v;
+            else if (k == "parent")
+                r.parent = v;
+            else if (k == "at")
+                ok = To_Pair(v, ',', r.x, r.y);
+            else if (k == "pos")
+                ok = d.absolute = To_Pair(v, ',', d.pos_x, d.pos_y);
+            else if (k == "count")
+                ok = To_I16(v, r.instances);
+            else if (k == "orient")
+                ok = To_I16(v, r.orientation);
+            else if (k == "layout")
+                ok = To_I16(v, r.layout);
+            else if (k == "radius")
+                ok = To_I16(v, r.radius);
+            else if (k == "gap")
+                ok = To_Pair(v, ',', r.gap_x, r.gap_y);
             else if (k == "grid") {
-                if (v.find(',') == std::string::npos) ok = To_I16(v, a);
-                else ok = To_Pair(v, ',', a, b);
+                if (v.find(',') == std::string::npos)
+                    ok = To_I16(v, a);
+                else
+                    ok = To_Pair(v, ',', a, b);
                 ok = ok && a >= INT8_MIN && a <= INT8_MAX && b >= INT8_MIN && b <= INT8_MAX;
                 r.grid_columns = int8_t(a);
                 r.grid_offset = int8_t(b);
-            } else if (k == "base") ok = To_I16(v, r.number_base);
-            else if (k == "in") r.input = v;
-            else if (k == "out") r.output = v;
-            else if (k == "hidden") ok = To_I16(v, r.hidden);
-            else if (k == "ghost") d.ghost = v;
-            else return fail("unknown key field \"" + k + "\"");
+            } else if (k == "base")
+                ok = To_I16(v, r.number_base);
+            else if (k == "in")
+                r.input = v;
+            else if (k == "out")
+                r.output = v;
+            else if (k == "hidden")
+                ok = To_I16(v, r.hidden);
+            else if (k == "ghost")
+                d.ghost = v;
+            else
+                return fail("unknown key field \"" + k + "\"");
             if (!ok) return fail("bad value \"" + v + "\" for " + k);
         }
         if (r.image.empty()) return fail("key \"" + r.name + "\" needs image=...");
@@ -274,7 +299,8 @@ bool Check_Description(const Skin_Description& d, std::string& error) {
             return fail(k.line, "key \"" + r.name + "\" is listed before its parent \"" + r.parent +
                                     "\" (or the parent does not exist)");
         }
-        if (!keys.insert(r.name).second) return fail(k.line, "key \"" + r.name + "\" is defined twice");
+        if (!keys.insert(r.name).second)
+            return fail(k.line, "key \"" + r.name + "\" is defined twice");
         std::string why;
         if (!Check_Io_Name(r.input, true, why) || !Check_Io_Name(r.output, false, why))
             return fail(k.line, "key \"" + r.name + "\": " + why);

@@ -34,7 +34,7 @@ struct Image_Desc {
 
 struct Key_Desc {
     Key_Record record;
-    std::string ghost;  // draw a disabled slot in the background under every instance
+    std::string ghost;      // draw a disabled slot in the background under every instance
     bool absolute = false;  // "pos=X,Y": the centre in the panel, turned into an offset
     int16_t pos_x = 0, pos_y = 0;
     int line = 0;

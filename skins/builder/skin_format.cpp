@@ -9,8 +9,12 @@ namespace vistrel::skinart {
 
 namespace {
 
-void Put_I16(uint8_t* p, int16_t v) { put_u16le(p, uint16_t(v)); }
-int16_t Get_I16(const uint8_t* p) { return int16_t(get_u16le(p)); }
+void Put_I16(uint8_t* p, int16_t v) {
+    put_u16le(p, uint16_t(v));
+}
+int16_t Get_I16(const uint8_t* p) {
+    return int16_t(get_u16le(p));
+}
 
 // Record names are NUL-terminated inside their 16 bytes; variable names may
 // fill all 16 ("IE_percentage#SD" does), which the engine reads whole.
@@ -111,21 +115,21 @@ Key_Record Read_Key(const uint8_t* p) {
 bool Check_Format(const Skin_File& s, std::string& error) {
     if (s.images.empty()) return error = "the skin has no image records", false;
     if (s.images.size() > size_t(kMaxImages))
-        return error = std::to_string(s.images.size()) + " image records; the format holds at most " +
-                       std::to_string(kMaxImages),
+        return error = std::to_string(s.images.size()) +
+                       " image records; the format holds at most " + std::to_string(kMaxImages),
                false;
     if (s.keys.size() > size_t(kMaxKeys))
         return error = std::to_string(s.keys.size()) + " key records; the format holds at most " +
                        std::to_string(kMaxKeys),
                false;
     if (s.width < kMinPictureWidth || s.width % 2 != 0 || s.width / 2 > 0xFFFF)
-        return error = "picture width " + std::to_string(s.width) +
-                       " must be even and at least " + std::to_string(kMinPictureWidth) +
+        return error = "picture width " + std::to_string(s.width) + " must be even and at least " +
+                       std::to_string(kMinPictureWidth) +
                        " pixels, so the resource block fits its first rows",
                false;
     if (s.rows < kResourceRows)
-        return error = "picture has " + std::to_string(s.rows) + " rows; the resource block needs " +
-                       std::to_string(kResourceRows),
+        return error = "picture has " + std::to_string(s.rows) +
+                       " rows; the resource block needs " + std::to_string(kResourceRows),
                false;
     if (s.pixels.size() != size_t(s.width) * size_t(s.rows))
         return error = "pixel count does not match width x rows", false;

@@ -8,7 +8,9 @@ namespace vistrel::skinart {
 
 namespace {
 
-int Clamp8(int v) { return std::clamp(v, 0, 255); }
+int Clamp8(int v) {
+    return std::clamp(v, 0, 255);
+}
 
 // The painter's per-channel offsets for a chroma pair; Y is added to each.
 struct Offsets {

@@ -27,7 +27,6 @@ void Pack_Pair(Rgba left, Rgba right, int fade, uint8_t out[4]);
 // over `matte` (the colour under the sprite). Otherwise both halves become
 // 0xFFFF. Transparency is decided per pair because the two pixels share
 // their chroma: a half-transparent pair would show the wrong colour.
-void Pack_Pair_Over(Rgba left, Rgba right, Rgba matte, int fade, uint8_t threshold,
-                    uint8_t out[4]);
+void Pack_Pair_Over(Rgba left, Rgba right, Rgba matte, int fade, uint8_t threshold, uint8_t out[4]);
 
 }  // namespace vistrel::skinart

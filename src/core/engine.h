@@ -21,6 +21,8 @@
 #include "services/ictl_command_service.h"
 #include "services/inet_command_service.h"
 #include "services/vdtt_command_service.h"
+#include "skin/IE_COM.h"
+#include "skin/Speed_Dome.h"
 #include "skin/UI_A_Variable.h"
 #include "skin/UI_Key_C.h"
 #include "skin/YUV2.h"
@@ -104,6 +106,9 @@ struct Engine {
     UI_MAIN_DOING_STRUCT_H UI_Main_Doing{};
     YUV2_PAINT_STRUCT_H yuv2_paint;
     YUV2_INPUT_STRUCT_H yuv2_input;
+    // The pages' own values: main control page, speed dome.
+    IE_COM_STRUCT_H ie_com;
+    SPEED_DOME_STRUCT_H speed_dome;
 };
 
 // Writes one diagnostic line (printf-style) to the engine's sink.

@@ -20,22 +20,6 @@ void qvrt_socket_close(Engine& e, ILAN_PIVOT_STRUCT_H& /*connection*/) {
     ++e.standins.qvrt_socket_close.count;
 }
 
-void IE_UI_Conn_Init(Engine& e, int32_t channels, int32_t logo, int32_t mode) {
-    Standin_Calls& c = e.standins.IE_UI_Conn_Init;
-    ++c.count;
-    c.args[0] = channels;
-    c.args[1] = logo;
-    c.args[2] = mode;
-}
-
-void IE_DOING_Set(Engine& e, int32_t kind, int32_t a, int32_t b) {
-    Standin_Calls& c = e.standins.IE_DOING_Set;
-    ++c.count;
-    c.args[0] = kind;
-    c.args[1] = a;
-    c.args[2] = b;
-}
-
 void VDTT_Command(Engine& e, uint32_t user, uint32_t /*operation*/, uint32_t access,
                   uint32_t area, uint32_t /*offset*/, uint32_t length) {
     Standin_Calls& c = e.standins.VDTT_Command;
@@ -82,25 +66,11 @@ void Record_Call(Standin_Calls& c, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 
 }
 }  // namespace
 
-void Init_UI_Main_Speed_Dome(Engine& e) { Record_Call(e.standins.Init_UI_Main_Speed_Dome); }
 void Init_UI_Main_Month(Engine& e) { Record_Call(e.standins.Init_UI_Main_Month); }
-void Init_UI_Main_IE(Engine& e) { Record_Call(e.standins.Init_UI_Main_IE); }
-void Set_UI_Input_Speed_Dome(Engine& e) { Record_Call(e.standins.Set_UI_Input_Speed_Dome); }
-void Set_UI_Input_IE_COM(Engine& e) { Record_Call(e.standins.Set_UI_Input_IE_COM); }
-void Set_UI_Output_IE_COM(Engine& e, int32_t hold) {
-    Record_Call(e.standins.Set_UI_Output_IE_COM, hold);
-}
 void Set_UI_Output_Month(Engine& e) { Record_Call(e.standins.Set_UI_Output_Month); }
-void Set_UI_Output_Speed_Dome(Engine& e) { Record_Call(e.standins.Set_UI_Output_Speed_Dome); }
-void Set_UI_Output_other_IE_COM(Engine& e, int32_t code, int32_t x, int32_t y) {
-    Record_Call(e.standins.Set_UI_Output_other_IE_COM, code, x, y);
-}
 void Set_UI_Output_other_Month(Engine& e, int32_t code, int32_t x, int32_t y) {
     Record_Call(e.standins.Set_UI_Output_other_Month, code, x, y);
 }
-void Set_UI_Output_other_Speed_Dome(Engine& e, int32_t code, int32_t x, int32_t y,
-                                    int32_t channel) {
-    Record_Call(e.standins.Set_UI_Output_other_Speed_Dome, code, x, y, channel);
-}
+void SET_Month(Engine& e, int32_t k) { Record_Call(e.standins.SET_Month, k); }
 
 }  // namespace vistrel

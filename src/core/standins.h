@@ -18,8 +18,6 @@ struct Standin_Calls {
 // One record per stand-in, kept in the engine (Engine::standins).
 struct Standins {
     Standin_Calls qvrt_socket_close;
-    Standin_Calls IE_UI_Conn_Init;
-    Standin_Calls IE_DOING_Set;
     Standin_Calls INet_BackUp_Data;
     Standin_Calls get_Decode_Audio_Stream;
     Standin_Calls Trumpet_Audio_Present;
@@ -29,18 +27,14 @@ struct Standins {
     Standin_Calls Set_Close_Display_Avout;
     Standin_Calls INet_Backup_State_Change;
     Standin_Calls INet_BackUp_Prepare;
-    // The skin pages: main page, month calendar, speed dome.
-    Standin_Calls Init_UI_Main_Speed_Dome;
+    // The month calendar page.
     Standin_Calls Init_UI_Main_Month;
-    Standin_Calls Init_UI_Main_IE;
-    Standin_Calls Set_UI_Input_Speed_Dome;
-    Standin_Calls Set_UI_Input_IE_COM;
-    Standin_Calls Set_UI_Output_IE_COM;
+    Standin_Calls SET_Month;
     Standin_Calls Set_UI_Output_Month;
-    Standin_Calls Set_UI_Output_Speed_Dome;
-    Standin_Calls Set_UI_Output_other_IE_COM;
     Standin_Calls Set_UI_Output_other_Month;
-    Standin_Calls Set_UI_Output_other_Speed_Dome;
+    // The calendar's working time stamp (Now_Time), which the main page sets
+    // when the backup page opens on the playback clock's time.
+    uint32_t Now_Time = 0;
 };
 
 struct PLAY_PIVOT_STRUCT_H;
@@ -54,10 +48,6 @@ void Trumpet_Audio_Present(Engine& e);
 struct ILAN_PIVOT_STRUCT_H;
 // Closes the secondary channel of the connection.
 void qvrt_socket_close(Engine& e, ILAN_PIVOT_STRUCT_H& connection);
-// The control panel set up for the connected recorder.
-void IE_UI_Conn_Init(Engine& e, int32_t channels, int32_t logo, int32_t mode);
-// The recorder reported a live view change: the panel follows it.
-void IE_DOING_Set(Engine& e, int32_t kind, int32_t a, int32_t b);
 // Queues one video-title packet.
 void VDTT_Command(Engine& e, uint32_t user, uint32_t operation, uint32_t access, uint32_t area,
                   uint32_t offset, uint32_t length);
@@ -74,18 +64,11 @@ void INet_Backup_State_Change(Engine& e, PLAY_PIVOT_STRUCT_H* player, int32_t st
 // counter and INet_BackUp_Vsize_Change go back to 0.
 void INet_BackUp_Prepare(Engine& e, const char* path);
 
-// The skin pages' start-up and their hooks around every key press and release.
-void Init_UI_Main_Speed_Dome(Engine& e);
+// The month calendar's start-up, its hooks around every key press and release,
+// and opening (1 to 3) or confirming (4) it on a time.
 void Init_UI_Main_Month(Engine& e);
-void Init_UI_Main_IE(Engine& e);
-void Set_UI_Input_Speed_Dome(Engine& e);
-void Set_UI_Input_IE_COM(Engine& e);
-void Set_UI_Output_IE_COM(Engine& e, int32_t hold);
 void Set_UI_Output_Month(Engine& e);
-void Set_UI_Output_Speed_Dome(Engine& e);
-void Set_UI_Output_other_IE_COM(Engine& e, int32_t code, int32_t x, int32_t y);
 void Set_UI_Output_other_Month(Engine& e, int32_t code, int32_t x, int32_t y);
-void Set_UI_Output_other_Speed_Dome(Engine& e, int32_t code, int32_t x, int32_t y,
-                                    int32_t channel);
+void SET_Month(Engine& e, int32_t k);
 
 }  // namespace vistrel

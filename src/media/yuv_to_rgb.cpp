@@ -270,14 +270,15 @@ __attribute__((target("avx512f,avx512bw"))) void Rows_AVX512(
             const __m512i o2 = _mm512_or_si512(
                 _mm512_or_si512(_mm512_shuffle_epi8(r, r2), _mm512_shuffle_epi8(g, g2)),
                 _mm512_shuffle_epi8(b, b2));
-            _mm512_storeu_si512(out, _mm512_mask_permutexvar_epi64(
-                                         _mm512_permutex2var_epi64(o0, a01, o1), 0x30, a2, o2));
-            _mm512_storeu_si512(
-                out + 64, _mm512_mask_permutexvar_epi64(_mm512_permutex2var_epi64(o0, b01, o1),
-                                                        0x0C, b2i, o2));
-            _mm512_storeu_si512(
-                out + 128, _mm512_mask_permutexvar_epi64(_mm512_permutex2var_epi64(o0, c01, o1),
-                                                         0xC3, c2, o2));
+            const __m512i s0 =
+                _mm512_mask_permutexvar_epi64(_mm512_permutex2var_epi64(o0, a01, o1), 0x30, a2, o2);
+            const __m512i s1 = _mm512_mask_permutexvar_epi64(_mm512_permutex2var_epi64(o0, b01, o1),
+                                                             0x0C, b2i, o2);
+            const __m512i s2 =
+                _mm512_mask_permutexvar_epi64(_mm512_permutex2var_epi64(o0, c01, o1), 0xC3, c2, o2);
+            _mm512_storeu_si512(out, s0);
+            _mm512_storeu_si512(out + 64, s1);
+            _mm512_storeu_si512(out + 128, s2);
         }
     }
     Row_AVX2(y_row0, u_row, v_row, x, end, out0 + 3 * (x - start));

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -52,8 +53,7 @@ void Reset_Panel(Engine& e) {
 
 Client_SoftwareAppDelegate::Client_SoftwareAppDelegate(File_Locations locations,
                                                        Credential_Store& store,
-                                                       Dvr_List_Prompts* prompts,
-                                                       TimeSource* time)
+                                                       Dvr_List_Prompts* prompts, TimeSource* time)
     : locations_(std::move(locations)),
       own_time_(time == nullptr ? std::make_unique<SystemTimeSource>() : nullptr),
       time_(time == nullptr ? *own_time_ : *time),
@@ -75,7 +75,8 @@ bool Client_SoftwareAppDelegate::applicationDidFinishLaunching(std::string& erro
     // The list lives in the configuration folder, which a new user does not
     // have yet.
     std::string folder_error;
-    if (!Make_Config_Dir(locations_, folder_error)) Diagnostic(*engine_, "%s", folder_error.c_str());
+    if (!Make_Config_Dir(locations_, folder_error))
+        Diagnostic(*engine_, "%s", folder_error.c_str());
     initAPP();
     if (timer_10ms == nullptr) {
         timer_10ms = new QTimer(this);
@@ -94,6 +95,7 @@ void Client_SoftwareAppDelegate::initAPP() {
     INET_FormCreate(*engine_);
     MainView& w = *window_;
     w.Attach_Engine(*engine_, views_);
+    w.backup_folder = locations_.backup_dir;
     engine_->draw_image.rgb = w.Video_Pixels();
     engine_->YUV_ptr = w.Panel_Pixels();
     w.ControlView->setPluginNum(plugin_num);
@@ -139,11 +141,10 @@ void Client_SoftwareAppDelegate::Open_Connection(const DVR_Entry& entry) {
     Connect_Flag = 1;
 }
 
-void Client_SoftwareAppDelegate::Set_Title(const DVR_Entry& entry) {
-    window_->setWindowTitle(QString("Vistrel Client Software -- %1(%2:%3)")
-                                .arg(QString::fromStdString(entry.name),
-                                     QString::fromStdString(entry.address))
-                                .arg(static_cast<int32_t>(entry.port)));
+void Client_SoftwareAppDelegate::Set_Title(const QString& name, const QString& address,
+                                           const QString& port) {
+    window_->setWindowTitle(
+        QString("Vistrel Client Software -- %1(%2:%3)").arg(name, address, port));
 }
 
 void Client_SoftwareAppDelegate::ChangeCells(int mode) {
@@ -161,7 +162,8 @@ void Client_SoftwareAppDelegate::ChangeCells(int mode) {
         } else {
             window_->Set_Time_Label("Disconnect !");
         }
-        Set_Title(*extra_);
+        Set_Title(QString::fromStdString(extra_->name), QString::fromStdString(extra_->address),
+                  QString::number(extra_->port));
         Link_Temp = *extra_;
         e.thread_run = 0;
         return;
@@ -198,9 +200,9 @@ void Client_SoftwareAppDelegate::ChangeCells(int mode) {
         doc_->Save_DVR_List();
     }
     // The audio path's present flag is cleared here once the audio path exists.
-    const DVR_Entry shown = doc_->Detail_Entry();
-    Set_Title(shown);
-    Link_Temp = shown;
+    // The title shows the detail fields as they read.
+    Set_Title(doc_->nameField->text(), doc_->ip_Field->text(), doc_->port_Field->text());
+    Link_Temp = doc_->Detail_Entry();
     e.thread_run = 0;
 }
 
@@ -222,9 +224,13 @@ void Client_SoftwareAppDelegate::Choose_Recorder(int index) {
     ComboBox1_Change(index);
 }
 
-void Client_SoftwareAppDelegate::Button_Close() { ChangeCells(0); }
+void Client_SoftwareAppDelegate::Button_Close() {
+    ChangeCells(0);
+}
 
-void Client_SoftwareAppDelegate::Button_Refresh() { ChangeCells(1); }
+void Client_SoftwareAppDelegate::Button_Refresh() {
+    ChangeCells(1);
+}
 
 void Client_SoftwareAppDelegate::Button_ShowList() {
     Action_Scope action(action_depth_);
@@ -249,7 +255,9 @@ void Client_SoftwareAppDelegate::Add_Extra_Recorder(const DVR_Entry& entry) {
     doc_->Exit_Set_Cells();
 }
 
-void Client_SoftwareAppDelegate::comboBox1_clear() { window_->comboBox1->clear(); }
+void Client_SoftwareAppDelegate::comboBox1_clear() {
+    window_->comboBox1->clear();
+}
 
 void Client_SoftwareAppDelegate::comboBox1_add(const QString& text) {
     window_->comboBox1->addItem(text);
@@ -269,14 +277,14 @@ void Client_SoftwareAppDelegate::comboBox1_reload() {
     if (box->count() == 0) box->setCurrentIndex(-1);
     // The row seen last is the connected recorder's, when it is listed; a
     // choice of any row (row 0 included) connects while nothing is.
-    const QString linked = QString("%1 (%2 : %3)")
-                               .arg(QString::fromStdString(Link_Temp.name),
-                                    QString::fromStdString(Link_Temp.address))
-                               .arg(static_cast<int32_t>(Link_Temp.port));
-    const bool on_linked = Connect_Flag == 1 && box->currentIndex() >= 0 &&
-                           (box->currentText() == linked ||
-                            (extra_.has_value() && Link_Temp == *extra_ &&
-                             box->currentIndex() == box->count() - 1));
+    const QString linked =
+        QString("%1 (%2 : %3)")
+            .arg(QString::fromStdString(Link_Temp.name), QString::fromStdString(Link_Temp.address))
+            .arg(static_cast<int32_t>(Link_Temp.port));
+    const bool on_linked =
+        Connect_Flag == 1 && box->currentIndex() >= 0 &&
+        (box->currentText() == linked ||
+         (extra_.has_value() && Link_Temp == *extra_ && box->currentIndex() == box->count() - 1));
     last_comboBox1_index = on_linked ? box->currentIndex() : -1;
 }
 

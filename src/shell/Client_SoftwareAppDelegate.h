@@ -81,7 +81,7 @@ private:
     void initAPP();
     bool Extra_Selected() const;
     void Open_Connection(const DVR_Entry& entry);
-    void Set_Title(const DVR_Entry& entry);
+    void Set_Title(const QString& name, const QString& address, const QString& port);
 
     File_Locations locations_;
     std::unique_ptr<TimeSource> own_time_;

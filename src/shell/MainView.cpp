@@ -2,9 +2,11 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -86,7 +88,9 @@ void MainView::Redraw_Panel() {
     if (ControlView != nullptr) ControlView->update();
 }
 
-void MainView::Set_Time_Label(const char* text) { label_time->setText(QString::fromUtf8(text)); }
+void MainView::Set_Time_Label(const char* text) {
+    label_time->setText(QString::fromUtf8(text));
+}
 
 void MainView::Refresh_Video_View(uint32_t frame_w, uint32_t frame_h) {
     ++video_refreshes;
@@ -113,6 +117,15 @@ void MainView::ImageView_Clear() {
     std::fill(video_.begin(), video_.end(), kClearGrey);
     SplitView->Set_Image_Size(704, 576);
     SplitView->update();
+}
+
+void MainView::FinishBackup() {
+    if (backup_folder.empty()) return;
+    if (reveal_folder) {
+        reveal_folder(backup_folder);
+    } else {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(backup_folder)));
+    }
 }
 
 void MainView::closeEvent(QCloseEvent* event) {

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/window.h"
@@ -43,6 +44,13 @@ public:
     void Set_Time_Label(const char* text) override;
     void Refresh_Video_View(uint32_t frame_w, uint32_t frame_h) override;
     void ImageView_Clear() override;
+    // A backup download ended: the backup folder is shown in the file manager.
+    void FinishBackup() override;
+
+    // The folder FinishBackup reveals, and how (the desktop's file manager
+    // unless a test replaces it).
+    std::string backup_folder;
+    std::function<void(const std::string&)> reveal_folder;
 
     // Called when the window is closed by the user.
     std::function<void()> on_close;

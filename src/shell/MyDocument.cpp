@@ -37,7 +37,9 @@ int32_t Int_Value(const QString& text) {
     return static_cast<int32_t>(negative ? -v : v);
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // Equal in the five fields the main window copies when it connects.
 bool Same_Entry(const DVR_Entry& a, const DVR_Entry& b) {
@@ -78,8 +80,7 @@ void MyDocument::Build_Window() {
     tableView->setColumnWidth(2, 140);
     tableView->setColumnWidth(3, 60);
     layout->addWidget(tableView, 1);
-    connect(tableView, &QTableWidget::itemSelectionChanged, this,
-            [this] { Selection_Changed(); });
+    connect(tableView, &QTableWidget::itemSelectionChanged, this, [this] { Selection_Changed(); });
 
     auto* form = new QFormLayout();
     nameField = new QLineEdit(this);
@@ -128,7 +129,9 @@ void MyDocument::init_list(Dvr_List_Owner* owner, const std::string& dvr_file) {
     Set_Cell_UI(0, 0);
 }
 
-void MyDocument::create_form() { setWindowTitle("DVR List"); }
+void MyDocument::create_form() {
+    setWindowTitle("DVR List");
+}
 
 void MyDocument::show_list() {
     show();
@@ -144,7 +147,9 @@ void MyDocument::show_list() {
     Set_Cell_UI(Selected_Table_Row(), 0);
 }
 
-void MyDocument::close_list() { hide(); }
+void MyDocument::close_list() {
+    hide();
+}
 
 void MyDocument::closeEvent(QCloseEvent* event) {
     // The window's own close box does what the Close button does.
@@ -310,7 +315,8 @@ void MyDocument::Write_Cells(int row, int type) {
 }
 
 int MyDocument::Close_DVR_List_Form(int mode) {
-    if (mode == 2) return prompts_.Ask_Yes_No("Delete", "Do you want to Delete\nto DVR List?") ? 1 : 0;
+    if (mode == 2)
+        return prompts_.Ask_Yes_No("Delete", "Do you want to Delete\nto DVR List?") ? 1 : 0;
     if (Dvr_Entries_Differ(*DVR_Setup_ALL_Temp, *DVR_Setup_ALL)) {
         const bool yes =
             mode == 1 || prompts_.Ask_Yes_No("Save", "Do you want to save changes\nto DVR List?");
@@ -368,7 +374,9 @@ void MyDocument::Select_Row_Quietly(int row) {
     suppress_selection_ = false;
 }
 
-void MyDocument::Set_Selected_Row(int row) { Set_Dvr_Selected_Row(*DVR_Setup_ALL_Temp, row); }
+void MyDocument::Set_Selected_Row(int row) {
+    Set_Dvr_Selected_Row(*DVR_Setup_ALL_Temp, row);
+}
 
 void MyDocument::Selection_Changed() {
     if (suppress_selection_) return;

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
+#include <QScreen>
 #include <algorithm>
 
 #include "media/mobile_service.h"
@@ -59,9 +60,11 @@ void NSImage_Video::keyPressEvent(QKeyEvent* event) {
 void NSImage_Video::Enter_Full_Screen() {
     if (full_screen_) return;
     home_ = parentWidget();
+    QScreen* window_screen = screen();  // full screen on the screen the window is on
     full_screen_ = true;
     setParent(nullptr);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    if (window_screen != nullptr) setScreen(window_screen);
     showFullScreen();
     setFocus();
 }

@@ -30,7 +30,7 @@ bool Run_Job(QKeychain::Job& job) {
     job.start();
     timeout.start(kJobTimeoutMs);
     // Some failures (no Secret Service at all) finish inside start().
-    if (!done) loop.exec();
+    if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
     return done;
 }
 

@@ -23,7 +23,8 @@ bool Demo_Recorder::Start(std::string& error) {
     password_.clear();
     const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     for (int i = 0; i < 16; ++i) {
-        password_ += digits[QRandomGenerator::system()->bounded(static_cast<int>(sizeof digits - 1))];
+        password_ +=
+            digits[QRandomGenerator::system()->bounded(static_cast<int>(sizeof digits - 1))];
     }
     sim::RecorderOptions options;
     options.listen_address = "127.0.0.1";

@@ -21,7 +21,9 @@ uint8_t* Entry_Bytes(DVR_SETUP_ALL_STRUCT_H& list, int index) {
 const uint8_t* Entry_Bytes(const DVR_SETUP_ALL_STRUCT_H& list, int index) {
     return list.bytes + kDvrOffEntries + static_cast<size_t>(index) * kDvrEntryBytes;
 }
-bool Valid_Index(int index) { return index >= 0 && index < kDvrMaxEntries; }
+bool Valid_Index(int index) {
+    return index >= 0 && index < kDvrMaxEntries;
+}
 
 std::string Get_Text(const uint8_t* field) {
     const char* text = reinterpret_cast<const char*>(field);

@@ -13,9 +13,13 @@ namespace {
 
 constexpr const char kAppFolder[] = "Vistrel Client Software";
 
-bool Exists(const QString& path) { return QFileInfo(path).isFile(); }
+bool Exists(const QString& path) {
+    return QFileInfo(path).isFile();
+}
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 bool Copy_Path(char (&field)[256], const std::string& path, const char* what, std::string& error) {
     if (path.size() >= sizeof field) {
@@ -108,7 +112,8 @@ File_Locations Resolve_File_Locations(const Shell_Options& options, const std::s
     if (!options.config_dir.empty()) {
         l.config_dir = QDir(Q(options.config_dir)).absolutePath().toStdString();
     } else {
-        const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        const QString base =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         l.config_dir = QDir(base).filePath(QString(kAppFolder) + "/config").toStdString();
     }
     l.dvr_file = QDir(Q(l.config_dir)).filePath(kDvrListFileName).toStdString();

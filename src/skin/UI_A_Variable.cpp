@@ -9,7 +9,9 @@ namespace vistrel {
 
 namespace {
 
-UI_Var_Ref Ref(int32_t& v) { return {&v, 1}; }
+UI_Var_Ref Ref(int32_t& v) {
+    return {&v, 1};
+}
 template <int N>
 UI_Var_Ref Ref(int32_t (&a)[N]) {
     return {a, N};
@@ -17,8 +19,10 @@ UI_Var_Ref Ref(int32_t (&a)[N]) {
 
 }  // namespace
 
-#define VISTREL_BIND(name, field) \
-    {name, [](UI_MAIN_DOING_STRUCT_H& d) { return Ref(d.field); }}
+#define VISTREL_BIND(name, field)                                    \
+    {                                                                \
+        name, [](UI_MAIN_DOING_STRUCT_H& d) { return Ref(d.field); } \
+    }
 
 // The binding names in their fixed order; the first match wins, so the order
 // is part of the contract with the skins.
@@ -133,7 +137,8 @@ const UI_Main_Doing_Link_Entry UI_Main_Doing_Link[] = {
 
 #undef VISTREL_BIND
 
-const int kUiMainDoingLinks = static_cast<int>(sizeof UI_Main_Doing_Link / sizeof UI_Main_Doing_Link[0]);
+const int kUiMainDoingLinks =
+    static_cast<int>(sizeof UI_Main_Doing_Link / sizeof UI_Main_Doing_Link[0]);
 
 UI_Var_Ref Get_Var_Binding(Engine& e, const char* name) {
     for (const UI_Main_Doing_Link_Entry& link : UI_Main_Doing_Link) {
@@ -142,7 +147,9 @@ UI_Var_Ref Get_Var_Binding(Engine& e, const char* name) {
     return {&e.UI_Main_Doing.Get_Var_Address_Err, 1};
 }
 
-int32_t* Get_Var_Address(Engine& e, const char* name) { return Get_Var_Binding(e, name).address; }
+int32_t* Get_Var_Address(Engine& e, const char* name) {
+    return Get_Var_Binding(e, name).address;
+}
 
 void Init_UI_Main_Doing(Engine& e) {
     for (Add_YUV2_list_STRUCT_H& slot : e.yuv2.Ctrl_YUV2.list) {

@@ -11,7 +11,9 @@ namespace vistrel {
 
 namespace {
 
-bool Is_Input_Bound_Letter(char c) { return c == 'S' || c == 'A'; }
+bool Is_Input_Bound_Letter(char c) {
+    return c == 'S' || c == 'A';
+}
 
 void Fill_Letters(UI_KEY_C_STRUCT_H& el) {
     char in[3];
@@ -133,7 +135,9 @@ void Var_Write(const UI_Var_Ref& v, int64_t index, int32_t value) {
     v.address[index] = value;
 }
 
-int32_t Var_Value(const UI_Var_Ref& v) { return v.address != nullptr ? v.address[0] : 0; }
+int32_t Var_Value(const UI_Var_Ref& v) {
+    return v.address != nullptr ? v.address[0] : 0;
+}
 
 UI_KEY_C_STRUCT_H* UI_Key_At(Engine& e, int64_t index) {
     if (index < 0 || index >= kUiKeyElements) return nullptr;

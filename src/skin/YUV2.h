@@ -120,7 +120,7 @@ struct YUV2_STRUCT_H {
 
     // What the last read saw on disk, so a repaint re-reads only a changed file.
     std::unique_ptr<uint8_t[]> staging;  // a new file is checked here first
-    std::string loaded_path;  // the file the elements were linked from
+    std::string loaded_path;             // the file the elements were linked from
     bool have_file = false;
     bool disk_bad = false;  // the file went missing or was refused since
     int64_t file_mtime_ns = 0;

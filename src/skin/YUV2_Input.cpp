@@ -24,9 +24,13 @@ int32_t Sat(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char Upper(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
 
-bool Same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+bool Same(const char* a, const char* b) {
+    return std::strcmp(a, b) == 0;
+}
 
 // Bar_Pos of a slider group; groups other than 1 and 2 have no slot.
 int32_t Bar_Pos_Of(const Engine& e, int32_t group) {
@@ -42,7 +46,9 @@ bool Has_Input_Letters(const UI_KEY_C_STRUCT_H& el) {
     return el.letters[kIn1] != '0' || el.letters[kIn2] != '0' || el.letters[kIn3] != '0';
 }
 
-bool Within(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
+bool Within(int64_t v, int64_t lo, int64_t hi) {
+    return v >= lo && v <= hi;
+}
 
 // Grid keys (and drag areas): the first cell holding the point, numbered
 // from 1 rows first (columns first for orientation 1).
@@ -182,8 +188,8 @@ Mouse_MOV_Image_STRUCT_H Get_Cur(Engine& e, int32_t x, int32_t y, const char* na
             hit.element = i;
             hit.instance = Sat(instance);
             int32_t v = 0;
-            const bool off = el.letters[kIn1] == 'A' &&
-                             (!Var_Read(el.input, instance - 1, v) || v == -1);
+            const bool off =
+                el.letters[kIn1] == 'A' && (!Var_Read(el.input, instance - 1, v) || v == -1);
             if (off || e.yuv2_input.YUV2_Base_EN_Mod > el.click_level) {
                 hit.element = -1;
                 hit.instance = -1;
@@ -229,8 +235,8 @@ void Form_Search_Key(Engine& e, int32_t mode, int32_t x, int32_t y, const char* 
     } else if (mode == 0) {
         const Mouse_MOV_Image_STRUCT_H hit = Get_Cur(e, x, y, list);
         const UI_KEY_C_STRUCT_H* el = UI_Key_At(e, hit.element);
-        const bool output_set = el != nullptr && el->output.address != nullptr &&
-                                Var_Value(el->output) >= 0;
+        const bool output_set =
+            el != nullptr && el->output.address != nullptr && Var_Value(el->output) >= 0;
         if (hit.element < 0 || output_set || e.yuv2_paint.Dont_Paint_UI_EN == 1) {
             Set_UI_Output_other(e, 0, x, y, list);
             e.yuv2_paint.Dont_Paint_UI_EN = 0;

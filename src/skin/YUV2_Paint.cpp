@@ -219,8 +219,8 @@ void Paint_Sprite(Engine& e, UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t i,
     const int64_t h = el.cell_h;
     const TRect_YUV2_STRUCT_H src =
         Rect_YUV2(Sat(el.sheet_x + c.col * w), Sat(el.sheet_y + c.row * h), el.cell_w, el.cell_h);
-    const TRect_YUV2_STRUCT_H dst = Rect_YUV2(Sat(el.cx - w / 2 + sx),
-                                              Sat(el.cy - h / 2 + sy + st.dy), el.cell_w, el.cell_h);
+    const TRect_YUV2_STRUCT_H dst =
+        Rect_YUV2(Sat(el.cx - w / 2 + sx), Sat(el.cy - h / 2 + sy + st.dy), el.cell_w, el.cell_h);
     Draw_Cell(e, src, dst);
     Check_Hover(e, el, el_index, i, off, c, st);
 }
@@ -276,6 +276,8 @@ void Draw_Cell(Engine& e, TRect_YUV2_STRUCT_H src, TRect_YUV2_STRUCT_H dst) {
     const int64_t w = int64_t{dst.x1} - dst.x0;
     const int64_t h = int64_t{dst.y1} - dst.y0;
     if (w <= 0 || h <= 0 || src.x1 <= src.x0 || src.y1 <= src.y0) return;
+    const YUV2_PAINT_STRUCT_H& p = e.yuv2_paint;
+    if (dst.x0 >= p.canvas_w || dst.y0 >= p.canvas_h) return;  // wholly off the canvas
     const YUV2_Plane picture = Skin_Picture(e);
     if (src.x0 >= 0 && src.y0 >= 0 && src.x0 + w <= picture.width && src.y0 + h <= picture.height) {
         // A cell wholly inside the picture is blitted from it directly; the
@@ -296,9 +298,9 @@ void Draw_Sheet_Cell(Engine& e, const UI_KEY_C_STRUCT_H& el, int64_t column, int
                      int64_t cx, int64_t cy) {
     const int64_t w = el.cell_w;
     const int64_t h = el.cell_h;
-    Draw_Cell(e, Rect_YUV2(Sat(el.sheet_x + column * w), Sat(el.sheet_y + row * h), el.cell_w,
-                           el.cell_h),
-              Rect_YUV2(Sat(cx - w / 2), Sat(cy - h / 2), el.cell_w, el.cell_h));
+    Draw_Cell(
+        e, Rect_YUV2(Sat(el.sheet_x + column * w), Sat(el.sheet_y + row * h), el.cell_w, el.cell_h),
+        Rect_YUV2(Sat(cx - w / 2), Sat(cy - h / 2), el.cell_w, el.cell_h));
 }
 
 void Get_Cent(Engine& e, int32_t el_index, int32_t base, int32_t i) {
@@ -393,7 +395,8 @@ void Paint_YUV2(Engine& e, int32_t force) {
         if (slot.active != 1) continue;
         if (!YUV2_Refresh_From_Disk(e)) return;  // keep the last picture
         Paint_Key(e, s, slot.kind_code == 770 ? d.A_Num : 0);
-        if (std::strcmp(slot.name, kMainSkin) == 0) e.yuv2_paint.Zoom_KEY_Source.stride = slot.width;
+        if (std::strcmp(slot.name, kMainSkin) == 0)
+            e.yuv2_paint.Zoom_KEY_Source.stride = slot.width;
         CPU_W_YUV(e, slot.height, slot.width);
         ++e.yuv2_paint.paints;
     }

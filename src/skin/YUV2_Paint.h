@@ -13,9 +13,9 @@ namespace vistrel {
 struct Engine;
 struct UI_KEY_C_STRUCT_H;
 
-constexpr size_t kCanvasSize = 2097152;   // ARM_Mem
-constexpr size_t kScratchSize = 196608;   // Zip2_Temp: one sprite cell
-constexpr int32_t kRaiseOffset = -4;      // a hovered 8010 key is drawn 4 pixels higher
+constexpr size_t kCanvasSize = 2097152;  // ARM_Mem
+constexpr size_t kScratchSize = 196608;  // Zip2_Temp: one sprite cell
+constexpr int32_t kRaiseOffset = -4;     // a hovered 8010 key is drawn 4 pixels higher
 
 // Element and instance under the pointer at the last repaint; (-2, -2) asks
 // for a repaint, (-1, -1) means no element.

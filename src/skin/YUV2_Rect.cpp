@@ -14,7 +14,9 @@ namespace {
 constexpr uint16_t kTransparent = 0xFFFF;
 constexpr uint16_t kNeutral = 0x8080;
 
-constexpr int32_t Clamp_Byte(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+constexpr int32_t Clamp_Byte(int32_t v) {
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
 
 // The blend toward `bg`, skipped when nothing fades (the common case).
 constexpr int32_t Fade(int32_t v, int32_t bg, int32_t a) {
@@ -179,7 +181,8 @@ void CPU_W_YUV_Into(const uint8_t* canvas, int32_t height, int32_t width, uint8_
                     size_t out_capacity) {
     if (canvas == nullptr || out == nullptr || width <= 0 || height <= 0) return;
     const size_t row_bytes = size_t(width) * 4;
-    const int32_t rows = static_cast<int32_t>(std::min<size_t>(size_t(height), out_capacity / row_bytes));
+    const int32_t rows =
+        static_cast<int32_t>(std::min<size_t>(size_t(height), out_capacity / row_bytes));
     for (int32_t r = 0; r < rows; ++r) {
         uint8_t* o = out + size_t(r) * row_bytes;
         const size_t row_start = size_t(r) * size_t(width);

@@ -33,7 +33,9 @@ int Decimal_Digits(int64_t v) {
     return n;
 }
 
-bool Counts_Own_Digits(int16_t type) { return type == 0 || type == 3 || type == 8001; }
+bool Counts_Own_Digits(int16_t type) {
+    return type == 0 || type == 3 || type == 8001;
+}
 
 // The block of a number: its first cell's centre for `columns` × `rows` cells.
 int64_t Block_First(int64_t centre, int64_t cells, int64_t size, int64_t gap) {

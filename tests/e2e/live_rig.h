@@ -83,20 +83,34 @@ struct LiveRig {
         return const_cast<HeadlessWindow&>(window).Video_Pixels();
     }
 
-    // Ticks until a picture of the given view is drawn; false after max_ticks.
+    // Ticks until a picture of the given view is drawn; false after max_ticks,
+    // with what was seen instead as a test failure message.
     bool Wait_For_View(uint8_t split_mode, uint8_t camera, int max_ticks, sim::Strip* seen,
                        int* ticks_used = nullptr) {
+        int pictures = 0, unreadable = 0;
+        sim::Strip last;
         for (int t = 0; t < max_ticks; ++t) {
             Tick();
             if (!Drew()) continue;
+            ++pictures;
             sim::Strip s;
-            if (Read_Picture(&s) && s.split_mode == split_mode &&
+            if (!Read_Picture(&s)) {
+                ++unreadable;
+                continue;
+            }
+            last = s;
+            if (s.split_mode == split_mode &&
                 (split_mode == 0 ? s.camera == camera : s.split_first == camera)) {
                 *seen = s;
                 if (ticks_used != nullptr) *ticks_used = t + 1;
                 return true;
             }
         }
+        ADD_FAILURE() << "no picture of view " << int(split_mode) << "/" << int(camera) << " in "
+                      << max_ticks << " ticks: " << pictures << " pictures, " << unreadable
+                      << " unreadable, last view " << int(last.split_mode) << "/"
+                      << int(last.camera) << ", login state " << e.ilan_pivot[0].login_state
+                      << ", connected " << e.ilan_pivot[0].connected;
         return false;
     }
 };

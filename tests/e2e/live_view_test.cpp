@@ -33,6 +33,7 @@ TEST(LiveView, TheFirstCameraAppearsCentredWithTheRecordersTime) {
     sim::Strip seen;
     int ticks = 0;
     ASSERT_TRUE(rig.Wait_For_View(0, 0, kMaxTicksForPicture, &seen, &ticks));
+    ::testing::Test::RecordProperty("ticks_to_first_picture", ticks);
     EXPECT_LE(Stamp_Distance(seen.stamp, rig.recorder.Now_Stamp()), 1) << "after " << ticks;
     const DRAW_IMAGE_STRUCT_H& d = rig.e.draw_image;
     EXPECT_EQ(d.pic_w, 704u);

@@ -17,7 +17,7 @@ using testing::Frame;
 using testing::Pcm_Key_Frame;
 using testing::Pcm_Predicted_Frame;
 using testing::Test_Pattern;
-using testing::Unit_Spec;
+using testing::Unit_Fields;
 using testing::Yuv_Picture;
 
 constexpr int kWidth = 176;
@@ -44,7 +44,7 @@ protected:
     }
     void Send(const Frame& frame, uint32_t picture_type, bool gap = false) {
         if (gap) ++seq;
-        Unit_Spec s;
+        Unit_Fields s;
         s.chan_seq = ++seq;
         s.picture_type = picture_type;
         s.width_mb = kWidth / 16;

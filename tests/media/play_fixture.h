@@ -24,7 +24,7 @@ namespace vistrel::testing {
 constexpr uint32_t kTestSession = 0x1234;
 constexpr uint32_t kTestStamp = 826'000'000;  // some day in 2026
 
-struct Unit_Spec {
+struct Unit_Fields {
     // VIDO head
     uint32_t channel = 0;
     uint32_t chan_seq = 1;
@@ -51,7 +51,7 @@ struct Unit_Spec {
     std::vector<uint8_t> payload = std::vector<uint8_t>(64, 0xAB);
 };
 
-inline H_File_Head_rec_H Frame_Head_Of(const Unit_Spec& s, uint32_t unit_len) {
+inline H_File_Head_rec_H Frame_Head_Of(const Unit_Fields& s, uint32_t unit_len) {
     H_File_Head_rec_H h;
     h.marker = s.marker;
     h.stamp = s.stamp;
@@ -68,7 +68,7 @@ inline H_File_Head_rec_H Frame_Head_Of(const Unit_Spec& s, uint32_t unit_len) {
 }
 
 // One VIDO data body: 128-byte head, 32-byte frame head, payload.
-inline std::vector<uint8_t> Body(const Unit_Spec& s) {
+inline std::vector<uint8_t> Body(const Unit_Fields& s) {
     const uint32_t unit_len = kFrameHeadSize + static_cast<uint32_t>(s.payload.size());
     std::vector<uint8_t> body(kVidoHeadSize + unit_len);
     VIDO_HEAD_STRUCT_H v;
@@ -116,7 +116,7 @@ struct PlayFixture : EngineFixture {
                                v.size),
                   0);
     }
-    void Push(const Unit_Spec& s) { Push(Body(s)); }
+    void Push(const Unit_Fields& s) { Push(Body(s)); }
     uint32_t Video_Stored() {
         const PLAY_LOOP_BUF_STRUCT_H& v = Player().video;
         return get_Loop_Buf_Len(v.write, v.read, v.size);

@@ -10,10 +10,10 @@ namespace vistrel {
 namespace {
 
 using testing::PlayFixture;
-using testing::Unit_Spec;
+using testing::Unit_Fields;
 
 // A unit as the secondary channel delivers it: frame head and data only.
-std::vector<uint8_t> Unit(const Unit_Spec& s) {
+std::vector<uint8_t> Unit(const Unit_Fields& s) {
     std::vector<uint8_t> body = testing::Body(s);
     std::vector<uint8_t> unit(body.begin() + kVidoHeadSize, body.end());
     // The recorder pads a unit to its length in 64-byte blocks.
@@ -28,7 +28,7 @@ TEST(PlayQvrtTest, HeadCheckFindsCompleteUnitsAndSkipsNoise) {
         int result;
         uint32_t left;  // bytes left in the buffer afterwards
     };
-    static const std::vector<uint8_t> unit = Unit(Unit_Spec{});
+    static const std::vector<uint8_t> unit = Unit(Unit_Fields{});
     const Case cases[] = {
         {"empty", [] { return std::vector<uint8_t>{}; }, -1, 0},
         {"a complete unit", [] { return unit; }, 1, uint32_t(unit.size())},
@@ -37,8 +37,10 @@ TEST(PlayQvrtTest, HeadCheckFindsCompleteUnitsAndSkipsNoise) {
          uint32_t(unit.size() - 10)},
         {"noise before a unit",
          [] {
-             std::vector<uint8_t> b = {1, 2, 3, 0, 0, 0};
-             b.insert(b.end(), unit.begin(), unit.end());
+             const uint8_t noise[] = {1, 2, 3, 0, 0, 0};
+             std::vector<uint8_t> b(sizeof noise + unit.size());
+             std::copy(noise, noise + sizeof noise, b.begin());
+             std::copy(unit.begin(), unit.end(), b.begin() + sizeof noise);
              return b;
          },
          -2, uint32_t(unit.size())},
@@ -62,11 +64,11 @@ TEST(PlayQvrtTest, HeadCheckFindsCompleteUnitsAndSkipsNoise) {
 
 TEST(PlayQvrtTest, UnitsGetABuiltHeadAndAudioGoesToTheAudioBuffer) {
     PlayFixture f;
-    Unit_Spec audio;
+    Unit_Fields audio;
     audio.unit_kind = kUnitKindAudio;
     f.Player().started = 1;
     f.Push(Unit(audio));
-    Unit_Spec video;
+    Unit_Fields video;
     video.rate_code = 500 | (8u << 17);  // serial 8 after serial 0: a gap
     const std::vector<uint8_t> v = Unit(video);
     f.Push(v);

@@ -10,7 +10,7 @@ namespace {
 
 using testing::Body;
 using testing::PlayFixture;
-using testing::Unit_Spec;
+using testing::Unit_Fields;
 
 class PlayStreamTest : public ::testing::Test {
 protected:
@@ -21,17 +21,17 @@ protected:
     PLAY_PIVOT_STRUCT_H& P() { return f.Player(); }
     uint32_t Shown() { return P().ShowImageLive; }
     void Tick() { PLAY_Service_Routine(e); }
-    // A spec for the next unit of channel 0, in sequence.
-    Unit_Spec Next(uint32_t picture_type = 1) {
-        Unit_Spec s;
+    // The fields of the next unit of channel 0, in sequence.
+    Unit_Fields Next(uint32_t picture_type = 1) {
+        Unit_Fields s;
         s.chan_seq = ++seq;
         s.picture_type = picture_type;
         s.ack_tag = 1000 + seq;
         return s;
     }
-    Unit_Spec Key() { return Next(kPictureKey); }
+    Unit_Fields Key() { return Next(kPictureKey); }
     // Sends one unit and runs one tick.
-    void Feed(const Unit_Spec& s) {
+    void Feed(const Unit_Fields& s) {
         f.Push(s);
         Tick();
     }
@@ -93,7 +93,7 @@ TEST(FrameHeadTest, ValidityRule) {
          true},
     };
     for (const Case& c : cases) {
-        H_File_Head_rec_H h = testing::Frame_Head_Of(Unit_Spec{}, 96);
+        H_File_Head_rec_H h = testing::Frame_Head_Of(Unit_Fields{}, 96);
         c.change(h);
         EXPECT_EQ(check_PLAY_FHead_rec(h), c.valid) << c.what;
         EXPECT_EQ(check_FHead_rec(h), c.valid) << c.what;
@@ -101,7 +101,7 @@ TEST(FrameHeadTest, ValidityRule) {
 }
 
 TEST_F(PlayStreamTest, KeyFrameGetsTheStreamHeaderInFrontAndPredictedFrameDoesNot) {
-    Unit_Spec key = Key();
+    Unit_Fields key = Key();
     key.payload = {0, 0, 0, 2, 0x65, 0x88, 0xAA, 0xBB};
     Feed(key);
     ASSERT_EQ(Shown(), 1u);
@@ -113,7 +113,7 @@ TEST_F(PlayStreamTest, KeyFrameGetsTheStreamHeaderInFrontAndPredictedFrameDoesNo
     EXPECT_EQ(std::vector<uint8_t>(buf, buf + n), std::vector<uint8_t>(header, header + n));
     EXPECT_EQ(std::vector<uint8_t>(buf + n, buf + n + 8), key.payload);
 
-    Unit_Spec p = Next();
+    Unit_Fields p = Next();
     p.interval_ms = 0;
     p.payload = {0, 0, 0, 2, 0x41, 0x9A, 0xCC, 0xDD};
     Feed(p);
@@ -123,14 +123,14 @@ TEST_F(PlayStreamTest, KeyFrameGetsTheStreamHeaderInFrontAndPredictedFrameDoesNo
 
 TEST_F(PlayStreamTest, PredictedFramesAfterAGapWaitForTheNextKeyFrame) {
     Feed(Key());
-    Unit_Spec p = Next();
+    Unit_Fields p = Next();
     p.interval_ms = 0;
     Feed(p);
     ASSERT_EQ(Shown(), 2u);
 
     f.time.advance_ms(500);
     ++seq;  // chan_seq 3 never arrives
-    Unit_Spec after_gap = Next();
+    Unit_Fields after_gap = Next();
     Feed(after_gap);
     EXPECT_EQ(Shown(), 2u);
     EXPECT_EQ(f.Info().ack_tag, after_gap.ack_tag) << "a dropped unit is still acknowledged";
@@ -138,7 +138,7 @@ TEST_F(PlayStreamTest, PredictedFramesAfterAGapWaitForTheNextKeyFrame) {
     EXPECT_EQ(Shown(), 2u);
     EXPECT_EQ(f.Video_Stored(), 0u);
 
-    Unit_Spec key = Key();
+    Unit_Fields key = Key();
     key.stamp = testing::kTestStamp + 9;
     key.frame_no = 4;
     key.interval_ms = 1000;
@@ -156,40 +156,41 @@ TEST_F(PlayStreamTest, UnitsTheModeDoesNotWantAreConsumedAndAcknowledgedButNotSh
     struct Case {
         const char* what;
         uint32_t use_mode;
-        void (*change)(Unit_Spec&);
+        void (*change)(Unit_Fields&);
         bool shown;
     };
     const Case cases[] = {
-        {"live unit", kUseModeLive, [](Unit_Spec&) {}, true},
-        {"link tag of the current command", kUseModeLive, [](Unit_Spec& s) { s.link_tag = 3; },
+        {"live unit", kUseModeLive, [](Unit_Fields&) {}, true},
+        {"link tag of the current command", kUseModeLive, [](Unit_Fields& s) { s.link_tag = 3; },
          true},
-        {"link tag of an older command", kUseModeLive, [](Unit_Spec& s) { s.link_tag = 2; }, false},
+        {"link tag of an older command", kUseModeLive, [](Unit_Fields& s) { s.link_tag = 2; },
+         false},
         {"playback stream in live", kUseModeLive,
-         [](Unit_Spec& s) { s.stream_kind = kStreamKindPlayback; }, false},
-        {"live stream in playback", kUseModePlayback, [](Unit_Spec&) {}, false},
+         [](Unit_Fields& s) { s.stream_kind = kStreamKindPlayback; }, false},
+        {"live stream in playback", kUseModePlayback, [](Unit_Fields&) {}, false},
         {"playback stream in playback", kUseModePlayback,
-         [](Unit_Spec& s) { s.stream_kind = kStreamKindPlayback; }, true},
+         [](Unit_Fields& s) { s.stream_kind = kStreamKindPlayback; }, true},
         {"player stream in player mode", kUseModePlayer,
-         [](Unit_Spec& s) { s.stream_kind = kStreamKindPlayer; }, true},
-        {"live stream in player mode", kUseModePlayer, [](Unit_Spec&) {}, false},
-        {"anything in setup", kUseModeSetup, [](Unit_Spec&) {}, false},
+         [](Unit_Fields& s) { s.stream_kind = kStreamKindPlayer; }, true},
+        {"live stream in player mode", kUseModePlayer, [](Unit_Fields&) {}, false},
+        {"anything in setup", kUseModeSetup, [](Unit_Fields&) {}, false},
         {"channel 16 outside live", kUseModePlayback,
-         [](Unit_Spec& s) {
+         [](Unit_Fields& s) {
              s.channel = 16;
              s.stream_kind = kStreamKindPlayback;
          },
          false},
-        {"wrong marker", kUseModeLive, [](Unit_Spec& s) { s.marker = 0x04000000; }, false},
-        {"no picture width", kUseModeLive, [](Unit_Spec& s) { s.width_mb = 0; }, false},
-        {"no stamp", kUseModeLive, [](Unit_Spec& s) { s.stamp = 0; }, false},
-        {"predicted frame first", kUseModeLive, [](Unit_Spec& s) { s.picture_type = 1; }, false},
-        {"head only", kUseModeLive, [](Unit_Spec& s) { s.payload.clear(); }, false},
+        {"wrong marker", kUseModeLive, [](Unit_Fields& s) { s.marker = 0x04000000; }, false},
+        {"no picture width", kUseModeLive, [](Unit_Fields& s) { s.width_mb = 0; }, false},
+        {"no stamp", kUseModeLive, [](Unit_Fields& s) { s.stamp = 0; }, false},
+        {"predicted frame first", kUseModeLive, [](Unit_Fields& s) { s.picture_type = 1; }, false},
+        {"head only", kUseModeLive, [](Unit_Fields& s) { s.payload.clear(); }, false},
     };
     for (const Case& c : cases) {
         PlayFixture g;
         g.Command().use_mode = c.use_mode;
         g.Command().send_sequence = 3;
-        Unit_Spec s;
+        Unit_Fields s;
         s.ack_tag = 77;
         c.change(s);
         g.Push(s);
@@ -214,10 +215,10 @@ TEST_F(PlayStreamTest, ImpossibleHeadsEmptyTheWholeBuffer) {
     };
     for (const Case& c : cases) {
         PlayFixture g;
-        std::vector<uint8_t> bad = Body(Unit_Spec{});
+        std::vector<uint8_t> bad = Body(Unit_Fields{});
         c.change(bad);
         g.Push(bad);
-        g.Push(Unit_Spec{});
+        g.Push(Unit_Fields{});
         EXPECT_EQ(get_Decode_Stream(g.e, g.Player()), 1) << c.what;
         EXPECT_EQ(g.Video_Stored(), 0u) << c.what;
         EXPECT_EQ(g.Player().ShowImageLive, 0u) << c.what;
@@ -234,13 +235,13 @@ TEST_F(PlayStreamTest, LiveChannelsThatLagArePacedFaster) {
     const Case cases[] = {{0, 40}, {25, 40}, {26, 39}, {40, 39}, {1500, 20}, {2999, 0}, {4000, 0}};
     for (const Case& c : cases) {
         PlayFixture g;
-        Unit_Spec key;
+        Unit_Fields key;
         key.chan_seq = 1;
         g.Push(key);
         PLAY_Service_Routine(g.e);
         ASSERT_EQ(g.Player().ShowImageLive, 1u);
         const uint32_t due0 = g.Player().chan[0].due_ms;
-        Unit_Spec p;
+        Unit_Fields p;
         p.chan_seq = 2;
         p.picture_type = 1;
         p.sec = 100;
@@ -255,13 +256,13 @@ TEST_F(PlayStreamTest, LiveChannelsThatLagArePacedFaster) {
 
 TEST_F(PlayStreamTest, FramesFarAheadAreShownAtOnceAndNearOnesWait) {
     Feed(Key());
-    Unit_Spec far = Next();
+    Unit_Fields far = Next();
     far.interval_ms = 12000;
     Feed(far);
     EXPECT_EQ(Shown(), 2u) << "12 s ahead: a clock jump, shown now";
 
     P().chan[0].due_ms = Play_Channel_Ms(e, 0);
-    Unit_Spec near = Next();
+    Unit_Fields near = Next();
     near.interval_ms = 5000;
     Feed(near);
     EXPECT_EQ(Shown(), 2u) << "5 s ahead: waits";
@@ -277,14 +278,14 @@ TEST_F(PlayStreamTest, FramesFarAheadAreShownAtOnceAndNearOnesWait) {
 TEST_F(PlayStreamTest, PlaybackShowsOnlyThePlaybackCamera) {
     f.Command().use_mode = kUseModePlayback;
     f.Command().playback_block.channel = 2;
-    Unit_Spec other = Key();
+    Unit_Fields other = Key();
     other.stream_kind = kStreamKindPlayback;
     other.camera = 3;
     Feed(other);
     EXPECT_EQ(Shown(), 0u);
     EXPECT_EQ(f.Video_Stored(), 0u);
     EXPECT_EQ(f.Info().ack_tag, other.ack_tag);
-    Unit_Spec mine = Key();
+    Unit_Fields mine = Key();
     mine.stream_kind = kStreamKindPlayback;
     mine.camera = 2;
     Feed(mine);
@@ -293,11 +294,11 @@ TEST_F(PlayStreamTest, PlaybackShowsOnlyThePlaybackCamera) {
 
 TEST_F(PlayStreamTest, RateCodeZeroMeansTenFramesASecond) {
     f.Command().use_mode = kUseModePlayer;
-    Unit_Spec key = Key();
+    Unit_Fields key = Key();
     key.stream_kind = kStreamKindPlayer;
     Feed(key);
     const uint32_t due0 = P().chan[0].due_ms;
-    Unit_Spec p = Next();
+    Unit_Fields p = Next();
     p.stream_kind = kStreamKindPlayer;
     p.rate_code = 0;
     p.interval_ms = 7;  // the VIDO head's interval is not used in player mode
@@ -324,7 +325,7 @@ TEST_F(PlayStreamTest, StampCorrectionIsDroppedOnceItKeepsChanging) {
                           {kPictureKey, true, 9, 9},  {1, false, 9, 9}};
     for (const Step& s : steps) {
         if (s.gap) ++seq;
-        Unit_Spec u = Next(s.picture_type);
+        Unit_Fields u = Next(s.picture_type);
         u.interval_ms = 0;
         u.stamp_corr = s.corr;
         Feed(u);
@@ -339,7 +340,7 @@ TEST_F(PlayStreamTest, StampCorrectionIsDroppedOnceItKeepsChanging) {
 TEST_F(PlayStreamTest, DecodeTimeIsSmoothedFastUpSlowDown) {
     Feed(Key());  // shown at once: 0 ms counts as 10
     EXPECT_EQ(f.Info().decode_ms[0], 7u);
-    Unit_Spec p = Next();
+    Unit_Fields p = Next();
     p.interval_ms = 400;
     Feed(p);
     f.time.advance_ms(400);  // 400 ms from taken to decoded: 400 / 20
@@ -366,7 +367,7 @@ TEST_F(PlayStreamTest, AudioOffsetFollowsModeAndPictureWidth) {
         g.Command().use_mode = c.use_mode;
         g.e.icmd.mach_alt_flag = c.mach_alt;
         g.e.icmd.Audio_Offset = 0x55;
-        Unit_Spec s;
+        Unit_Fields s;
         s.width_mb = c.width_mb;
         s.stream_kind = c.use_mode == kUseModeLive     ? kStreamKindLive
                         : c.use_mode == kUseModePlayer ? kStreamKindPlayer
@@ -402,7 +403,7 @@ TEST_F(PlayStreamTest, PacketFreeResetsTheChannelsItNames) {
             chan.due_ms = 500;
         }
         g.Info().decode_ms[2] = 9;
-        g.Push(Unit_Spec{});
+        g.Push(Unit_Fields{});
         g.Player().dec_len = 10;
         PLAY_Packet_Free(g.e, g.Player(), c.channel);
         EXPECT_EQ(g.Video_Stored(), 0u);

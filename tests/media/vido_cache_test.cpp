@@ -9,7 +9,7 @@ namespace {
 
 using testing::Body;
 using testing::PlayFixture;
-using testing::Unit_Spec;
+using testing::Unit_Fields;
 
 class VidoCacheTest : public ::testing::Test {
 protected:
@@ -20,7 +20,7 @@ protected:
     // A body whose order number is `cache_seq`; its chan_seq carries `tag`
     // so that the body can be told apart after delivery.
     void Add(uint32_t cache_seq, uint32_t tag, uint32_t kind = 0, size_t payload = 64) {
-        Unit_Spec s;
+        Unit_Fields s;
         s.cache_seq = cache_seq;
         s.chan_seq = tag;
         s.vido_kind = kind;
@@ -82,7 +82,7 @@ TEST_F(VidoCacheTest, UnnumberedBodiesGoOutInArrivalOrder) {
         const uint32_t order_numbers[] = {9, 3, 5, 0};
         uint32_t tag = 0;
         for (uint32_t n : order_numbers) {
-            Unit_Spec s;
+            Unit_Fields s;
             s.cache_seq = n;
             s.chan_seq = ++tag;
             s.payload.assign(64, static_cast<uint8_t>(tag));
@@ -144,7 +144,7 @@ TEST_F(VidoCacheTest, AFullVideoBufferIsFlushedInLiveAndTheBodyLostElsewhere) {
         v.read = 0;
         v.write = kPlayBufferSize - 1000;  // 950 bytes of room
         ILAN_PIVOT_STRUCT_H& c = g.e.ilan_pivot[0];
-        Unit_Spec s;
+        Unit_Fields s;
         s.cache_seq = 1;
         s.payload.assign(2000, 1);
         std::vector<uint8_t> b = Body(s);

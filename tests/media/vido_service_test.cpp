@@ -11,7 +11,7 @@ namespace {
 using testing::Body;
 using testing::kTestSession;
 using testing::PlayFixture;
-using testing::Unit_Spec;
+using testing::Unit_Fields;
 
 // The bytes queued on the connection's send cache.
 std::vector<uint8_t> Queued(Engine& e) {
@@ -107,7 +107,7 @@ TEST(VidoServiceTest, ReceivedDataBodiesReachTheCacheThroughTheRegistry) {
     };
     for (const Case& c : cases) {
         PlayFixture f;
-        Unit_Spec s;
+        Unit_Fields s;
         s.channel = 5;
         s.sec = 1234;
         s.frame_in_sec = 17;

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <memory>
 
 #include "core/bytes.h"
@@ -20,6 +21,7 @@
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
 #include "shell/credential_store.h"
+#include "shell/demo_recorder.h"
 #include "shell/file_locations.h"
 #include "shell_fixture.h"
 #include "sim/recorder.h"
@@ -98,9 +100,16 @@ bool Picture_Shown(MainView& w) {
 QByteArray List_With(const std::vector<DVR_Entry>& entries) {
     DVR_SETUP_ALL_STRUCT_H list;
     Empty_Dvr_List(list);
-    for (size_t i = 0; i < entries.size(); ++i) Put_Dvr_Entry(list, static_cast<int>(i), entries[i]);
+    for (size_t i = 0; i < entries.size(); ++i)
+        Put_Dvr_Entry(list, static_cast<int>(i), entries[i]);
     Set_Dvr_Count_Word(list, static_cast<int32_t>(entries.size()) + 2);
     return Image_Bytes(list);
+}
+
+DVR_SETUP_ALL_STRUCT_H To_List_Of(const QByteArray& bytes) {
+    DVR_SETUP_ALL_STRUCT_H list;
+    std::memcpy(list.bytes, bytes.constData(), std::min<size_t>(bytes.size(), kDvrListBytes));
+    return list;
 }
 
 void Send_Mouse(QWidget* view, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
@@ -130,6 +139,19 @@ private Q_SLOTS:
         QVERIFY(app.delegate->timer()->isActive());
         QCOMPARE(app.delegate->timer()->interval(), kServiceTickMs);
         QTRY_VERIFY(app.delegate->ticks_run > 3);
+    }
+
+    void withNoRecorderChosenRefreshOnlyResetsThePanelAndTheTitle() {
+        QTemporaryDir dir;
+        App app(dir.path());
+        app.e().yuv2_paint.Bef_Mov = {3, 3};
+        app.w().Refresh_Btn->click();
+        QCOMPARE(app.delegate->Connect_Flag, 0);
+        QCOMPARE(app.e().ilan_pivot[0].sub_state, 0u);
+        QCOMPARE(app.w().windowTitle(), QString("Vistrel Client Software -- (:)"));
+        QCOMPARE(app.e().yuv2_paint.Bef_Mov.element, -2);  // a full repaint is due
+        QVERIFY(app.delegate->Link_Temp == DVR_Entry{});
+        QCOMPARE(app.w().label_time->text(), QString());
     }
 
     void aRecorderAddedInTheListShowsLiveVideo() {
@@ -191,13 +213,45 @@ private Q_SLOTS:
         QCOMPARE(app.e().ilan_pivot[0].login_state, 0u);
     }
 
+    void theDemoRecorderIsListedLastAndNeverSaved() {
+        QTemporaryDir dir;
+        QVERIFY(Write_All(dir.filePath("Dvr.ini"),
+                          List_With({Make_Entry("Shop", "10.0.0.7", 9600, "u", "")})));
+        App app(dir.path());
+        Demo_Recorder demo;
+        std::string error;
+        QVERIFY2(demo.Start(error), error.c_str());
+        app.delegate->Add_Extra_Recorder(demo.Entry());
+        QComboBox* box = app.w().comboBox1;
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->itemText(1), QString("Demo recorder"));
+        app.Choose(1);
+        QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, kPictureTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(Picture_Shown(app.w()), kPictureTimeoutMs);
+        QCOMPARE(app.w().windowTitle(),
+                 QString("Vistrel Client Software -- Demo recorder(127.0.0.1:%1)")
+                     .arg(demo.Entry().port));
+        // The list window rebuilds the box: the demo stays, chosen, and out of the file.
+        app.w().ShowList_Btn->click();
+        app.doc().close_Button->click();
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->currentIndex(), 1);
+        QCOMPARE(Dvr_Entry_Count(To_List_Of(Read_All(dir.filePath("Dvr.ini")))), 1);
+        QVERIFY(!Read_All(dir.filePath("Dvr.ini")).contains("Demo"));
+        app.w().Refresh_Btn->click();
+        QCOMPARE(app.w().label_time->text(), QString("Connecting ..."));
+        QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, kPictureTimeoutMs);
+        QCOMPARE(std::string(app.e().ilan_pivot[0].user_id), demo.Entry().user_id);
+    }
+
     void thePseudoEntryOpensNoConnection() {
         auto recorder = Start_Recorder();
         QVERIFY(recorder);
         QTemporaryDir dir;
         const DVR_Entry pseudo =
             Make_Entry("HDD_Reader", "127.0.0.1", 0, "HDD_Reader", kLocalDiskMarker);
-        QVERIFY(Write_All(dir.filePath("Dvr.ini"), List_With({pseudo, Sim_Entry(*recorder, "Sim")})));
+        QVERIFY(
+            Write_All(dir.filePath("Dvr.ini"), List_With({pseudo, Sim_Entry(*recorder, "Sim")})));
         App app(dir.path());
         QCOMPARE(app.w().comboBox1->count(), 2);
         app.Choose(0);
@@ -217,8 +271,8 @@ private Q_SLOTS:
         auto recorder = Start_Recorder();
         QVERIFY(recorder);
         QTemporaryDir dir;
-        QVERIFY(Write_All(dir.filePath("Dvr.ini"),
-                          List_With({Sim_Entry(*recorder, "First"), Sim_Entry(*recorder, "Second")})));
+        QVERIFY(Write_All(dir.filePath("Dvr.ini"), List_With({Sim_Entry(*recorder, "First"),
+                                                              Sim_Entry(*recorder, "Second")})));
         App app(dir.path());
         app.Choose(1);
         QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, kPictureTimeoutMs);
@@ -245,6 +299,7 @@ private Q_SLOTS:
         app.Choose(0);
         QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, kPictureTimeoutMs);
         QVERIFY(!Read_All(file).contains(kSimPassword));
+        QCOMPARE(Dvr_Selected_Row(To_List_Of(Read_All(file))), 0);  // the choice is kept
         QCOMPARE(app.store.passwords.at(Credential_Key(Sim_Entry(*recorder, "Old"))),
                  std::string(kSimPassword));
     }
@@ -351,6 +406,16 @@ private Q_SLOTS:
         Send_Mouse(view, QEvent::MouseMove, cells[2], Qt::NoButton);
         QCOMPARE(e.UI_Main_Doing.IE_CH, 0);
         QCOMPARE(e.yuv2_input.Mov.instance, first.instance + 2);
+    }
+
+    void aFinishedBackupRevealsTheBackupFolder() {
+        QTemporaryDir dir;
+        App app(dir.path());
+        std::vector<std::string> revealed;
+        app.w().reveal_folder = [&](const std::string& folder) { revealed.push_back(folder); };
+        app.e().isFinishBackup = 1;
+        QTRY_COMPARE(app.e().isFinishBackup, 0);  // the tick's full step ran it
+        QCOMPARE(revealed, std::vector<std::string>{app.locations.backup_dir});
     }
 
     void theVideoViewKeepsThePicturesAspect() {

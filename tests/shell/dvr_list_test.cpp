@@ -1,4 +1,5 @@
 // The DVR list window and its file, on real files in a temporary folder.
+#include <sys/resource.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -6,7 +7,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/resource.h>
 
 #include <csignal>
 #include <cstring>
@@ -38,7 +38,8 @@ QByteArray Make_List(uint32_t marker, const std::vector<DVR_Entry>& entries) {
     DVR_SETUP_ALL_STRUCT_H list;
     Empty_Dvr_List(list);
     put_u32le(list.bytes, marker);
-    for (size_t i = 0; i < entries.size(); ++i) Put_Dvr_Entry(list, static_cast<int>(i), entries[i]);
+    for (size_t i = 0; i < entries.size(); ++i)
+        Put_Dvr_Entry(list, static_cast<int>(i), entries[i]);
     Set_Dvr_Count_Word(list, static_cast<int32_t>(entries.size()) + 2);
     return Image_Bytes(list);
 }
@@ -76,7 +77,8 @@ private Q_SLOTS:
 
     void aLocalDiskListDropsItsFirstEntryAndIsWrittenBackPlain() {
         List_Fixture f;
-        const DVR_Entry pseudo = Make_Entry("HDD_Reader", "127.0.0.1", 0, "HDD_Reader", kLocalDiskMarker);
+        const DVR_Entry pseudo =
+            Make_Entry("HDD_Reader", "127.0.0.1", 0, "HDD_Reader", kLocalDiskMarker);
         const DVR_Entry a = Make_Entry("Shop", "10.0.0.7", 9600, "admin", "");
         const DVR_Entry b = Make_Entry("Yard", "yard.example", 80, "guest", "");
         QVERIFY(Write_All(f.File(), Make_List(kDvrMarkerLocalDisk, {pseudo, a, b})));
@@ -87,7 +89,8 @@ private Q_SLOTS:
         QVERIFY(Get_Dvr_Entry(on_disk, 0) == a);
         QVERIFY(Get_Dvr_Entry(on_disk, 1) == b);
         QVERIFY(Get_Dvr_Entry(on_disk, 2) == DVR_Entry{});
-        QCOMPARE(f.owner.items, QStringList({"Shop (10.0.0.7 : 9600)", "Yard (yard.example : 80)"}));
+        QCOMPARE(f.owner.items,
+                 QStringList({"Shop (10.0.0.7 : 9600)", "Yard (yard.example : 80)"}));
         QCOMPARE(f.doc.tableView->rowCount(), 2);
         QCOMPARE(f.doc.tableView->columnCount(), 5);  // no password column
     }
@@ -164,8 +167,7 @@ private Q_SLOTS:
         QVERIFY(Dvr_Entries_Differ(f.doc.Working(), saved));
         f.prompts.answers = {false};
         f.doc.tableView->selectRow(1);  // the selection handler asks
-        QCOMPARE(f.prompts.asked,
-                 QStringList({"Save/Do you want to save changes\nto DVR List?"}));
+        QCOMPARE(f.prompts.asked, QStringList({"Save/Do you want to save changes\nto DVR List?"}));
         QVERIFY(!Dvr_Entries_Differ(f.doc.Working(), saved));
         QCOMPARE(f.Bytes(), file_before);
         QCOMPARE(f.doc.tableView->item(0, 1)->text(), QString("First"));
@@ -245,6 +247,14 @@ private Q_SLOTS:
         QCOMPARE(Get_Dvr_Entry(again.Working(), 0).password, std::string("s3cret-pass"));
         QCOMPARE(again.pw_Field->echoMode(), QLineEdit::Password);
         QCOMPARE(again.pw_Field->text(), QString("s3cret-pass"));
+        // A renamed entry keeps its password under its new identity only.
+        again.Select_Row_Quietly(0);
+        again.nameField->setText("Shop 2");
+        again.changeSelectedBookmark();
+        DVR_Entry renamed = a;
+        renamed.name = "Shop 2";
+        QCOMPARE(f.store.passwords.size(), size_t(1));
+        QCOMPARE(f.store.passwords.at(Credential_Key(renamed)), std::string("s3cret-pass"));
         // Removing the entry takes its password out of the store.
         again.Select_Row_Quietly(0);
         again.removeSelectedBookmarks();
@@ -265,7 +275,8 @@ private Q_SLOTS:
 
     void theLocalDiskEntryKeepsItsMarkerInTheFile() {
         List_Fixture f;
-        const DVR_Entry pseudo = Make_Entry("HDD_Reader", "127.0.0.1", 0, "HDD_Reader", kLocalDiskMarker);
+        const DVR_Entry pseudo =
+            Make_Entry("HDD_Reader", "127.0.0.1", 0, "HDD_Reader", kLocalDiskMarker);
         QVERIFY(Write_All(f.File(), Make_List(kDvrMarkerPlain, {pseudo})));
         f.Open();
         f.doc.Save_DVR_List();

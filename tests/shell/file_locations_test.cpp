@@ -23,16 +23,17 @@ private Q_SLOTS:
         const File_Locations l = Resolve_File_Locations({}, bin.path().toStdString());
         QCOMPARE(QString::fromStdString(l.dvr_file),
                  home.filePath("cfg/Vistrel Client Software/config/Dvr.ini"));
-        QVERIFY(QString::fromStdString(l.backup_dir).endsWith("/Vistrel Client Software/DVR_Backup"));
+        QVERIFY(
+            QString::fromStdString(l.backup_dir).endsWith("/Vistrel Client Software/DVR_Backup"));
         qunsetenv("XDG_CONFIG_HOME");
     }
 
     void optionsMoveEachFile() {
         Shell_Options o;
         std::string error;
-        QVERIFY(Parse_Shell_Options({"--config-dir", "/tmp/c", "--backup-dir", "/tmp/b", "--skin",
-                                     "/tmp/s.YUV2", "--demo"},
-                                    o, error));
+        QVERIFY(Parse_Shell_Options(
+            {"--config-dir", "/tmp/c", "--backup-dir", "/tmp/b", "--skin", "/tmp/s.YUV2", "--demo"},
+            o, error));
         QVERIFY(o.demo);
         const File_Locations l = Resolve_File_Locations(o, "/nowhere");
         QCOMPARE(l.dvr_file, std::string("/tmp/c/Dvr.ini"));

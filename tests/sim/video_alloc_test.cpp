@@ -9,6 +9,10 @@
 
 #include "sim/video/live_video.h"
 
+// Replacing the global operators pairs malloc with free on purpose; GCC cannot
+// see that through the inlined replacement.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 std::atomic<long> g_news{0};
 }

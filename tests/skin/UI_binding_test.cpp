@@ -21,9 +21,9 @@ TEST(SkinBinding, SuffixLettersFollowTheNameGrammar) {
         const char* name;
         const char* letters;
     } const cases[] = {
-        {"IE_CH#ADN", "ADN"}, {"Cent_X#SDX", "SDX"}, {"IE_Page2#SD", "SD0"}, {"16#CS", "CS0"},
-        {"NoSuffix", "000"},  {"#SD", "SD0"},        {"AB", "000"},          {"", "000"},
-        {"x#S", "000"},  // one letter is not a suffix
+        {"IE_CH#ADN", "ADN"}, {"Cent_X#SDX", "SDX"}, {"IE_Page2#SD", "SD0"},
+        {"16#CS", "CS0"},     {"NoSuffix", "000"},   {"#SD", "SD0"},
+        {"AB", "000"},        {"", "000"},           {"x#S", "000"},  // one letter is not a suffix
     };
     for (const Case& c : cases) {
         char out[3];

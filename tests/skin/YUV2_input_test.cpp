@@ -117,9 +117,8 @@ struct Press_Case {
 TEST(SkinInput, APressCopiesTheInputToTheOutputAsTheLettersSay) {
     const Press_Case cases[] = {
         {"constant to scalar: constant + n - 1", "16#CS", "IE_CH#SD", 3,
-         [](UI_MAIN_DOING_STRUCT_H&) {}, [](const UI_MAIN_DOING_STRUCT_H& d) {
-             EXPECT_EQ(d.IE_CH, 18);
-         }},
+         [](UI_MAIN_DOING_STRUCT_H&) {},
+         [](const UI_MAIN_DOING_STRUCT_H& d) { EXPECT_EQ(d.IE_CH, 18); }},
         {"constant to array entry n - 1", "5#CA", "IE_CH#ADN", 2, [](UI_MAIN_DOING_STRUCT_H&) {},
          [](const UI_MAIN_DOING_STRUCT_H& d) {
              EXPECT_EQ(d.IE_CH_A[1], 5);
@@ -155,9 +154,8 @@ TEST(SkinInput, APressCopiesTheInputToTheOutputAsTheLettersSay) {
          [](UI_MAIN_DOING_STRUCT_H& d) { d.Mon_Day[1] = 12345; },
          [](const UI_MAIN_DOING_STRUCT_H& d) { EXPECT_EQ(d.Mon_Time, 12345); }},
         {"output letter X stores the parent offset", "1#CS", "Cent_X#SDX", 1,
-         [](UI_MAIN_DOING_STRUCT_H&) {}, [](const UI_MAIN_DOING_STRUCT_H& d) {
-             EXPECT_EQ(d.Cent_X, 6);
-         }},
+         [](UI_MAIN_DOING_STRUCT_H&) {},
+         [](const UI_MAIN_DOING_STRUCT_H& d) { EXPECT_EQ(d.Cent_X, 6); }},
         {"lower-case letters act too", "4#cs", "IE_CH#SD", 1, [](UI_MAIN_DOING_STRUCT_H&) {},
          [](const UI_MAIN_DOING_STRUCT_H& d) { EXPECT_EQ(d.IE_CH, 4); }},
         {"other letters copy nothing", "IE_Logo#SD", "IE_CH#CD", 1,
@@ -236,8 +234,8 @@ TEST(SkinInput, TheSkinNameChoosesTheHooksAndGuardsTheDispatch) {
     s.Add_Image(Clickable("Cell", 8, 8));
     s.Add_Key(Key("K", "Cell", 0, 0, "1#CS", "IE_CH#SD"));
     t.Load(s);
-    for (const char* name : {static_cast<const char*>(nullptr), "IE_KeyForm.png", "NoDot",
-                             "IE_KeyForm.YUV"}) {
+    for (const char* name :
+         {static_cast<const char*>(nullptr), "IE_KeyForm.png", "NoDot", "IE_KeyForm.YUV"}) {
         Form_Search_Key(t.e, 1, 32, 24, name);
         Form_Search_Key(t.e, 0, 2, 2, name);
     }

@@ -24,7 +24,9 @@ struct Refusal_Case {
     const char* message_part;
 };
 
-std::vector<uint8_t> Valid_Bytes() { return Panel_Skin(64, 48, 0x40).Bytes(); }
+std::vector<uint8_t> Valid_Bytes() {
+    return Panel_Skin(64, 48, 0x40).Bytes();
+}
 
 TEST(SkinLoader, RefusesFilesOutsideTheFormatWithADiagnosticAndLeavesThePanelEmpty) {
     const Refusal_Case cases[] = {
@@ -210,7 +212,7 @@ TEST(SkinLoader, NamesAreSignificantToFifteenCharacters) {
     SkinFixture t;
     Skin_Writer s = Panel_Skin(64, 48, 0x40);
     s.Add_Image({"ABCDEFGHIJKLMNOP", 8, 8, 100, 22});  // 16 characters, no terminator
-    s.Add_Key({"K", "ABCDEFGHIJKLMNOQ", "Root"});       // differs only in the 16th
+    s.Add_Key({"K", "ABCDEFGHIJKLMNOQ", "Root"});      // differs only in the 16th
     t.Load(s);
     EXPECT_STREQ(t.e.yuv2.I_Name_List_Arrage[1].name, "ABCDEFGHIJKLMNO");
     EXPECT_EQ(t.e.yuv2.Ctrl_YUV2.list[0].count, 2);

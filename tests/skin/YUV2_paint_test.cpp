@@ -26,12 +26,14 @@ using testing::SkinFixture;
 constexpr uint8_t kBg = 0x40;
 
 // The luma of sheet cell (c, r): every cell of a test sheet is one flat colour.
-constexpr uint8_t Cell_Luma(int c, int r) { return static_cast<uint8_t>(0x10 + c + 0x10 * r); }
+constexpr uint8_t Cell_Luma(int c, int r) {
+    return static_cast<uint8_t>(0x10 + c + 0x10 * r);
+}
 
 // Adds a sheet of cols × rows cells (plus the highlight cell to its left and
 // one spare column to its right) and returns its image index.
-int Sheet(Skin_Writer& s, const std::string& name, int x, int y, int w, int h, int cols,
-          int rows, int type, int step = 1, int click = 0, int group = 0) {
+int Sheet(Skin_Writer& s, const std::string& name, int x, int y, int w, int h, int cols, int rows,
+          int type, int step = 1, int click = 0, int group = 0) {
     Image_Def m{name};
     m.cell_w = static_cast<int16_t>(w);
     m.cell_h = static_cast<int16_t>(h);
@@ -51,7 +53,9 @@ int Sheet(Skin_Writer& s, const std::string& name, int x, int y, int w, int h, i
 
 // ---- Colour conversion -------------------------------------------------
 
-uint32_t Rgb(int r, int g, int b) { return uint32_t(r) | (g << 8) | (b << 16) | 0xFF000000u; }
+uint32_t Rgb(int r, int g, int b) {
+    return uint32_t(r) | (g << 8) | (b << 16) | 0xFF000000u;
+}
 
 TEST(SkinConversion, MacropixelsConvertWithTheFadeOfTheirEvenPixel) {
     struct Case {
@@ -78,7 +82,8 @@ TEST(SkinConversion, MacropixelsConvertWithTheFadeOfTheirEvenPixel) {
         EXPECT_EQ(get_u32le(out), c.even) << c.what;
         EXPECT_EQ(get_u32le(out + 4), c.odd) << c.what;
         const uint32_t p = uint32_t{c.y0} | (c.u << 8) | (c.y1 << 16) | (uint32_t{c.v} << 24);
-        const bool transparent_half = (c.y0 == 0xFF && c.u == 0xFF) || (c.y1 == 0xFF && c.v == 0xFF);
+        const bool transparent_half =
+            (c.y0 == 0xFF && c.u == 0xFF) || (c.y1 == 0xFF && c.v == 0xFF);
         if (!transparent_half) {
             EXPECT_EQ(YUV2RGB(p, 0, 255, 25 * (c.u & 3)), c.even) << c.what;
         }
@@ -100,7 +105,7 @@ TEST(SkinRect, RectanglesAreEvenAlignedAndEmptyForNegativeArguments) {
     EXPECT_EQ(r.x1, 8);
     EXPECT_EQ(r.y1, 7);
     for (const TRect_YUV2_STRUCT_H& e : {Rect_YUV2(-1, 0, 4, 4), Rect_YUV2(0, -2, 4, 4),
-                                          Rect_YUV2(0, 0, -4, 4), Rect_YUV2(0, 0, 4, -1)}) {
+                                         Rect_YUV2(0, 0, -4, 4), Rect_YUV2(0, 0, 4, -1)}) {
         EXPECT_EQ(e.x0 | e.y0 | e.x1 | e.y1, 0);
     }
 }
@@ -179,23 +184,94 @@ TEST(SkinPaint, TypeRulesChooseTheCellOrHideTheKey) {
         void (*set)(UI_MAIN_DOING_STRUCT_H&);
         int expect[2];  // cell luma of instances 0 and 1, or kBg
     } const cases[] = {
-        {"7999: cell of the input value", 7999, 1, 2, 2, "IE_Logo#SD", "", 0,
-         [](UI_MAIN_DOING_STRUCT_H& d) { d.IE_Logo = 3; }, {Cell_Luma(1, 1), Cell_Luma(1, 1)}},
-        {"8007: column advanced by the input", 8007, 2, 4, 1, "IE_Logo#SD", "", 0,
-         [](UI_MAIN_DOING_STRUCT_H& d) { d.IE_Logo = 1; }, {Cell_Luma(1, 0), Cell_Luma(3, 0)}},
-        {"8013: hidden while negative", 8013, 1, 2, 1, "IE_Logo#SD", "", 0,
-         [](UI_MAIN_DOING_STRUCT_H& d) { d.IE_Logo = -1; }, {kBg, kBg}},
-        {"8013: shown otherwise", 8013, 1, 2, 1, "IE_Logo#SD", "", 0,
-         [](UI_MAIN_DOING_STRUCT_H& d) { d.IE_Logo = 0; }, {Cell_Luma(0, 0), Cell_Luma(1, 0)}},
-        {"8000: shown for its mode", 8000, 1, 2, 1, "", "", 2,
-         [](UI_MAIN_DOING_STRUCT_H& d) { d.MOD = 2; }, {Cell_Luma(0, 0), Cell_Luma(1, 0)}},
-        {"8000: hidden for another mode", 8000, 1, 2, 1, "", "", 2,
-         [](UI_MAIN_DOING_STRUCT_H& d) { d.MOD = 1; }, {kBg, kBg}},
-        {"chosen instance steps one column", 9000, 2, 4, 1, "", "IE_CH#SD", 0,
-         [](UI_MAIN_DOING_STRUCT_H& d) { d.IE_CH = 1; }, {Cell_Luma(0, 0), Cell_Luma(3, 0)}},
-        {"a column past the sheet is not drawn", 7999, 1, 2, 1, "IE_Logo#SD", "", 0,
-         [](UI_MAIN_DOING_STRUCT_H& d) { d.IE_Logo = 3; }, {kBg, kBg}},
-        {"single-column sheet: rows by array value", 9000, 0, 1, 3, "IE_CH#ADN", "", 0,
+        {"7999: cell of the input value",
+         7999,
+         1,
+         2,
+         2,
+         "IE_Logo#SD",
+         "",
+         0,
+         [](UI_MAIN_DOING_STRUCT_H& d) { d.IE_Logo = 3; },
+         {Cell_Luma(1, 1), Cell_Luma(1, 1)}},
+        {"8007: column advanced by the input",
+         8007,
+         2,
+         4,
+         1,
+         "IE_Logo#SD",
+         "",
+         0,
+         [](UI_MAIN_DOING_STRUCT_H& d) { d.IE_Logo = 1; },
+         {Cell_Luma(1, 0), Cell_Luma(3, 0)}},
+        {"8013: hidden while negative",
+         8013,
+         1,
+         2,
+         1,
+         "IE_Logo#SD",
+         "",
+         0,
+         [](UI_MAIN_DOING_STRUCT_H& d) { d.IE_Logo = -1; },
+         {kBg, kBg}},
+        {"8013: shown otherwise",
+         8013,
+         1,
+         2,
+         1,
+         "IE_Logo#SD",
+         "",
+         0,
+         [](UI_MAIN_DOING_STRUCT_H& d) { d.IE_Logo = 0; },
+         {Cell_Luma(0, 0), Cell_Luma(1, 0)}},
+        {"8000: shown for its mode",
+         8000,
+         1,
+         2,
+         1,
+         "",
+         "",
+         2,
+         [](UI_MAIN_DOING_STRUCT_H& d) { d.MOD = 2; },
+         {Cell_Luma(0, 0), Cell_Luma(1, 0)}},
+        {"8000: hidden for another mode",
+         8000,
+         1,
+         2,
+         1,
+         "",
+         "",
+         2,
+         [](UI_MAIN_DOING_STRUCT_H& d) { d.MOD = 1; },
+         {kBg, kBg}},
+        {"chosen instance steps one column",
+         9000,
+         2,
+         4,
+         1,
+         "",
+         "IE_CH#SD",
+         0,
+         [](UI_MAIN_DOING_STRUCT_H& d) { d.IE_CH = 1; },
+         {Cell_Luma(0, 0), Cell_Luma(3, 0)}},
+        {"a column past the sheet is not drawn",
+         7999,
+         1,
+         2,
+         1,
+         "IE_Logo#SD",
+         "",
+         0,
+         [](UI_MAIN_DOING_STRUCT_H& d) { d.IE_Logo = 3; },
+         {kBg, kBg}},
+        {"single-column sheet: rows by array value",
+         9000,
+         0,
+         1,
+         3,
+         "IE_CH#ADN",
+         "",
+         0,
          [](UI_MAIN_DOING_STRUCT_H& d) {
              d.IE_CH_A[0] = 2;
              d.IE_CH_A[1] = 1;
@@ -218,10 +294,10 @@ TEST(SkinPaint, PageRulesShowType8005KeysOnTheMainSkin) {
         int group, page, channels, month, control;
         bool shown;
     } const cases[] = {
-        {6, 1, 16, 0, 1, true},  {6, 1, 16, 0, 2, false}, {5, 0, 8, 0, 0, true},
-        {5, 0, 16, 0, 0, false}, {0, 0, 16, 0, 0, true},  {0, 0, 8, 0, 0, false},
-        {0, 1, 16, 0, 0, false}, {4, 1, 16, 0, 0, true},  {3, 1, 16, 2, 0, true},
-        {4, 1, 16, 2, 0, false}, {2, 2, 16, 1, 0, true},  {1, 2, 16, 0, 0, false},
+        {6, 1, 16, 0, 1, true},  {6, 1, 16, 0, 2, false},  {5, 0, 8, 0, 0, true},
+        {5, 0, 16, 0, 0, false}, {0, 0, 16, 0, 0, true},   {0, 0, 8, 0, 0, false},
+        {0, 1, 16, 0, 0, false}, {4, 1, 16, 0, 0, true},   {3, 1, 16, 2, 0, true},
+        {4, 1, 16, 2, 0, false}, {2, 2, 16, 1, 0, true},   {1, 2, 16, 0, 0, false},
         {3, 3, 16, 0, 0, false}, {1, -1, 16, 0, 0, false},
     };
     for (const Case& c : cases) {
@@ -278,6 +354,26 @@ TEST(SkinPaint, AHoveredKeyShowsTheHighlightCellLeftOfItsSheet) {
     r.t.e.yuv2_paint.Dont_Paint_UI_EN = 1;
     r.t.Paint();
     EXPECT_EQ(r.At(2), Cell_Luma(0, 0));
+}
+
+TEST(SkinPaint, AShiftKeyMovesTheLaterKeysOfItsPassByItsInputPair) {
+    SkinFixture t;
+    Skin_Writer s = Panel_Skin(64, 48, kBg);
+    Sheet(s, "Shift", 100, 22, 2, 2, 1, 1, 8009, 1);
+    Sheet(s, "Box", 100, 40, 8, 8, 1, 1, 9000, 1);
+    Key_Def before{"Before", "Box", "Root", -20, 0};
+    s.Add_Key(before);
+    Key_Def shift{"Shift", "Shift", "Root", 0, 0};
+    shift.input = "Mon_POS#AD";
+    s.Add_Key(shift);
+    s.Add_Key({"After", "Box", "Root", 0, 0});
+    t.Load(s);
+    t.e.UI_Main_Doing.Mon_POS[0] = 10;
+    t.e.UI_Main_Doing.Mon_POS[1] = -6;
+    t.Paint();
+    EXPECT_EQ(t.Canvas_Luma(42, 18), Cell_Luma(0, 0)) << "moved by (10, -6)";
+    EXPECT_EQ(t.Canvas_Luma(30, 26), kBg) << "no longer at its own place";
+    EXPECT_EQ(t.Canvas_Luma(12, 24), Cell_Luma(0, 0)) << "an earlier key stays";
 }
 
 // ---- Special painters ---------------------------------------------------

@@ -74,7 +74,7 @@ std::vector<uint8_t> Skin_Writer::Bytes() const {
         Put_Name(block, at, k.name);
         Put_Name(block, at + 16, k.image);
         Put_Name(block, at + 32, k.parent);
-        const int16_t f[] = {k.off_x, k.off_y,  k.instances, k.orientation,
+        const int16_t f[] = {k.off_x,  k.off_y,  k.instances, k.orientation,
                              k.layout, k.radius, k.gap_x,     k.gap_y};
         for (size_t n = 0; n < 8; ++n) Put16(block, at + 48 + 2 * n, f[n]);
         block[at + 64] = static_cast<uint8_t>(k.grid_cols);

@@ -73,7 +73,9 @@ private:
 };
 
 // The packed unit of a pixel with luma `y` and neutral chroma.
-constexpr uint16_t Luma(uint8_t y) { return static_cast<uint16_t>(0x8000 | y); }
+constexpr uint16_t Luma(uint8_t y) {
+    return static_cast<uint16_t>(0x8000 | y);
+}
 
 // A panel of `w` × `h` (image record 0 and its root key "Root") on a picture
 // 512 pixels wide, filled with luma `bg`; sheets can go to x ≥ w, y ≥ 22.

@@ -65,7 +65,8 @@ void Panel_Render::centre(int key, int instance, int& x, int& y) const {
     const int i = instance - 1;
     const int c = el.orientation == 1 ? i / rows : i % columns;
     const int r = el.orientation == 1 ? i % rows : i / columns;
-    const int left = el.parent_cx + el.off_x - ((columns * el.cell_w + el.gap_x * (columns - 1)) >> 1);
+    const int left =
+        el.parent_cx + el.off_x - ((columns * el.cell_w + el.gap_x * (columns - 1)) >> 1);
     const int top = el.parent_cy + el.off_y - ((rows * el.cell_h + el.gap_y * (rows - 1)) >> 1);
     x = left + c * (el.cell_w + el.gap_x) + el.cell_w / 2;
     y = top + r * (el.cell_h + el.gap_y) + el.cell_h / 2;
@@ -77,7 +78,9 @@ void Panel_Render::hover(int key, int instance) {
     f.e.yuv2_input.Mov = Get_Cur(f.e, x, y, nullptr);
 }
 
-void Panel_Render::paint() { Refresh_YUV2(f.e, 1); }
+void Panel_Render::paint() {
+    Refresh_YUV2(f.e, 1);
+}
 
 uint64_t Panel_Render::checksum() const {
     uint64_t h = 1469598103934665603ull;

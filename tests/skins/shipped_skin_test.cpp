@@ -23,17 +23,21 @@
 namespace vistrel::testing {
 namespace {
 
-skinart::Skin_File Shipped_File() {
-    std::ifstream in(VISTREL_SKIN_FILE, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    skinart::Skin_File s;
-    std::string error;
-    EXPECT_TRUE(skinart::Read_Skin(bytes, s, error)) << error;
-    return s;
+// The built file, read once (it does not change while the tests run).
+const skinart::Skin_File& Shipped_File() {
+    static const skinart::Skin_File file = [] {
+        std::ifstream in(VISTREL_SKIN_FILE, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        skinart::Skin_File s;
+        std::string error;
+        EXPECT_TRUE(skinart::Read_Skin(bytes, s, error)) << error;
+        return s;
+    }();
+    return file;
 }
 
 TEST(ShippedSkin, IsAPanelOf324By640WithinTheFormat) {
-    const skinart::Skin_File s = Shipped_File();
+    const skinart::Skin_File& s = Shipped_File();
     ASSERT_FALSE(s.images.empty());
     EXPECT_EQ(s.images[0].cell_width, kPanelWidth);
     EXPECT_EQ(s.images[0].cell_height, kPanelHeight);
@@ -50,7 +54,7 @@ TEST(ShippedSkin, IsAPanelOf324By640WithinTheFormat) {
 }
 
 TEST(ShippedSkin, BindsEveryVariableOfTheMainPageAndTheCalendar) {
-    const skinart::Skin_File s = Shipped_File();
+    const skinart::Skin_File& s = Shipped_File();
     std::set<std::string> used;
     for (const skinart::Key_Record& k : s.keys) {
         std::string error;
@@ -59,21 +63,22 @@ TEST(ShippedSkin, BindsEveryVariableOfTheMainPageAndTheCalendar) {
         used.insert(k.input);
         used.insert(k.output);
     }
-    const char* wanted[] = {
-        "IE_Page#ADN", "IE_Page2#SD", "IE_M_CH#SD", "IE_DOING#SD", "IE_CH#ADN", "IE_CH2#ADN",
-        "IE_CH#SD", "IE_CH2#SD", "IE_Logo#SD", "IE_PB_PS#SD", "IE_PB_PS2#SD", "IE_PB_BT_En#ADN",
-        "IE_SET_T#SD", "IE_Month_T#SD", "IE_OK#SD", "IE_CL#SD", "IE_ST#SD", "IE_ST2#SD",
-        "IE_percentage#SD", "Mon_P_N_T#SD", "Mon_B_F_T#SD", "Mon_B_T_T#SD", "IE_Data#ADN",
-        "IE_ST3#SD", "Mon_Day#AD", "Mon_Data#AD", "Mon_Y#SD", "Mon_M#SD", "Mon_h#SD",
-        "Mon_m2#SD", "Mon_s#SD", "Mon_Time#SD", "Mon_Add#SD", "Mon_Sub#SD", "Mon_Cmd#SD",
-        "Day_change#SD"};
+    const char* wanted[] = {"IE_Page#ADN",  "IE_Page2#SD",   "IE_M_CH#SD",       "IE_DOING#SD",
+                            "IE_CH#ADN",    "IE_CH2#ADN",    "IE_CH#SD",         "IE_CH2#SD",
+                            "IE_Logo#SD",   "IE_PB_PS#SD",   "IE_PB_PS2#SD",     "IE_PB_BT_En#ADN",
+                            "IE_SET_T#SD",  "IE_Month_T#SD", "IE_OK#SD",         "IE_CL#SD",
+                            "IE_ST#SD",     "IE_ST2#SD",     "IE_percentage#SD", "Mon_P_N_T#SD",
+                            "Mon_B_F_T#SD", "Mon_B_T_T#SD",  "IE_Data#ADN",      "IE_ST3#SD",
+                            "Mon_Day#AD",   "Mon_Data#AD",   "Mon_Y#SD",         "Mon_M#SD",
+                            "Mon_h#SD",     "Mon_m2#SD",     "Mon_s#SD",         "Mon_Time#SD",
+                            "Mon_Add#SD",   "Mon_Sub#SD",    "Mon_Cmd#SD",       "Day_change#SD"};
     for (const char* name : wanted) EXPECT_TRUE(used.count(name)) << name << " is not bound";
 }
 
 TEST(ShippedSkin, LoadsAndLinksEveryKey) {
     Panel_Render p;
     ASSERT_TRUE(p.load(VISTREL_SKIN_FILE));
-    const skinart::Skin_File s = Shipped_File();
+    const skinart::Skin_File& s = Shipped_File();
     EXPECT_EQ(p.f.e.yuv2.Ctrl_YUV2.list[0].count, int32_t(s.keys.size()));
     EXPECT_EQ(p.f.e.yuv2.Ctrl_YUV2.list[0].layers, 48);
     for (size_t k = 0; k < s.keys.size(); ++k)

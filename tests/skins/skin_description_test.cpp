@@ -56,8 +56,10 @@ TEST(SkinDescription, RefusesDescriptionsThatBreakTheFormat) {
         const char* message;
     };
     const Case cases[] = {
-        {"input not in the table", Replace(kGood, "in=IE_CH#ADN", "in=IE_CHX#ADN"), "binding table"},
-        {"output not in the table", Replace(kGood, "out=IE_CH#SD", "out=IE_Ch#SD"), "binding table"},
+        {"input not in the table", Replace(kGood, "in=IE_CH#ADN", "in=IE_CHX#ADN"),
+         "binding table"},
+        {"output not in the table", Replace(kGood, "out=IE_CH#SD", "out=IE_Ch#SD"),
+         "binding table"},
         {"constant without its letters", Replace(kGood, "in=16#CS", "in=16#C"), "binding table"},
         {"child before its parent",
          Replace(kGood, "key Act  image=Key parent=Keys", "key Act  image=Key parent=Later"),
@@ -70,12 +72,13 @@ TEST(SkinDescription, RefusesDescriptionsThatBreakTheFormat) {
         {"unknown image", Replace(kGood, "key Keys image=Key", "key Keys image=Nope"),
          "not defined"},
         {"key name of 16", Replace(kGood, "key Act ", "key ActABCDEFGHIJKLM "), "1 to 15"},
-        {"image name of 16", Replace(Replace(kGood, "image Key ", "image KeyABCDEFGHIJKLM "),
-                                     "image=Key parent=Root", "image=KeyABCDEFGHIJKLM parent=Root"),
+        {"image name of 16",
+         Replace(Replace(kGood, "image Key ", "image KeyABCDEFGHIJKLM "), "image=Key parent=Root",
+                 "image=KeyABCDEFGHIJKLM parent=Root"),
          "1 to 15"},
         {"duplicate key", Replace(kGood, "key Act ", "key Keys "), "defined twice"},
-        {"cell larger than the scratch",
-         Replace(kGood, "cell=16x10", "cell=400x300"), "cell scratch"},
+        {"cell larger than the scratch", Replace(kGood, "cell=16x10", "cell=400x300"),
+         "cell scratch"},
     };
     for (const Case& c : cases) {
         Skin_Description d;
@@ -96,8 +99,9 @@ TEST(SkinDescription, RefusesTooManyRecords) {
     EXPECT_FALSE(Parse_And_Check(images, d, error));
     EXPECT_NE(error.find("more than 64 images"), std::string::npos) << error;
 
-    std::string keys = "picture width=512\nimage Back cell=64x40 cols=1 rows=1 art=background\n"
-                       "key Root image=Back parent=#Vout\n";
+    std::string keys =
+        "picture width=512\nimage Back cell=64x40 cols=1 rows=1 art=background\n"
+        "key Root image=Back parent=#Vout\n";
     for (int i = 0; i < 96; ++i) keys += "key K" + std::to_string(i) + " image=Back parent=Root\n";
     EXPECT_FALSE(Parse_And_Check(keys, d, error));
     EXPECT_NE(error.find("more than 96 keys"), std::string::npos) << error;
@@ -135,16 +139,45 @@ TEST(SkinDescription, NameGrammar) {
     EXPECT_FALSE(Check_Io_Name("16#CS", false, error)) << "a constant is never an output";
 }
 
-TEST(SkinBuild, SheetThatDoesNotFitIsRefused) {
-    // 512 x 1023 is the largest picture of that width; a sheet taller fails.
+TEST(SkinBuild, LaysSheetsOutBesideTheBackground) {
     Skin_Description d;
     std::string error;
-    ASSERT_TRUE(Parse_Description(Replace(kGood, "cell=16x10 cols=2", "cell=16x200 cols=600"), d,
-                                  error));
-    Typesetter type("/nonexistent.ttf", "/nonexistent.ttf");
+    ASSERT_TRUE(Parse_Description(kGood, d, error)) << error;
+    Typesetter type(VISTREL_SKIN_FONT, VISTREL_SKIN_FONT_BOLD);
+    Skin_File s;
+    ASSERT_TRUE(Build_Skin(d, type, s, error)) << error;
+    EXPECT_EQ(s.width, 512);
+    // The background sits at the left below the resource block.
+    EXPECT_EQ(s.images[0].sheet_x, 0);
+    EXPECT_EQ(s.images[0].sheet_y, 22);
+    // The key sheet lies right of it, inside the picture, on even columns.
+    const Image_Record& k = s.images[1];
+    EXPECT_GE(k.sheet_x, 64);
+    EXPECT_EQ(k.sheet_x % 2, 0);
+    EXPECT_LE(k.sheet_x + k.sheet_columns * k.cell_width, s.width);
+    EXPECT_GE(k.sheet_y, 22);
+    // Its cells are opaque; the rest of the picture is transparent.
+    EXPECT_NE(s.pixels[size_t(k.sheet_y) * 512 + size_t(k.sheet_x)], 0xFFFF);
+    EXPECT_EQ(s.pixels[size_t(s.rows - 1) * 512 + 511], 0xFFFF);
+    // The action key draws nothing and is still a record.
+    EXPECT_EQ(s.keys.size(), 3u);
+    EXPECT_EQ(s.keys[2].input, "16#CS");
+}
+
+TEST(SkinBuild, RefusesSheetsThatDoNotFitAndMissingFonts) {
+    Skin_Description d;
+    std::string error;
+    ASSERT_TRUE(
+        Parse_Description(Replace(kGood, "cell=16x10 cols=2", "cell=16x200 cols=600"), d, error));
+    Typesetter type(VISTREL_SKIN_FONT, VISTREL_SKIN_FONT_BOLD);
     Skin_File s;
     EXPECT_FALSE(Build_Skin(d, type, s, error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error.find("does not fit the picture"), std::string::npos) << error;
+
+    ASSERT_TRUE(Parse_Description(kGood, d, error));
+    Typesetter missing("/nonexistent/regular.ttf", "/nonexistent/bold.ttf");
+    EXPECT_FALSE(Build_Skin(d, missing, s, error));
+    EXPECT_NE(error.find("cannot load font"), std::string::npos) << error;
 }
 
 }  // namespace

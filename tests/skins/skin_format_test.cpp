@@ -51,7 +51,8 @@ std::string Text(const uint8_t* field) {
 std::vector<uint8_t> Resource_Block(const std::vector<uint8_t>& file, int width) {
     std::vector<uint8_t> block(static_cast<size_t>(kResourceBytes));
     for (int r = 0; r < kResourceRows; ++r)
-        std::memcpy(block.data() + r * 1024, file.data() + 16 + size_t(r) * size_t(width) * 2, 1024);
+        std::memcpy(block.data() + r * 1024, file.data() + 16 + size_t(r) * size_t(width) * 2,
+                    1024);
     return block;
 }
 

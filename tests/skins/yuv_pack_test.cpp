@@ -20,8 +20,8 @@ Rgba Reference_Rgb(int y, int u, int v) {
 }
 
 TEST(YuvPack, PainterConversionMatchesItsFormulas) {
-    const uint8_t pairs[][4] = {{0x80, 0x81, 0x80, 0x80}, {0, 0, 0, 0}, {255, 252, 10, 254},
-                                {16, 128, 235, 128}};
+    const uint8_t pairs[][4] = {
+        {0x80, 0x81, 0x80, 0x80}, {0, 0, 0, 0}, {255, 252, 10, 254}, {16, 128, 235, 128}};
     for (const auto& p : pairs) {
         EXPECT_EQ(Painter_Rgb(p, false), Reference_Rgb(p[0], p[1], p[3]));
         EXPECT_EQ(Painter_Rgb(p, true), Reference_Rgb(p[2], p[1], p[3]));
@@ -78,7 +78,7 @@ TEST(YuvPack, TransparencyIsDecidedPerPair) {
     Pack_Pair_Over(red, clear, matte, 0, 96, mp);
     EXPECT_NE(mp[0] | mp[1] << 8, kTransparent);
     EXPECT_NE(mp[2] | mp[3] << 8, kTransparent);
-    EXPECT_GT(Painter_Rgb(mp, false).r, 180);
+    EXPECT_GT(Painter_Rgb(mp, false).r, Painter_Rgb(mp, true).r + 50);
 
     // Partial coverage is laid over the matte.
     Pack_Pair_Over(half, half, matte, 0, 96, mp);

@@ -1,0 +1,70 @@
+// The main control page behind "IE_KeyForm.YUV2": page tabs, channel and
+// split keys, playback controls, the backup start/stop key and the keys that
+// open the month calendar. The skin's keys only write page variables; this
+// page turns them into consistent key states and into view changes sent to
+// the recorder, and it follows the view changes the recorder reports.
+#pragma once
+
+#include <cstdint>
+
+namespace vistrel {
+
+struct Engine;
+
+// Layout codes of "IE_DOING#SD" / "IE_CH#SD": 0 to 15 one channel full
+// screen, 16 to 22 the split pages.
+constexpr int32_t kLayoutFirstSplit = 16;
+constexpr int32_t kLayoutSplit5to8 = 17;
+constexpr int32_t kLayoutSplit9to12 = 18;
+constexpr int32_t kLayoutSplit13to16 = 19;
+constexpr int32_t kLayoutSplit9 = 20;
+constexpr int32_t kLayoutSplit10to2 = 21;
+constexpr int32_t kLayoutSplit16 = 22;
+
+// Pages of "IE_Page2#SD".
+constexpr int32_t kPageLive = 0;
+constexpr int32_t kPagePlayback = 1;
+constexpr int32_t kPageBackup = 2;
+constexpr int32_t kPageSetup = 3;
+constexpr int32_t kPagePlaybackFromControl2 = 98;  // the playback page with control 2 selected
+
+// Bytes of IE_Key_Bytes, the record sent with every view change.
+constexpr int kKeyByteLayout = 0;
+constexpr int kKeyBytePage = 1;
+constexpr int kKeyByteControl = 2;
+
+// The page's own values, kept across presses.
+struct IE_COM_STRUCT_H {
+    int32_t UI_Main_Doing_Last_IE_Page = 0;  // the page applied last
+    int32_t IE_LIVE_CMD = kLayoutFirstSplit;  // layout kept for the live page
+    int32_t IE_PB_CMD = 0;                    // layout kept for the playback and backup pages
+};
+
+// Unconnected state: everything hidden, page 0, layout 16, playback control 1.
+void Init_UI_Main_IE(Engine& e);
+// Input hook, before every key action: remembers the page shown.
+void Set_UI_Input_IE_COM(Engine& e);
+// Output hook and state applier; hold = 1 applies without sending.
+void Set_UI_Output_IE_COM(Engine& e, int32_t hold);
+// Release hook: the main page has nothing to do on a release.
+void Set_UI_Output_other_IE_COM(Engine& e, int32_t code, int32_t x, int32_t y);
+
+// The panel for a newly connected recorder: tabs by the login user id, keys
+// by channel count, page by mode (0 after a connection reply).
+void IE_UI_Conn_Init(Engine& e, int32_t channels, int32_t logo, int32_t mode);
+// The recorder reported a live view change (split mode, first channel,
+// channel): the keys follow it and nothing is sent back.
+void IE_DOING_Set(Engine& e, int32_t kind, int32_t a, int32_t b);
+
+// Backup start (0), stop (1) or finished (2); always 1.
+int32_t Back_UP_Icon(Engine& e, int32_t step);
+// Selects playback control k (0 to 3) and sends it when it changed.
+void CALL_PLAY_ICON(Engine& e, int32_t k);
+// Time key k (1 playback, 2 backup start, 3 backup end) opens or closes the calendar.
+void CALL_MONTH_IMAGE(Engine& e, int32_t k);
+// Stores the layout and page in IE_Key_Bytes and sends them.
+void IE_BUTTON_RUN(Engine& e, int32_t layout, int32_t page);
+// Sends IE_Key_Bytes to the recorder once its channel count is known.
+void Search_Key_t(Engine& e);
+
+}  // namespace vistrel
