@@ -5,6 +5,8 @@
 // memory's hand-out.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
 #include <vector>
 
 extern "C" {
@@ -57,59 +59,122 @@ const std::vector<Frame>& Stream() {
     return frames;
 }
 
-// state.range(0): 1 composes into the frame buffer, 0 decodes through the
-// adapter and its memory only (no frame buffer bound, so nothing is drawn).
-void BM_Pipeline_Decode_Compose(benchmark::State& state) {
-    const std::vector<Frame>& frames = Stream();
-    vistrel::ManualTimeSource time;
-    vistrel::HeadlessWindow window;
-    auto e = std::make_unique<vistrel::Engine>(time, window);
-    vistrel::Decode_File2(*e, 0);
-    vistrel::Decode_File2(*e, 1);
-    vistrel::ARM_Init(*e, 704, 576);
-    e->draw_image.rgb = state.range(0) != 0 ? window.Video_Pixels() : nullptr;
-    int64_t pictures = 0;
-    for (auto _ : state) {
+// The client's pipeline: display_video on decoder instance 0 with the decoder
+// memory, composing into the frame buffer unless `compose` is false (then no
+// frame buffer is bound and nothing is drawn).
+class Pipeline {
+public:
+    explicit Pipeline(bool compose) : e_(std::make_unique<vistrel::Engine>(time_, window_)) {
+        vistrel::Decode_File2(*e_, 0);
+        vistrel::Decode_File2(*e_, 1);
+        vistrel::ARM_Init(*e_, 704, 576);
+        e_->draw_image.rgb = compose ? window_.Video_Pixels() : nullptr;
+    }
+    int64_t Decode_All(const std::vector<Frame>& frames) {
+        int64_t pictures = 0;
         for (const Frame& f : frames) {
-            pictures += vistrel::display_video(*e, f.data(), int32_t(f.size()), 0);
+            pictures += vistrel::display_video(*e_, f.data(), int32_t(f.size()), 0);
+        }
+        return pictures;
+    }
+    const vistrel::ARM_STRUCT_H& Memory() const { return e_->inet_decoder.arm; }
+
+private:
+    vistrel::ManualTimeSource time_;
+    vistrel::HeadlessWindow window_;
+    std::unique_ptr<vistrel::Engine> e_;
+};
+
+// Plain libavcodec: the same decoder settings, its own buffers, no composition.
+class Bare_Decoder {
+public:
+    Bare_Decoder() {
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+        c_ = avcodec_alloc_context3(codec);
+        c_->thread_count = 1;
+        c_->flags |= AV_CODEC_FLAG_LOW_DELAY;
+        av_opt_set_int(c_, "is_avc", 1, AV_OPT_SEARCH_CHILDREN);
+        av_opt_set_int(c_, "nal_length_size", 4, AV_OPT_SEARCH_CHILDREN);
+        avcodec_open2(c_, codec, nullptr);
+        frame_ = av_frame_alloc();
+        packet_ = av_packet_alloc();
+        for (const Frame& f : Stream()) {
+            padded_.push_back(f);
+            padded_.back().resize(f.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
         }
     }
+    ~Bare_Decoder() {
+        av_packet_free(&packet_);
+        av_frame_free(&frame_);
+        avcodec_free_context(&c_);
+    }
+    int64_t Decode_All(const std::vector<Frame>& frames) {
+        int64_t pictures = 0;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            packet_->data = padded_[i].data();
+            packet_->size = int(frames[i].size());
+            avcodec_send_packet(c_, packet_);
+            while (avcodec_receive_frame(c_, frame_) == 0) {
+                ++pictures;
+                av_frame_unref(frame_);
+            }
+        }
+        return pictures;
+    }
+
+private:
+    AVCodecContext* c_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    std::vector<Frame> padded_;
+};
+
+// state.range(0): 1 composes into the frame buffer, 0 decodes through the
+// adapter and its memory only.
+void BM_Pipeline_Decode_Compose(benchmark::State& state) {
+    const std::vector<Frame>& frames = Stream();
+    Pipeline pipeline(state.range(0) != 0);
+    int64_t pictures = 0;
+    for (auto _ : state) pictures += pipeline.Decode_All(frames);
     state.SetItemsProcessed(pictures);
     state.counters["pictures_per_pass"] = double(pictures) / double(state.iterations());
-    state.counters["max_slots_in_use"] = e->inet_decoder.arm.max_in_use[0];
-    state.counters["block_MiB"] = double(e->inet_decoder.arm.block_size) / (1 << 20);
+    state.counters["max_slots_in_use"] = pipeline.Memory().max_in_use[0];
+    state.counters["block_MiB"] = double(pipeline.Memory().block_size) / (1 << 20);
 }
 
 void BM_Bare_Libavcodec_Decode(benchmark::State& state) {
     const std::vector<Frame>& frames = Stream();
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext* c = avcodec_alloc_context3(codec);
-    c->thread_count = 1;
-    c->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    av_opt_set_int(c, "is_avc", 1, AV_OPT_SEARCH_CHILDREN);
-    av_opt_set_int(c, "nal_length_size", 4, AV_OPT_SEARCH_CHILDREN);
-    avcodec_open2(c, codec, nullptr);
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
-    std::vector<Frame> padded = frames;
-    for (Frame& f : padded) f.resize(f.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    Bare_Decoder bare;
     int64_t pictures = 0;
-    for (auto _ : state) {
-        for (size_t i = 0; i < frames.size(); ++i) {
-            packet->data = padded[i].data();
-            packet->size = int(frames[i].size());
-            avcodec_send_packet(c, packet);
-            while (avcodec_receive_frame(c, frame) == 0) {
-                ++pictures;
-                av_frame_unref(frame);
-            }
-        }
-    }
+    for (auto _ : state) pictures += bare.Decode_All(frames);
     state.SetItemsProcessed(pictures);
     state.counters["pictures_per_pass"] = double(pictures) / double(state.iterations());
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&c);
+}
+
+// Both in turn within every iteration, so that a machine whose load drifts
+// during the run weighs on both alike: the figure to read is overhead_pct,
+// the pipeline's time per frame over the bare decode's.
+void BM_Pipeline_Over_Bare_Interleaved(benchmark::State& state) {
+    const std::vector<Frame>& frames = Stream();
+    Bare_Decoder bare;
+    Pipeline pipeline(true);
+    double bare_s = 0, pipeline_s = 0;
+    int64_t bare_pictures = 0, pipeline_pictures = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        bare_pictures += bare.Decode_All(frames);
+        const Clock::time_point t1 = Clock::now();
+        pipeline_pictures += pipeline.Decode_All(frames);
+        const Clock::time_point t2 = Clock::now();
+        bare_s += std::chrono::duration<double>(t1 - t0).count();
+        pipeline_s += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double bare_ms = 1000 * bare_s / double(bare_pictures);
+    const double pipeline_ms = 1000 * pipeline_s / double(pipeline_pictures);
+    state.counters["bare_ms_per_frame"] = bare_ms;
+    state.counters["pipeline_ms_per_frame"] = pipeline_ms;
+    state.counters["overhead_pct"] = 100 * (pipeline_ms - bare_ms) / bare_ms;
 }
 
 BENCHMARK(BM_Bare_Libavcodec_Decode)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3);
@@ -118,6 +183,10 @@ BENCHMARK(BM_Pipeline_Decode_Compose)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
+    ->Repetitions(3);
+BENCHMARK(BM_Pipeline_Over_Bare_Interleaved)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(4.0)
     ->Repetitions(3);
 
 }  // namespace

@@ -3,8 +3,10 @@
 namespace vistrel::sim {
 namespace {
 
+// The recorder's calendar: a leap year is divisible by 4 and not by 100, so
+// 2000 has 365 days. The clock drawn in the picture must agree with the stamps.
 bool leap(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return y % 4 == 0 && y % 100 != 0;
 }
 
 }  // namespace

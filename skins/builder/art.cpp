@@ -521,6 +521,8 @@ bool Logo(Context& c, Art_Block& out) {
 
 }  // namespace
 
+static bool Draw_Recipe(Context& c, Art_Block& out);
+
 Point Key_Centre(const Skin_Description& d, size_t key, int instance) {
     const Image_Record& root = d.images[0].record;
     const Key_Record& k = d.keys[key].record;
@@ -559,6 +561,16 @@ bool Draw_Art(const Skin_Description& d, size_t index, Typesetter& type, Art_Blo
     out = Art_Block{};
     const std::string& r = m.art.recipe;
     if (r == "none") return out.none = true, true;
+    if (!Draw_Recipe(c, out)) return false;
+    // "fade=N" (1 to 3) fades every opaque pair of the sheet by N x 25 %
+    // toward white when painted.
+    out.fade = m.art.get_int("fade", 0);
+    if (out.fade < 0 || out.fade > 3) return c.fail("fade must be 0 to 3");
+    return true;
+}
+
+static bool Draw_Recipe(Context& c, Art_Block& out) {
+    const std::string& r = c.m.art.recipe;
     if (r == "background") return Background(c, out);
     if (r == "keys") return Keys(c, out);
     if (r == "digits") return Digits(c, out);

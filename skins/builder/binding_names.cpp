@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <iterator>
 
 namespace vistrel::skinart {
 
@@ -39,6 +40,10 @@ bool Is_Binding_Name(const std::string& name) {
     for (const char* n : kBindingNames)
         if (name == n) return true;
     return false;
+}
+
+int Binding_Name_Count() {
+    return int(std::size(kBindingNames));
 }
 
 bool Is_Constant_Name(const std::string& name) {

@@ -8,6 +8,8 @@ namespace vistrel::skinart {
 
 // True when `name` (suffix included) is an entry of the binding table.
 bool Is_Binding_Name(const std::string& name);
+// Number of entries of the table (names bound twice count twice).
+int Binding_Name_Count();
 
 // True for the constant form of an input name: decimal digits, "#C" and one
 // more letter, such as "16#CS".

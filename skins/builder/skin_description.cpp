@@ -200,12 +200,12 @@ void Resolve_Positions(Skin_Description& d) {
 
 }  // namespace
 
-std::string Art_Spec::get(const std::string& key, const std::string& fallback) const {
+std::string Art_Recipe::get(const std::string& key, const std::string& fallback) const {
     const auto it = params.find(key);
     return it == params.end() ? fallback : it->second;
 }
 
-int Art_Spec::get_int(const std::string& key, int fallback) const {
+int Art_Recipe::get_int(const std::string& key, int fallback) const {
     long v;
     return To_Int(get(key), INT_MIN, INT_MAX, v) ? int(v) : fallback;
 }

@@ -17,7 +17,7 @@
 
 namespace vistrel::skinart {
 
-struct Art_Spec {
+struct Art_Recipe {
     std::string recipe;                         // how the sheet's cells are drawn
     std::map<std::string, std::string> params;  // recipe parameters as written
     std::string get(const std::string& key, const std::string& fallback = "") const;
@@ -26,7 +26,7 @@ struct Art_Spec {
 
 struct Image_Desc {
     Image_Record record;  // sheet_x / sheet_y are filled in by the layout
-    Art_Spec art;
+    Art_Recipe art;
     std::string share;    // draws from another image's sheet ("sheet=Other+N")
     int share_shift = 0;  // cells to the right of the other sheet's origin
     int line = 0;

@@ -108,10 +108,7 @@ std::string Identity_Text(const INET_PIVOT_STRUCT_H& session, uint32_t offset) {
 }
 
 bool Exchange_Complete(const Engine& e) {
-    const CTRL_NAME_PIVOT_STRUCT_H* w = Find_Ctrl_Name_Pivot(e, "INet_Mach_Type_Data_W");
-    const CTRL_NAME_PIVOT_STRUCT_H* r = Find_Ctrl_Name_Pivot(e, "INet_Mach_Type_Data_R");
-    bool mach_type = (w != nullptr && w->stored != 0) || (r != nullptr && r->stored != 0);
-    return e.ilan_pivot[0].connected == 1 && mach_type;
+    return e.ilan_pivot[0].connected == 1 && INET_Mach_Type_Received(e);
 }
 
 void Print_Identity(const Engine& e) {
@@ -127,6 +124,25 @@ void Print_Identity(const Engine& e) {
     std::printf("secondary-channel: %u\n", INET_Mach_Type_Word(e, kMachSecondaryChannelAt));
     std::printf("numbered-bodies: %u\n", INET_Mach_Type_Word(e, kMachNumberedBodiesAt));
     std::printf("audio-output-mode: %u\n", INET_Mach_Type_Word(e, kMachAudioOutputAt));
+}
+
+// Ticks the engine until the session is complete (the report is printed),
+// the connection fails, or 15 seconds pass. Returns the exit status.
+int Run_Exchange(Engine& e, SystemTimeSource& time, const std::string& target) {
+    const ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
+    const uint64_t deadline_us = time.wall_us() + kExchangeLimitMs * 1000ull;
+    while (time.wall_us() < deadline_us) {
+        Timer10ms_Loop(e);
+        if (Exchange_Complete(e)) {
+            Print_Identity(e);
+            return 0;
+        }
+        if (record.fault != kIlanFaultNone) return Fail("%s", ILAN_Fault_Text(record.fault));
+        timespec pause{0, kTickNs};
+        nanosleep(&pause, nullptr);
+    }
+    return Fail("the recorder at %s did not complete the session within 15 seconds",
+                target.c_str());
 }
 
 }  // namespace
@@ -163,26 +179,7 @@ int Run_Info(int argc, char** argv) {
     Connect_Ctrl(e, 0, 0);
     if (record.sub_state != 1) return Fail("cannot reach the recorder at %s", target.c_str());
 
-    const uint64_t deadline_us = time.wall_us() + kExchangeLimitMs * 1000ull;
-    while (time.wall_us() < deadline_us) {
-        Timer10ms_Loop(e);
-        if (Exchange_Complete(e)) {
-            Print_Identity(e);
-            return 0;
-        }
-        if (record.fault != kIlanFaultNone) {
-            // A recorder that closes the connection before its login answer
-            // has refused the user id or password.
-            if (record.fault == kIlanFaultConnectionLost && record.session_number == 0) {
-                return Fail("%s", "the recorder refused the login (wrong user id or password)");
-            }
-            return Fail("%s", ILAN_Fault_Text(record.fault));
-        }
-        timespec pause{0, kTickNs};
-        nanosleep(&pause, nullptr);
-    }
-    return Fail("the recorder at %s did not complete the session within 15 seconds",
-                target.c_str());
+    return Run_Exchange(e, time, target);
 }
 
 }  // namespace vistrel::cli

@@ -216,6 +216,47 @@ bool Write_Png(const std::string& path, const uint8_t* frame, const Picture_Rect
     return ok;
 }
 
+// Ticks until the session knows the recorder; a problem text, or empty.
+std::string Wait_For_Session(Engine& e, TimeSource& time, const std::string& target) {
+    const uint64_t deadline_us = time.wall_us() + kSessionLimitMs * 1000ull;
+    while (!Session_Ready(e)) {
+        if (time.wall_us() >= deadline_us) {
+            return "the recorder at " + target + " did not complete the session in 15 s";
+        }
+        Timer10ms_Loop(e);
+        if (std::string problem = Connection_Problem(e.ilan_pivot[0]); !problem.empty()) {
+            return problem;
+        }
+        Pause();
+    }
+    return "";
+}
+
+// Ticks until a picture is drawn and stays, then writes it; the exit status.
+int Write_First_Picture(Engine& e, TimeSource& time, HeadlessWindow& window, const std::string& out,
+                        const std::string& target) {
+    const uint64_t deadline_us = time.wall_us() + kPictureLimitMs * 1000ull;
+    while (time.wall_us() < deadline_us) {
+        const int clears = window.video_clears;
+        Timer10ms_Loop(e);
+        // A picture whose size changed was greyed again in the same tick; the
+        // next one stays.
+        if (e.sheetSec >= 1 && window.video_clears == clears) {
+            const Picture_Rect r = Composed_Picture(e.draw_image);
+            std::string error;
+            if (r.w == 0 || r.h == 0) return Fail("the recorder sent an empty picture");
+            if (!Write_Png(out, window.Video_Pixels(), r, error)) return Fail(error);
+            std::printf("%s: %ux%u\n", out.c_str(), r.w, r.h);
+            return 0;
+        }
+        if (std::string problem = Connection_Problem(e.ilan_pivot[0]); !problem.empty()) {
+            return Fail(problem);
+        }
+        Pause();
+    }
+    return Fail("no picture from " + target + " within 20 seconds");
+}
+
 }  // namespace
 
 int Run_Snapshot(int argc, char** argv) {
@@ -255,43 +296,15 @@ int Run_Snapshot(int argc, char** argv) {
     Connect_Ctrl(e, 0, 0);
     if (record.sub_state != 1) return Fail("cannot reach the recorder at " + target);
 
-    uint64_t deadline_us = time.wall_us() + kSessionLimitMs * 1000ull;
-    while (!Session_Ready(e)) {
-        if (time.wall_us() >= deadline_us) {
-            return Fail("the recorder at " + target + " did not complete the session in 15 s");
-        }
-        Timer10ms_Loop(e);
-        if (std::string problem = Connection_Problem(record); !problem.empty()) {
-            return Fail(problem);
-        }
-        Pause();
+    if (std::string problem = Wait_For_Session(e, time, target); !problem.empty()) {
+        return Fail(problem);
     }
     if (o.channel > e.max_channels || (o.split != 0 && o.first > e.max_channels)) {
         return Fail("the recorder has " + std::to_string(e.max_channels) + " cameras");
     }
-
     // From this press on, units made for the earlier view are dropped.
     Key_Change_Write(e, 0, e.max_channels, 0, 0, view_code, 0);
-    deadline_us = time.wall_us() + kPictureLimitMs * 1000ull;
-    while (time.wall_us() < deadline_us) {
-        const int clears = window.video_clears;
-        Timer10ms_Loop(e);
-        // A picture whose size changed was greyed again in the same tick; the
-        // next one stays.
-        if (e.sheetSec >= 1 && window.video_clears == clears) {
-            const Picture_Rect r = Composed_Picture(e.draw_image);
-            std::string error;
-            if (r.w == 0 || r.h == 0) return Fail("the recorder sent an empty picture");
-            if (!Write_Png(o.out, window.Video_Pixels(), r, error)) return Fail(error);
-            std::printf("%s: %ux%u\n", o.out.c_str(), r.w, r.h);
-            return 0;
-        }
-        if (std::string problem = Connection_Problem(record); !problem.empty()) {
-            return Fail(problem);
-        }
-        Pause();
-    }
-    return Fail("no picture from " + target + " within 20 seconds");
+    return Write_First_Picture(e, time, window, o.out, target);
 }
 
 }  // namespace vistrel::cli

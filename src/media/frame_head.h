@@ -25,7 +25,7 @@ struct H_File_Head_rec_H {
     uint8_t height_mb = 0;     // picture height / 16
     uint8_t width_mb = 0;      // picture width / 16
     uint8_t cam_byte = 0;      // camera (bits 4-7), pixel-aspect code (bits 2-3)
-    uint8_t type_byte = 0;     // picture type (bits 4-5), further units in the group (0-3)
+    uint8_t type_byte = 0;     // picture type (bits 4-5), further units in the group (bits 0-3)
     uint32_t len_word = 0;     // length in 64-byte blocks (bits 16-31), mark byte (0-7)
     uint32_t stream_word = 0;  // stream kind (bits 29-30)
     uint32_t rate_word = 0;    // frame-rate code (bits 5-21), unit serial (bits 22-31)

@@ -19,7 +19,6 @@ PLAY_COMMAND_VIEW_STRUCT_H Play_Command_View(Engine& e) {
     PLAY_COMMAND_VIEW_STRUCT_H view;
     const ICMD_PIVOT_STRUCT_H* icmd = Command_State(e);
     if (icmd == nullptr) return view;
-    view.linked = true;
     view.use_mode = icmd->use_mode;
     view.link_tag = icmd->send_sequence;
     view.playback_channel = icmd->playback_block.channel;

@@ -11,7 +11,6 @@ namespace vistrel {
 struct Engine;
 
 struct PLAY_COMMAND_VIEW_STRUCT_H {
-    bool linked = false;            // the command service is linked to the connection
     uint32_t use_mode = 0;          // 0 live, 1 playback, 2 backup, 3 setup, 4 player
     uint32_t link_tag = 0;          // the connection tag units must carry (or 0)
     uint32_t playback_channel = 0;  // camera of remote playback

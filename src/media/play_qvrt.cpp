@@ -87,8 +87,12 @@ int Play_Qvrt_Unit(Engine& e, PLAY_PIVOT_STRUCT_H& player, VIDO_HEAD_STRUCT_H& h
         }
         return 0;
     }
+    // A unit put back for the next tick (the channel's budget ran out) comes
+    // here again with the serial already kept: that is no gap.
     const uint32_t serial = FHead_Serial(fh);
-    if (serial != (player.qvrt_serial + 1) % kSerialModulo) e.cover_display_vout = 0;
+    if (serial != (player.qvrt_serial + 1) % kSerialModulo && serial != player.qvrt_serial) {
+        e.cover_display_vout = 0;
+    }
     player.qvrt_serial = serial;
     return kQvrtUnitReady;
 }

@@ -176,6 +176,28 @@ void Take_Frame(Engine& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit,
     }
 }
 
+// Whether a prepared frame belongs to what this mode shows: the stream kind
+// the mode needs, and in remote playback the playback camera. A new playback
+// request or a change of stream kind restarts the channels' timing.
+bool Frame_Wanted(Engine& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit,
+                  const H_File_Head_rec_H& fh, const PLAY_COMMAND_VIEW_STRUCT_H& cmd) {
+    const uint32_t stream_kind = FHead_Stream_Kind(fh);
+    if (!Stream_Kind_Accepted(cmd.use_mode, stream_kind, unit.built)) return false;
+    if (cmd.use_mode == kUseModePlayback) {
+        if (cmd.play_id != player.play_id) {
+            player.play_id = cmd.play_id;
+            PLAY_Time_Init(e, player);
+        }
+        if (FHead_Camera(fh) != cmd.playback_channel) return false;
+    }
+    if (stream_kind != player.stream_kind) {
+        player.stream_kind = stream_kind;
+        player.chan[unit.head.channel].resync = 1;
+        PLAY_Time_Init(e, player);
+    }
+    return true;
+}
+
 // Steps up to the point where the unit's VIDO head is known. Returns -1 to
 // go on with the unit, else the step's result.
 int Head_Of_Unit(Engine& e, PLAY_PIVOT_STRUCT_H& player, Unit& unit, uint32_t use_mode) {
@@ -242,25 +264,10 @@ int get_Decode_Stream(Engine& e, PLAY_PIVOT_STRUCT_H& player) {
     int64_t dec_len = Fill_Decode_Buffer(player, unit, fh, raw_head, use_mode);
     if (dec_len < 0) return Skip(e, player, unit);
 
-    const uint32_t stream_kind = FHead_Stream_Kind(fh);
-    if (!Stream_Kind_Accepted(use_mode, stream_kind, unit.built)) {
+    if (!Frame_Wanted(e, player, unit, fh, cmd)) {
+        // Taken but not shown: still reported, so the recorder keeps sending.
         e.vido_pivot.info.ack_tag = head.ack_tag;
         return 0;
-    }
-    if (use_mode == kUseModePlayback) {
-        if (cmd.play_id != player.play_id) {
-            player.play_id = cmd.play_id;
-            PLAY_Time_Init(e, player);
-        }
-        if (FHead_Camera(fh) != cmd.playback_channel) {
-            e.vido_pivot.info.ack_tag = head.ack_tag;
-            return 0;
-        }
-    }
-    if (stream_kind != player.stream_kind) {
-        player.stream_kind = stream_kind;
-        chan.resync = 1;
-        PLAY_Time_Init(e, player);
     }
     Last_Seq(e, head.channel) = head.chan_seq;
     uint32_t rate = FHead_Rate_Code(fh);

@@ -175,8 +175,8 @@ void VIDO_Poll_Report(Engine& e, ILAN_PIVOT_STRUCT_H& connection) {
     if (connection.icmd_pivot == nullptr || Play_Use_Mode(e) == kUseModePlayer) return;
     VIDO_PIVOT_STRUCT_H& vido = e.vido_pivot;
     if (INET_Mach_Type_Word(e, kMachSecondaryChannelAt) == 1) {
-        // The stream request of the secondary channel goes out here instead
-        // while the channel has just been opened.
+        // Recorders that stream over the secondary channel are paced by it;
+        // the report only keeps their flow control informed.
         int64_t now = e.time.cpu_clock();
         int64_t since = now - vido.last_report_clock;
         if (since < kReportClockSpacing && since > -kReportClockSpacing) return;

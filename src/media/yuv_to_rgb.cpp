@@ -166,130 +166,13 @@ __attribute__((target("avx2"))) void Row_AVX2(const uint8_t* y_row, const uint8_
     Row_SSSE3(y_row, u_row, v_row, x, end, out);
 }
 
-// The 16 bytes in all four lanes (the zero-masked form: the plain intrinsic
-// trips GCC's uninitialised-value warning).
-__attribute__((target("avx512f,avx512bw"))) inline __m512i Broadcast_Lane(__m128i lane) {
-    return _mm512_maskz_broadcast_i32x4(static_cast<__mmask16>(0xFFFF), lane);
-}
-
-// 64 pixels at a time with 512-bit registers, for the two picture rows that
-// share one chroma row (`y_row1` null for a single row). The chroma terms are
-// worked out once in 16-bit lanes, then split into what is to be added and
-// what subtracted, each saturated to a byte: Y plus the one and minus the
-// other with unsigned saturating byte arithmetic is exactly the clamped sum
-// (a term beyond 255 saturates either way). Each 128-bit lane holds 16
-// pixels; the lanes' 48-byte results are gathered in order by qword permutes.
-// The rest of each row goes to the AVX2 step.
-__attribute__((target("avx512f,avx512bw"))) void Rows_AVX512(
-    const uint8_t* y_row0, const uint8_t* y_row1, const uint8_t* u_row, const uint8_t* v_row,
-    int32_t x, int32_t end, uint8_t* out0, uint8_t* out1) {
-    if ((x & 1) != 0 && x < end) {
-        YUV_To_RGB_Pixel(y_row0[x], u_row[x >> 1], v_row[x >> 1], out0);
-        out0 += 3;
-        if (y_row1 != nullptr) {
-            YUV_To_RGB_Pixel(y_row1[x], u_row[x >> 1], v_row[x >> 1], out1);
-            out1 += 3;
-        }
-        ++x;
-    }
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i k292 = _mm512_set1_epi16(292);
-    const __m512i k516 = _mm512_set1_epi16(516);
-    const __m512i k149 = _mm512_set1_epi16(149);
-    const __m512i k101 = _mm512_set1_epi16(101);
-    const __m512i k146 = _mm512_set1_epi16(146);
-    const __m512i k258 = _mm512_set1_epi16(258);
-    const __m512i k125 = _mm512_set1_epi16(125);
-    const __m512i r0 =
-        Broadcast_Lane(_mm_setr_epi8(0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5));
-    const __m512i g0 =
-        Broadcast_Lane(_mm_setr_epi8(-1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1));
-    const __m512i b0 =
-        Broadcast_Lane(_mm_setr_epi8(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1));
-    const __m512i r1 =
-        Broadcast_Lane(_mm_setr_epi8(-1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10, -1));
-    const __m512i g1 =
-        Broadcast_Lane(_mm_setr_epi8(5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10));
-    const __m512i b1 =
-        Broadcast_Lane(_mm_setr_epi8(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1));
-    const __m512i r2 = Broadcast_Lane(
-        _mm_setr_epi8(-1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1, -1));
-    const __m512i g2 = Broadcast_Lane(
-        _mm_setr_epi8(-1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1));
-    const __m512i b2 = Broadcast_Lane(
-        _mm_setr_epi8(10, -1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15));
-    // Lane k of o0, o1, o2 holds output bytes 48k to 48k + 47 in three
-    // 16-byte chunks; each 64-byte store takes four chunks in order, from o0
-    // and o1 by a two-source permute (qword indexes 8 to 15 name o1) and from
-    // o2 by a masked one.
-    const __m512i a01 = _mm512_set_epi64(3, 2, 0, 0, 9, 8, 1, 0);
-    const __m512i a2 = _mm512_set_epi64(0, 0, 1, 0, 0, 0, 0, 0);
-    const __m512i b01 = _mm512_set_epi64(13, 12, 5, 4, 0, 0, 11, 10);
-    const __m512i b2i = _mm512_set_epi64(0, 0, 0, 0, 3, 2, 0, 0);
-    const __m512i c01 = _mm512_set_epi64(0, 0, 15, 14, 7, 6, 0, 0);
-    const __m512i c2 = _mm512_set_epi64(7, 6, 0, 0, 0, 0, 5, 4);
-    const int32_t start = x;
-    for (; x + 64 <= end; x += 64) {
-        const __m512i u = _mm512_cvtepu8_epi16(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u_row + (x >> 1))));
-        const __m512i v = _mm512_cvtepu8_epi16(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v_row + (x >> 1))));
-        const __m512i rv =
-            _mm512_sub_epi16(_mm512_mulhi_epu16(_mm512_slli_epi16(v, 8), k292), k146);
-        const __m512i bu =
-            _mm512_sub_epi16(_mm512_mulhi_epu16(_mm512_slli_epi16(u, 8), k516), k258);
-        const __m512i guv = _mm512_sub_epi16(
-            k125,
-            _mm512_srli_epi16(
-                _mm512_add_epi16(_mm512_mullo_epi16(v, k149), _mm512_mullo_epi16(u, k101)), 8));
-        // Per lane: 8 bytes to add, then 8 to subtract, for 8 chroma pairs;
-        // doubling each byte gives one per pixel.
-        const __m512i rs = _mm512_packus_epi16(rv, _mm512_sub_epi16(zero, rv));
-        const __m512i gs = _mm512_packus_epi16(guv, _mm512_sub_epi16(zero, guv));
-        const __m512i bs = _mm512_packus_epi16(bu, _mm512_sub_epi16(zero, bu));
-        const __m512i r_add = _mm512_unpacklo_epi8(rs, rs);
-        const __m512i r_sub = _mm512_unpackhi_epi8(rs, rs);
-        const __m512i g_add = _mm512_unpacklo_epi8(gs, gs);
-        const __m512i g_sub = _mm512_unpackhi_epi8(gs, gs);
-        const __m512i b_add = _mm512_unpacklo_epi8(bs, bs);
-        const __m512i b_sub = _mm512_unpackhi_epi8(bs, bs);
-        for (int row = 0; row < 2; ++row) {
-            const uint8_t* y_row = row == 0 ? y_row0 : y_row1;
-            if (y_row == nullptr) break;
-            uint8_t* out = (row == 0 ? out0 : out1) + 3 * (x - start);
-            const __m512i yv = _mm512_loadu_si512(y_row + x);
-            const __m512i r = _mm512_subs_epu8(_mm512_adds_epu8(yv, r_add), r_sub);
-            const __m512i g = _mm512_subs_epu8(_mm512_adds_epu8(yv, g_add), g_sub);
-            const __m512i b = _mm512_subs_epu8(_mm512_adds_epu8(yv, b_add), b_sub);
-            const __m512i o0 = _mm512_or_si512(
-                _mm512_or_si512(_mm512_shuffle_epi8(r, r0), _mm512_shuffle_epi8(g, g0)),
-                _mm512_shuffle_epi8(b, b0));
-            const __m512i o1 = _mm512_or_si512(
-                _mm512_or_si512(_mm512_shuffle_epi8(r, r1), _mm512_shuffle_epi8(g, g1)),
-                _mm512_shuffle_epi8(b, b1));
-            const __m512i o2 = _mm512_or_si512(
-                _mm512_or_si512(_mm512_shuffle_epi8(r, r2), _mm512_shuffle_epi8(g, g2)),
-                _mm512_shuffle_epi8(b, b2));
-            const __m512i s0 =
-                _mm512_mask_permutexvar_epi64(_mm512_permutex2var_epi64(o0, a01, o1), 0x30, a2, o2);
-            const __m512i s1 = _mm512_mask_permutexvar_epi64(_mm512_permutex2var_epi64(o0, b01, o1),
-                                                             0x0C, b2i, o2);
-            const __m512i s2 =
-                _mm512_mask_permutexvar_epi64(_mm512_permutex2var_epi64(o0, c01, o1), 0xC3, c2, o2);
-            _mm512_storeu_si512(out, s0);
-            _mm512_storeu_si512(out + 64, s1);
-            _mm512_storeu_si512(out + 128, s2);
-        }
-    }
-    Row_AVX2(y_row0, u_row, v_row, x, end, out0 + 3 * (x - start));
-    if (y_row1 != nullptr) Row_AVX2(y_row1, u_row, v_row, x, end, out1 + 3 * (x - start));
-}
-
-// Which row converter this processor runs, chosen once.
+// Which row converter this processor runs, chosen once. There is no 512-bit
+// path on purpose: its multiplies lower the core's clock for a while, and the
+// decoder that runs right after each conversion lost more than the
+// conversion gained (measured by the decode benchmark).
 struct Cpu_Paths {
     bool ssse3 = __builtin_cpu_supports("ssse3");
     bool avx2 = __builtin_cpu_supports("avx2");
-    bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 };
 
 const Cpu_Paths& Paths() {
@@ -313,34 +196,12 @@ void Convert_Rows(Row_Function row, const YUV420_Planes& p, int32_t x0, int32_t 
     }
 }
 
-#ifdef VISTREL_YUV_SSSE3
-// Rows in pairs that share a chroma row, for the AVX-512 step.
-void Convert_Row_Pairs(const YUV420_Planes& p, int32_t x0, int32_t y0, int32_t columns,
-                       int32_t rows, uint8_t* dst, int32_t dst_stride) {
-    for (int32_t r = 0; r < rows;) {
-        const int32_t py = y0 + r;
-        const bool pair = (py & 1) == 0 && r + 1 < rows;
-        const uint8_t* y_row = p.y + static_cast<intptr_t>(py) * p.y_stride;
-        uint8_t* out = dst + static_cast<intptr_t>(r) * dst_stride;
-        Rows_AVX512(y_row, pair ? y_row + p.y_stride : nullptr,
-                    p.u + static_cast<intptr_t>(py >> 1) * p.uv_stride,
-                    p.v + static_cast<intptr_t>(py >> 1) * p.uv_stride, x0, x0 + columns, out,
-                    pair ? out + dst_stride : nullptr);
-        r += pair ? 2 : 1;
-    }
-}
-#endif
-
 }  // namespace
 
 void YUV420_To_RGB24(const YUV420_Planes& picture, int32_t x0, int32_t y0, int32_t columns,
                      int32_t rows, uint8_t* dst, int32_t dst_stride) {
     if (columns <= 0 || rows <= 0) return;
 #ifdef VISTREL_YUV_SSSE3
-    if (Paths().avx512) {
-        Convert_Row_Pairs(picture, x0, y0, columns, rows, dst, dst_stride);
-        return;
-    }
     if (Paths().avx2) {
         Convert_Rows(Row_AVX2, picture, x0, y0, columns, rows, dst, dst_stride);
         return;

@@ -73,6 +73,8 @@ const char* ILAN_Fault_Text(uint32_t fault) {
             return "the recorder closed the connection";
         case kIlanFaultSessionEnded:
             return "the recorder ended the session";
+        case kIlanFaultLoginRefused:
+            return "the recorder refused the login (wrong user id or password)";
         default:
             return "unknown fault";
     }

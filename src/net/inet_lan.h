@@ -62,6 +62,7 @@ constexpr uint32_t kIlanFaultConnectFailed = 1;   // the socket connection did n
 constexpr uint32_t kIlanFaultUserKeyTooLong = 2;  // user id and password too long to log in
 constexpr uint32_t kIlanFaultConnectionLost = 3;  // the recorder closed it, or a socket error
 constexpr uint32_t kIlanFaultSessionEnded = 4;    // the recorder ended the session
+constexpr uint32_t kIlanFaultLoginRefused = 5;    // closed while the login head awaited its answer
 
 // The connection's send cache: a loop buffer of 16 KiB, allocated the first
 // time it is prepared.
@@ -146,7 +147,8 @@ void CloseSocket(Engine& e, ILAN_PIVOT_STRUCT_H& record);
 // Drops the login and addressing state of the record.
 void ILAN_Disconnect(Engine& e, ILAN_PIVOT_STRUCT_H& record);
 // Closes the socket after the recorder closed it or it failed, so the dead
-// connection is not shown as alive; the record's fault tells why. There is no
+// connection is not shown as alive; the record's fault tells why (a close
+// while the login head awaits its answer is a refused login). There is no
 // automatic reconnect, and a connection that merely goes silent is kept.
 void ILAN_Connection_Lost(Engine& e, ILAN_PIVOT_STRUCT_H& record, uint32_t fault);
 // A login answer (kind 1) with session number `session`: 1 when the login

@@ -22,8 +22,8 @@ constexpr std::string_view kStatusLine = "HTTP/1.1 200 OK\r\n";
 constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 constexpr std::string_view kContentLength = "Content-Length: ";
 constexpr size_t kMaxLengthText = 64;
-// The receive buffer's size has six digits; a longer number can never fit it
-// (and would wrap when read).
+// The receive buffer's size has six digits; a number with more significant
+// digits can never fit it (and would wrap when read). Leading zeros count none.
 constexpr size_t kMaxLengthDigits = 6;
 
 // Position of `needle` in the first `size` bytes, or npos.
@@ -68,13 +68,17 @@ int64_t Content_Length(const uint8_t* header, size_t header_size) {
     char text[kMaxLengthText + 1] = {};
     size_t n = 0;
     size_t digits = 0;
+    size_t significant = 0;
     for (size_t i = at + kContentLength.size(); i < header_size && n < kMaxLengthText; ++i) {
         char c = static_cast<char>(header[i]);
         if (c == '\r') break;
-        if (c >= '0' && c <= '9') ++digits;
+        if (c >= '0' && c <= '9') {
+            ++digits;
+            if (significant != 0 || c != '0') ++significant;
+        }
         text[n++] = c;
     }
-    if (digits == 0 || digits > kMaxLengthDigits) return -1;
+    if (digits == 0 || significant > kMaxLengthDigits) return -1;
     return Str2Int(text);
 }
 
@@ -83,7 +87,10 @@ int64_t Content_Length(const uint8_t* header, size_t header_size) {
 int32_t chk_recv(Engine& e) {
     int32_t read_any = 0;
     for (ILAN_PIVOT_STRUCT_H& record : e.ilan_pivot) {
-        if (record.socket == 0) continue;
+        // After a disconnect the socket stays open until the next connection
+        // closes it; what the old recorder still sends there (a late login
+        // answer) must not bring the dropped session back.
+        if (record.socket == 0 || record.sub_state != 1) continue;
         pollfd p{record.socket, POLLIN, 0};
         // poll's resolution is a millisecond; 0 is the nearest to 1 microsecond.
         if (poll(&p, 1, 0) != 1 || (p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
@@ -146,11 +153,15 @@ void ILAN_Packet_Decode(Engine& e, const uint8_t* packet, uint32_t length) {
             }
             return;
         case kKindRecords3:
-        case kKindRecords:
-            // A payload for a session we do not hold is not ours to act on.
-            if (Search_ILAN_User(e, session) < 0) return;
+        case kKindRecords: {
+            // A payload for a session we do not hold is not ours to act on;
+            // nor is one that arrives before the login answer gave us the
+            // session (before it the record holds 0, which names none).
+            const ILAN_PIVOT_STRUCT_H* holder = Find_ILAN_Record(e, session);
+            if (holder == nullptr || holder->login_state != kLoggedIn) return;
             Check_Cache_Rcv_Buf(e, session, packet + kPacketHeadSize, total - kPacketHeadSize);
             return;
+        }
         default:
             // Kind 0 (a login request) and heads for an unknown session would
             // make us accept a new peer and reset this connection's

@@ -48,48 +48,48 @@ uint32_t Get_Packet_Snd_Len(Engine& /*e*/, ILAN_PIVOT_STRUCT_H& record) {
     return total;
 }
 
-int32_t make_ILAN_Head(Engine& e, uint32_t length, uint32_t kind, uint32_t session, uint32_t index,
-                       uint32_t sub) {
-    if (index >= static_cast<uint32_t>(kConnectionRecords) || sub != 0) return -1;
-    ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[index];
-    ILAN_PSND_CACHE_STRUCT_H* cache = record.psnd_cache;
-    uint8_t* out = e.ilan.ILAN_Socket_Snd_Buf.get();
-    uint8_t* staging = e.ilan.ILAN_Socket_Snd_Tmp_Buf.get();
-    if (record.reply_pending != 0) return -1;
-    if (record.socket == 0 || cache == nullptr || out == nullptr || staging == nullptr) return -1;
+namespace {
 
-    // Every head carries the user key; one that cannot be built is not sent
-    // with a cut text: the login is refused here, once, with a reason.
-    char key[kUserKeySize];
-    if (Refresh_UK_Value(e, key, record.user_id, record.password) < 0) {
-        Diagnostic(e, "%s", ILAN_Fault_Text(kIlanFaultUserKeyTooLong));
-        CloseSocket(e, record);
-        record.sub_state = 0;
-        record.login_state = kLoginNone;
-        record.fault = kIlanFaultUserKeyTooLong;
-        return -1;
-    }
-    if (record.login_state == kLoginNone) record.login_state = kLoginSent;
+// Every head carries the user key; one that cannot be built is not sent with
+// a cut text: the login is refused here, once, with a reason.
+bool Build_User_Key(Engine& e, ILAN_PIVOT_STRUCT_H& record, char (&key)[kUserKeySize]) {
+    if (Refresh_UK_Value(e, key, record.user_id, record.password) >= 0) return true;
+    Diagnostic(e, "%s", ILAN_Fault_Text(kIlanFaultUserKeyTooLong));
+    CloseSocket(e, record);
+    record.sub_state = 0;
+    record.login_state = kLoginNone;
+    record.fault = kIlanFaultUserKeyTooLong;
+    return false;
+}
 
+// Moves the payload of a packet of `kind` from the send cache to the staging
+// area; returns its length. A poll first lets the poll step queue its records.
+uint32_t Take_Payload(Engine& e, ILAN_PIVOT_STRUCT_H& record, uint32_t& kind, uint32_t length,
+                      uint8_t* staging) {
+    ILAN_PSND_CACHE_STRUCT_H& cache = *record.psnd_cache;
     if (kind == kKindPoll) {
         Timer2_Service(e, record);
-        length = get_Loop_Buf_Len(cache->write, cache->read, kSendCacheSize);
+        length = get_Loop_Buf_Len(cache.write, cache.read, kSendCacheSize);
         kind = kKindRecords;
     }
     if (kind == kKindLogin || kind == kKindLoginAnswer || kind == kKindIgnored4) {
         // These heads carry nothing; whatever was queued is discarded.
-        length = 0;
-        cache->write = 0;
-        cache->read = 0;
+        cache.write = 0;
+        cache.read = 0;
         record.len_queue_read = record.len_queue_write;
-    } else if (length != 0) {
-        length = Get_Packet_Snd_Len(e, record);
-        if (sub_Loop_Buf(cache->area.get(), staging, length, &cache->write, &cache->read,
-                         kSendCacheSize) != 0) {
-            length = 0;
-        }
+        return 0;
     }
+    if (length == 0) return 0;
+    length = Get_Packet_Snd_Len(e, record);
+    if (sub_Loop_Buf(cache.area.get(), staging, length, &cache.write, &cache.read,
+                     kSendCacheSize) != 0) {
+        return 0;
+    }
+    return length;
+}
 
+void Put_Packet_Head(uint8_t* out, uint32_t length, uint32_t kind, uint32_t session,
+                     const char (&key)[kUserKeySize], uint32_t index, uint32_t sub) {
     std::memset(out, 0, kPacketHeadSize);
     put_u32le(out, kPacketHeadSize + length);
     put_u32le(out + 4, kPacketMagic);
@@ -98,6 +98,27 @@ int32_t make_ILAN_Head(Engine& e, uint32_t length, uint32_t kind, uint32_t sessi
     std::memcpy(out + 16, key, kUserKeySize);
     put_u32le(out + 52, index);
     put_u32le(out + 56, sub);
+}
+
+}  // namespace
+
+int32_t make_ILAN_Head(Engine& e, uint32_t length, uint32_t kind, uint32_t session, uint32_t index,
+                       uint32_t sub) {
+    if (index >= static_cast<uint32_t>(kConnectionRecords) || sub != 0) return -1;
+    ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[index];
+    uint8_t* out = e.ilan.ILAN_Socket_Snd_Buf.get();
+    uint8_t* staging = e.ilan.ILAN_Socket_Snd_Tmp_Buf.get();
+    if (record.reply_pending != 0) return -1;
+    if (record.socket == 0 || record.psnd_cache == nullptr || !record.psnd_cache->area ||
+        out == nullptr || staging == nullptr) {
+        return -1;
+    }
+    char key[kUserKeySize];
+    if (!Build_User_Key(e, record, key)) return -1;
+    if (record.login_state == kLoginNone) record.login_state = kLoginSent;
+
+    length = Take_Payload(e, record, kind, length, staging);
+    Put_Packet_Head(out, length, kind, session, key, index, sub);
     if (length != 0) std::memcpy(out + kPacketHeadSize, staging, length);
 
     record.reply_pending = 1;

@@ -67,7 +67,10 @@ int32_t ILAN_Socket_Connect(Engine& e, ILAN_PIVOT_STRUCT_H& record, const char* 
                             uint32_t port, uint32_t /*sub*/) {
     ILAN_Packet_Rcv_Init(e, record);
     if (record.socket != 0) CloseSocket(e, record);
-    if (address == nullptr || port > 0xFFFF) return -1;
+    if (address == nullptr || port > 0xFFFF) {
+        record.fault = kIlanFaultConnectFailed;
+        return -1;
+    }
 
     sockaddr_in target{};
     target.sin_family = AF_INET;
@@ -121,15 +124,17 @@ void ILAN_Disconnect(Engine& e, ILAN_PIVOT_STRUCT_H& record) {
 }
 
 void ILAN_Connection_Lost(Engine& e, ILAN_PIVOT_STRUCT_H& record, uint32_t fault) {
-    bool was_connected = record.sub_state == 1;
+    // A recorder refuses a wrong user id or password by closing the
+    // connection instead of answering the login head.
+    if (fault == kIlanFaultConnectionLost && record.login_state == kLoginSent) {
+        fault = kIlanFaultLoginRefused;
+    }
     CloseSocket(e, record);
     record.sub_state = 0;
     record.reply_pending = 0;
     record.connected = 0;
     record.login_state = kLoginNone;
     // Answers already in the receive buffer are still parsed.
-    // A socket left open after a disconnect may close later; that is no news.
-    if (!was_connected) return;
     record.fault = fault;
     Diagnostic(e, "Disconnect ! %s", ILAN_Fault_Text(fault));
 }

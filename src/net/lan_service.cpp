@@ -25,6 +25,14 @@ LAN_PIVOT_STRUCT_H* Find_Lan_Pivot(Engine& e, uint32_t tag) {
     return nullptr;
 }
 
+const uint8_t* Received_Body(Engine& e, uint32_t tag, uint32_t minimum, uint32_t& length) {
+    const LAN_PIVOT_STRUCT_H* slot = Find_Lan_Pivot(e, tag);
+    length = 0;
+    if (slot == nullptr || slot->buffer == nullptr || slot->received < minimum) return nullptr;
+    length = slot->received;
+    return slot->buffer;
+}
+
 int32_t Check_Cache_Snd_Buf(Engine& e, uint32_t tag, LAN_ENTRY_STRUCT_H* request) {
     LAN_PIVOT_STRUCT_H* slot = Find_Lan_Pivot(e, tag);
     if (slot == nullptr || slot->write == nullptr) return -1;

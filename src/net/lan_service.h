@@ -56,6 +56,10 @@ void Add_Lan_Pivot_Point(Engine& e, uint32_t tag, Lan_Read_Handler read, Lan_Wri
                          uint8_t* buffer, uint32_t capacity);
 // The lowest slot in use with `tag`, or null.
 LAN_PIVOT_STRUCT_H* Find_Lan_Pivot(Engine& e, uint32_t tag);
+// For a read handler: the body last delivered into the buffer of `tag` and
+// its length, or null when no slot has the tag or the body is shorter than
+// `minimum` bytes (a service's sub-head).
+const uint8_t* Received_Body(Engine& e, uint32_t tag, uint32_t minimum, uint32_t& length);
 // Runs the write handler of `tag` for `request`; -1 when no slot has the tag.
 int32_t Check_Cache_Snd_Buf(Engine& e, uint32_t tag, LAN_ENTRY_STRUCT_H* request);
 // Dispatches the service records of one received payload.

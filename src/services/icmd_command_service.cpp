@@ -33,11 +33,52 @@ void Get_Words(const uint8_t* in, uint32_t (&words)[16]) {
     for (int i = 0; i < 16; ++i) words[i] = get_u32le(in + 4 * i);
 }
 
-// Copies a received block into the state; a Write also takes the sender's
-// use mode, a Back only updates the block.
-bool Store_Block_Use_Mode(ICMD_PIVOT_STRUCT_H& state, uint32_t access, uint32_t sender_use_mode) {
+// After a received block is stored: a Write also takes the sender's use
+// mode, a Back only updates the block.
+void Store_Block_Use_Mode(ICMD_PIVOT_STRUCT_H& state, uint32_t access, uint32_t sender_use_mode) {
     if (access != kIcmdBack) state.use_mode = sender_use_mode;
-    return true;
+}
+
+// The setup type row of `type` (the last active one, as the table is walked),
+// or null for a type without a record.
+const ICMD_TYPE_ENTRY_STRUCT_H* Find_Setup_Type(const Engine& e, uint32_t type) {
+    const ICMD_TYPE_ENTRY_STRUCT_H* row = nullptr;
+    for (const ICMD_TYPE_ENTRY_STRUCT_H& r : e.icmd.icmd_type_entry) {
+        if (r.active == 1 && r.type == type) row = &r;
+    }
+    return row;
+}
+
+// The first active mode row with the mode code `mode`, or null.
+const ICMD_MODE_ENTRY_STRUCT_H* Find_Mode_Row(const Engine& e, uint32_t mode) {
+    for (const ICMD_MODE_ENTRY_STRUCT_H& row : e.icmd.icmd_mode_entry) {
+        if (row.active == 1 && row.mode == mode) return &row;
+    }
+    return nullptr;
+}
+
+// Tells the setup pages which record arrived; both e-mail records together
+// make 9.
+void Raise_Setup_Write_Flag(Engine& e, uint32_t type) {
+    switch (type) {
+        case 1:
+            e.Setup_Write_flag = 1;
+            break;
+        case 2:
+            e.Setup_Write_flag = 2;
+            break;
+        case 4:
+            e.Setup_Write_flag = 3;
+            break;
+        case 8:
+            e.Setup_Write_flag = e.Setup_Write_flag == 8 ? 9 : 4;
+            break;
+        case 16:
+            e.Setup_Write_flag = e.Setup_Write_flag == 4 ? 9 : 8;
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace
@@ -129,10 +170,7 @@ uint32_t make_ICMD_Mode_Backup(Engine&, uint8_t* body, ICMD_PIVOT_STRUCT_H& stat
 uint32_t make_ICMD_Mode_Setup(Engine& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state, uint32_t type) {
     Clear_Video_Cache(state);
     std::memset(body, 0, kIcmdSetupHeadSize);
-    const ICMD_TYPE_ENTRY_STRUCT_H* row = nullptr;
-    for (const ICMD_TYPE_ENTRY_STRUCT_H& r : e.icmd.icmd_type_entry) {
-        if (r.active == 1 && r.type == type) row = &r;
-    }
+    const ICMD_TYPE_ENTRY_STRUCT_H* row = Find_Setup_Type(e, type);
     uint32_t length = row == nullptr ? 0 : row->length;
     put_u32le(body, type);
     put_u32le(body + 4, kIcmdSetupHeadSize + length);
@@ -184,10 +222,7 @@ uint32_t write_ICMD_Mode_Setup(Engine& e, const uint8_t* body, uint32_t length,
     uint32_t type = get_u32le(body);
     uint32_t body_length = get_u32le(body + 4);
     uint32_t check_sum = get_u32le(body + 8);
-    const ICMD_TYPE_ENTRY_STRUCT_H* row = nullptr;
-    for (const ICMD_TYPE_ENTRY_STRUCT_H& r : e.icmd.icmd_type_entry) {
-        if (r.active == 1 && r.type == type) row = &r;
-    }
+    const ICMD_TYPE_ENTRY_STRUCT_H* row = Find_Setup_Type(e, type);
     uint32_t record_length = row == nullptr ? 0 : row->length;
     const uint8_t* record = body + kIcmdSetupHeadSize;
     // The record must have arrived whole, as its head says, with its check sum.
@@ -204,27 +239,7 @@ uint32_t write_ICMD_Mode_Setup(Engine& e, const uint8_t* body, uint32_t length,
         }
     }
     Store_Block_Use_Mode(state, access, sender_use_mode);
-    if (row != nullptr) {
-        switch (type) {
-            case 1:
-                e.Setup_Write_flag = 1;
-                break;
-            case 2:
-                e.Setup_Write_flag = 2;
-                break;
-            case 4:
-                e.Setup_Write_flag = 3;
-                break;
-            case 8:
-                e.Setup_Write_flag = e.Setup_Write_flag == 8 ? 9 : 4;
-                break;
-            case 16:
-                e.Setup_Write_flag = e.Setup_Write_flag == 4 ? 9 : 8;
-                break;
-            default:
-                break;
-        }
-    }
+    if (row != nullptr) Raise_Setup_Write_Flag(e, type);
     state.pending_mask &= ~type;
     return type;
 }
@@ -302,9 +317,9 @@ int32_t ICMD_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry) {
 }
 
 void ICMD_Packet_Read(Engine& e) {
-    const LAN_PIVOT_STRUCT_H* slot = Find_Lan_Pivot(e, kIcmdTag);
-    const uint8_t* buf = e.icmd.icmd_packet_buf.get();
-    if (slot == nullptr || buf == nullptr || slot->received < kSubHeadSize) return;
+    uint32_t received = 0;
+    const uint8_t* buf = Received_Body(e, kIcmdTag, kSubHeadSize, received);
+    if (buf == nullptr) return;
     ICMD_ENTRY_STRUCT_H entry;
     entry.user = get_u32le(buf);
     entry.access = get_u32le(buf + 4);
@@ -312,7 +327,7 @@ void ICMD_Packet_Read(Engine& e) {
     entry.sender_use_mode = get_u32le(buf + 12);
     uint32_t sequence = get_u32le(buf + 16);
     entry.body = buf + kSubHeadSize;
-    entry.body_length = slot->received - kSubHeadSize;
+    entry.body_length = received - kSubHeadSize;
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, entry.user);
     if (connection == nullptr) return;
     if (connection->vido_pivot != nullptr) connection->vido_pivot->icmd_seq = sequence;
@@ -324,6 +339,9 @@ void ICMD_Packet_Read(Engine& e) {
 }
 
 void ICMD_RW_Read_Event(Engine& e, const ICMD_ENTRY_STRUCT_H& entry) {
+    // A Read of a mode this client does not know gets no answer, as any
+    // packet with an unknown mode code.
+    if (Find_Mode_Row(e, entry.mode) == nullptr) return;
     uint32_t arg = 0;
     if (entry.mode == kModeSetup && entry.body_length >= 4) arg = get_u32le(entry.body);
     ICMD_Command(e, entry.user, kIcmdBack, entry.mode, arg);
@@ -334,13 +352,7 @@ void ICMD_RW_Write_Event(Engine& e, const ICMD_ENTRY_STRUCT_H& entry) {
     if (slot < 0) return;
     ILAN_PIVOT_STRUCT_H& connection = e.ilan_pivot[slot];
     if (State_Of(connection) == nullptr) return;
-    const ICMD_MODE_ENTRY_STRUCT_H* row = nullptr;
-    for (const ICMD_MODE_ENTRY_STRUCT_H& r : e.icmd.icmd_mode_entry) {
-        if (r.active == 1 && r.mode == entry.mode) {
-            row = &r;
-            break;
-        }
-    }
+    const ICMD_MODE_ENTRY_STRUCT_H* row = Find_Mode_Row(e, entry.mode);
     if (row == nullptr || row->write == nullptr) return;
     uint32_t result = row->write(e, entry.body, entry.body_length, *State_Of(connection),
                                  entry.access, entry.sender_use_mode);

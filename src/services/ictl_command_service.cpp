@@ -165,15 +165,15 @@ int32_t ICTL_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry) {
 }
 
 void ICTL_Packet_Read(Engine& e) {
-    const LAN_PIVOT_STRUCT_H* slot = Find_Lan_Pivot(e, kIctlTag);
-    const uint8_t* buf = e.ictl.ictl_packet_buf.get();
-    if (slot == nullptr || buf == nullptr || slot->received < kSubHeadSize) return;
+    uint32_t received = 0;
+    const uint8_t* buf = Received_Body(e, kIctlTag, kSubHeadSize, received);
+    if (buf == nullptr) return;
     uint32_t session = get_u32le(buf);
     uint32_t type = get_u32le(buf + 8);
     uint32_t run_flag = get_u32le(buf + 12);
     for (const ICTL_TYPE_ENTRY_STRUCT_H& row : e.ictl.ictl_type_entry) {
         if (row.type != type || row.read == nullptr) continue;
-        row.read(e, session, run_flag, buf + kSubHeadSize, slot->received - kSubHeadSize);
+        row.read(e, session, run_flag, buf + kSubHeadSize, received - kSubHeadSize);
         return;
     }
 }

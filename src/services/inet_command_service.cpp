@@ -123,9 +123,9 @@ int32_t INET_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry) {
 }
 
 void INET_Packet_Read(Engine& e) {
-    const LAN_PIVOT_STRUCT_H* slot = Find_Lan_Pivot(e, kInetTag);
-    const uint8_t* buf = e.inet.inet_packet_buf.get();
-    if (slot == nullptr || buf == nullptr || slot->received < kSubHeadSize) return;
+    uint32_t received = 0;
+    const uint8_t* buf = Received_Body(e, kInetTag, kSubHeadSize, received);
+    if (buf == nullptr) return;
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, get_u32le(buf));
     if (connection == nullptr) return;
     uint32_t type = get_u32le(buf + 4);
@@ -133,7 +133,7 @@ void INET_Packet_Read(Engine& e) {
         if (row.type != type || (row.access & kInetAccessRead) == 0 || row.read == nullptr) {
             continue;
         }
-        row.read(e, *connection, buf + kSubHeadSize, slot->received - kSubHeadSize);
+        row.read(e, *connection, buf + kSubHeadSize, received - kSubHeadSize);
         return;
     }
 }
@@ -145,6 +145,14 @@ uint32_t INET_Session_Role(const INET_PIVOT_STRUCT_H& pivot) {
 uint32_t INET_Mach_Type_Word(const Engine& e, uint32_t offset) {
     if (offset > kInetMachTypeSize - 4) return 0;
     return get_u32le(e.inet.INET_Mach_Type + offset);
+}
+
+bool INET_Mach_Type_Received(const Engine& e) {
+    for (const char* name : {"INet_Mach_Type_Data_W", "INet_Mach_Type_Data_R"}) {
+        const CTRL_NAME_PIVOT_STRUCT_H* entry = Find_Ctrl_Name_Pivot(e, name);
+        if (entry != nullptr && entry->stored != 0) return true;
+    }
+    return false;
 }
 
 }  // namespace vistrel

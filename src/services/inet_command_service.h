@@ -85,5 +85,8 @@ int32_t INET_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry);
 uint32_t INET_Session_Role(const INET_PIVOT_STRUCT_H& pivot);
 // A word of the machine-type record at byte `offset` (0 beyond its end).
 uint32_t INET_Mach_Type_Word(const Engine& e, uint32_t offset);
+// Whether a machine-type record has arrived from the recorder (under either
+// of its two names) since start-up.
+bool INET_Mach_Type_Received(const Engine& e);
 
 }  // namespace vistrel

@@ -123,6 +123,17 @@ void Client_SoftwareAppDelegate::Timer10ms_Loop() {
     vistrel::Timer10ms_Loop(*engine_);
     ++ticks_run;
     in_tick_ = false;
+    Show_Connection_Fault();
+}
+
+// The transport closes a connection the recorder dropped (or that failed) and
+// records why; the window says so once instead of showing a dead connection
+// as alive. The user reconnects with Refresh or another recorder.
+void Client_SoftwareAppDelegate::Show_Connection_Fault() {
+    const uint32_t fault = engine_->ilan_pivot[0].fault;
+    if (Connect_Flag != 1 || fault == kIlanFaultNone || fault == shown_fault_) return;
+    shown_fault_ = fault;
+    window_->Set_Time_Label("Disconnect !");
 }
 
 bool Client_SoftwareAppDelegate::Extra_Selected() const {
@@ -139,6 +150,7 @@ void Client_SoftwareAppDelegate::Open_Connection(const DVR_Entry& entry) {
     Copy_Field(record.password, entry.password, 31);
     Connect_Ctrl(*engine_, 0, 0);
     Connect_Flag = 1;
+    shown_fault_ = kIlanFaultNone;
 }
 
 void Client_SoftwareAppDelegate::Set_Title(const QString& name, const QString& address,

@@ -81,6 +81,7 @@ private:
     void initAPP();
     bool Extra_Selected() const;
     void Open_Connection(const DVR_Entry& entry);
+    void Show_Connection_Fault();
     void Set_Title(const QString& name, const QString& address, const QString& port);
 
     File_Locations locations_;
@@ -95,6 +96,7 @@ private:
     int plugin_total = 0;
     std::optional<DVR_Entry> extra_;
     bool in_tick_ = false;
+    uint32_t shown_fault_ = 0;  // the connection fault last shown in the time label
     int action_depth_ = 0;
 };
 

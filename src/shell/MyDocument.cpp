@@ -1,15 +1,18 @@
 #include "shell/MyDocument.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <set>
 
 #include "shell/credential_store.h"
@@ -74,6 +77,9 @@ void MyDocument::Build_Window() {
     tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tableView->verticalHeader()->hide();
+    tableView->setDragDropMode(QAbstractItemView::DropOnly);
+    tableView->viewport()->setAcceptDrops(true);
+    tableView->viewport()->installEventFilter(this);
     tableView->horizontalHeader()->setStretchLastSection(true);
     tableView->setColumnWidth(0, 40);
     tableView->setColumnWidth(1, 160);
@@ -268,17 +274,7 @@ void MyDocument::Re_Paint_Cells() {
         b.pw = Q(entry.password);
         collection.push_back(b);
     }
-    {
-        const QSignalBlocker blocker(tableView);
-        tableView->setRowCount(static_cast<int>(collection.size()));
-        for (int r = 0; r < collection.size(); ++r) {
-            const Bookmark& b = collection[r];
-            const QString cells[kColumnCount] = {b.no, b.name, b.ip, b.port, b.user_id};
-            for (int c = 0; c < kColumnCount; ++c) {
-                tableView->setItem(r, c, new QTableWidgetItem(cells[c]));
-            }
-        }
-    }
+    Show_Table();
     if (current >= 0 && current < count) {
         Select_Row_Quietly(current);
     } else if (count > 0) {
@@ -286,6 +282,57 @@ void MyDocument::Re_Paint_Cells() {
     } else {
         Select_Row_Quietly(-1);
     }
+}
+
+void MyDocument::Show_Table() {
+    const QSignalBlocker blocker(tableView);
+    tableView->setRowCount(static_cast<int>(collection.size()));
+    for (int r = 0; r < collection.size(); ++r) {
+        const Bookmark& b = collection[r];
+        const QString cells[kColumnCount] = {b.no, b.name, b.ip, b.port, b.user_id};
+        for (int c = 0; c < kColumnCount; ++c) {
+            tableView->setItem(r, c, new QTableWidgetItem(cells[c]));
+        }
+    }
+}
+
+void MyDocument::Drop_Bookmark(int row) {
+    row = std::clamp(row, 0, static_cast<int>(collection.size()));
+    collection.insert(row, Bookmark{});
+    Show_Table();
+    Select_Row_Quietly(row);
+    const Bookmark& b = collection[row];
+    nameField->setText(b.name);
+    ip_Field->setText(b.ip);
+    port_Field->setText(b.port);
+    id_Field->setText(b.user_id);
+    pw_Field->setText(b.pw);
+}
+
+bool MyDocument::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != tableView->viewport()) return QWidget::eventFilter(watched, event);
+    // Only URLs from other applications are taken; rows are never dragged out.
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (!drag->mimeData()->hasUrls()) return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!drop->mimeData()->hasUrls()) return false;
+        const QPoint at = drop->position().toPoint();
+        const int under = tableView->rowAt(at.y());
+        int row = static_cast<int>(collection.size());
+        if (under >= 0) {
+            const QRect cell = tableView->visualRect(tableView->model()->index(under, 0));
+            row = at.y() < cell.center().y() ? under : under + 1;  // between rows
+        }
+        Drop_Bookmark(row);
+        drop->acceptProposedAction();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MyDocument::Set_Cell_UI(int row, int confirm) {

@@ -96,11 +96,18 @@ public:
     int write_failures_reported = 0;
     int session_only_reported = 0;
 
+    // A URL dropped between rows: a new untitled row at `row` of the shown
+    // table only (the list itself is unchanged, so the next rebuild drops it),
+    // selected and shown in the detail fields.
+    void Drop_Bookmark(int row);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Build_Window();
+    void Show_Table();
     void Selection_Changed();
     void Fill_Passwords(DVR_SETUP_ALL_STRUCT_H& list);
     void Store_Passwords();

@@ -21,10 +21,11 @@ constexpr uint32_t kBackupStartLead_s = 30;  // a range opened on the clock ends
 constexpr uint32_t kBackupEndLead_s = 25;    // before the picture's time
 constexpr uint32_t kPlaybackLead_s = 30;
 
-void Fill(int32_t* keys, int count, int32_t value) { std::fill(keys, keys + count, value); }
+void Fill(int32_t* keys, int count, int32_t value) {
+    std::fill(keys, keys + count, value);
+}
 
-void Set_Tabs(UI_MAIN_DOING_STRUCT_H& d, int32_t live, int32_t pb, int32_t backup,
-              int32_t setup) {
+void Set_Tabs(UI_MAIN_DOING_STRUCT_H& d, int32_t live, int32_t pb, int32_t backup, int32_t setup) {
     d.IE_Page[0] = live;
     d.IE_Page[1] = pb;
     d.IE_Page[2] = backup;
@@ -52,7 +53,9 @@ void Repaint_Now(Engine& e) {
     Paint_YUV2(e, e.mcc_Press);
 }
 
-void Request_Repaint(Engine& e) { e.yuv2_paint.Bef_Mov = {-2, -2}; }
+void Request_Repaint(Engine& e) {
+    e.yuv2_paint.Bef_Mov = {-2, -2};
+}
 
 // Channel keys lit by a layout code; codes outside 0 to 22 light none.
 void Light_Layout(UI_MAIN_DOING_STRUCT_H& d, int32_t layout) {
@@ -65,17 +68,30 @@ void Light_Layout(UI_MAIN_DOING_STRUCT_H& d, int32_t layout) {
         return;
     }
     switch (layout) {
-        case kLayoutFirstSplit: light(0, 3); break;
-        case kLayoutSplit5to8: light(4, 7); break;
-        case kLayoutSplit9to12: d.IE_M_CH == 8 ? light(0, 7) : light(8, 11); break;
-        case kLayoutSplit13to16: light(12, 15); break;
-        case kLayoutSplit9: light(0, 8); break;
+        case kLayoutFirstSplit:
+            light(0, 3);
+            break;
+        case kLayoutSplit5to8:
+            light(4, 7);
+            break;
+        case kLayoutSplit9to12:
+            d.IE_M_CH == 8 ? light(0, 7) : light(8, 11);
+            break;
+        case kLayoutSplit13to16:
+            light(12, 15);
+            break;
+        case kLayoutSplit9:
+            light(0, 8);
+            break;
         case kLayoutSplit10to2:
             light(9, 15);
             light(0, 1);
             break;
-        case kLayoutSplit16: light(0, 15); break;
-        default: break;
+        case kLayoutSplit16:
+            light(0, 15);
+            break;
+        default:
+            break;
     }
 }
 
@@ -234,11 +250,18 @@ void Apply_Setup_Page(Engine& e, const Page_Change& change) {
 // The page's own step; true asks for nothing to be sent.
 bool Apply_Page(Engine& e, const Page_Change& change) {
     switch (e.UI_Main_Doing.IE_Page2) {
-        case kPageLive: Apply_Live_Page(e, change); return false;
-        case kPagePlayback: return Apply_Playback_Page(e, change);
-        case kPageBackup: return Apply_Backup_Page(e, change);
-        case kPageSetup: Apply_Setup_Page(e, change); return false;
-        default: return false;  // no tab is current and no page step runs
+        case kPageLive:
+            Apply_Live_Page(e, change);
+            return false;
+        case kPagePlayback:
+            return Apply_Playback_Page(e, change);
+        case kPageBackup:
+            return Apply_Backup_Page(e, change);
+        case kPageSetup:
+            Apply_Setup_Page(e, change);
+            return false;
+        default:
+            return false;  // no tab is current and no page step runs
     }
 }
 
@@ -431,8 +454,8 @@ void IE_BUTTON_RUN(Engine& e, int32_t layout, int32_t page) {
 void Search_Key_t(Engine& e) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     if (d.IE_M_CH == 0) return;  // no recorder yet: the keys change, nothing is sent
-    Key_Change_Write(e, 0, d.IE_M_CH, d.IE_Key_Bytes[kKeyBytePage],
-                     d.IE_Key_Bytes[kKeyByteControl], d.IE_Key_Bytes[kKeyByteLayout], 0);
+    Key_Change_Write(e, 0, d.IE_M_CH, d.IE_Key_Bytes[kKeyBytePage], d.IE_Key_Bytes[kKeyByteControl],
+                     d.IE_Key_Bytes[kKeyByteLayout], 0);
 }
 
 }  // namespace vistrel

@@ -35,7 +35,7 @@ constexpr int kKeyByteControl = 2;
 
 // The page's own values, kept across presses.
 struct IE_COM_STRUCT_H {
-    int32_t UI_Main_Doing_Last_IE_Page = 0;  // the page applied last
+    int32_t UI_Main_Doing_Last_IE_Page = 0;   // the page applied last
     int32_t IE_LIVE_CMD = kLayoutFirstSplit;  // layout kept for the live page
     int32_t IE_PB_CMD = 0;                    // layout kept for the playback and backup pages
 };

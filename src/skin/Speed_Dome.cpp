@@ -19,7 +19,9 @@ void Dome(Engine& e, int32_t command, int32_t a, int32_t channel, int32_t key, i
     CMD_Dome_Interface(e, command, a, 0, 0, 0, 0, channel, key, preset, value);
 }
 
-void Dome_Stop(Engine& e, int32_t channel) { Dome(e, 0, 0, channel, -1, 0, kNone); }
+void Dome_Stop(Engine& e, int32_t channel) {
+    Dome(e, 0, 0, channel, -1, 0, kNone);
+}
 
 // A slider slot picked: the drag follows the pointer in key mode 1 or 2.
 void Pick_Slider(Engine& e, int32_t slider, int32_t slot) {
@@ -36,17 +38,38 @@ void Run_Command(Engine& e, int32_t code, int32_t preset) {
         case 0:
             if (d.Dm_Ch != kAllChannels) Dome(e, 5, 0, -1, 0, preset, kNone);
             break;
-        case 1: Dome(e, 4, 0, -1, 0, preset, kNone); break;
-        case 2: Dome(e, 13, 0, -1, 0, preset, kNone); break;
-        case 4: e.yuv2_input.YUV2_Base_EN_Mod = 2; break;
-        case 5: Dome(e, 3, 1, -1, 3, 0, 1); break;
-        case 6: Dome(e, 3, 1, -1, 3, 0, -1); break;
-        case 15: Dome(e, 11, 0, -1, 6, 0, kNone); break;
-        case 16: Dome(e, 12, 0, -1, 7, 0, kNone); break;
-        case 17: Dome(e, 9, 0, -1, 0, 0, kNone); break;
-        case 18: Dome(e, 10, 0, -1, 0, 0, kNone); break;
-        case 21: d.A_Num = d.A_Num == 0 ? kDomePresetPage : 0; break;
-        default: break;  // 3 and 7 to 14 have no action
+        case 1:
+            Dome(e, 4, 0, -1, 0, preset, kNone);
+            break;
+        case 2:
+            Dome(e, 13, 0, -1, 0, preset, kNone);
+            break;
+        case 4:
+            e.yuv2_input.YUV2_Base_EN_Mod = 2;
+            break;
+        case 5:
+            Dome(e, 3, 1, -1, 3, 0, 1);
+            break;
+        case 6:
+            Dome(e, 3, 1, -1, 3, 0, -1);
+            break;
+        case 15:
+            Dome(e, 11, 0, -1, 6, 0, kNone);
+            break;
+        case 16:
+            Dome(e, 12, 0, -1, 7, 0, kNone);
+            break;
+        case 17:
+            Dome(e, 9, 0, -1, 0, 0, kNone);
+            break;
+        case 18:
+            Dome(e, 10, 0, -1, 0, 0, kNone);
+            break;
+        case 21:
+            d.A_Num = d.A_Num == 0 ? kDomePresetPage : 0;
+            break;
+        default:
+            break;  // 3 and 7 to 14 have no action
     }
 }
 

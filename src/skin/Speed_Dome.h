@@ -25,8 +25,7 @@ void Set_UI_Input_Speed_Dome(Engine& e);
 // Output hook for "Mouse_Preset.YUV2": mode toggles, slider picks, commands.
 void Set_UI_Output_Speed_Dome(Engine& e);
 // Release hook for "Mouse_Preset.YUV2"; the engine passes channel -1.
-void Set_UI_Output_other_Speed_Dome(Engine& e, int32_t code, int32_t x, int32_t y,
-                                    int32_t channel);
+void Set_UI_Output_other_Speed_Dome(Engine& e, int32_t code, int32_t x, int32_t y, int32_t channel);
 // The one command path of the dome page. It takes the ten values as the page
 // passes them so that a camera protocol can be put behind it, and for now
 // does nothing.

@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -21,15 +23,36 @@
 
 namespace vistrel::testing {
 
+// The recorder's last log lines, kept for the message of a failed wait.
+struct RecorderLog {
+    static constexpr size_t kLines = 40;
+    std::mutex mutex;
+    std::deque<std::string> lines;
+    void Add(const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (lines.size() == kLines) lines.pop_front();
+        lines.push_back(line);
+    }
+    std::string Text() {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::string text;
+        for (const std::string& line : lines) text += "\n  recorder: " + line;
+        return text;
+    }
+};
+
 struct LiveRig {
+    std::shared_ptr<RecorderLog> log = std::make_shared<RecorderLog>();
     sim::Recorder recorder;
     ManualTimeSource time;
     HeadlessWindow window;
     std::unique_ptr<Engine> engine = std::make_unique<Engine>(time, window);
     Engine& e = *engine;
 
-    static sim::RecorderOptions Options(int fps, int width, int height, bool numbered) {
+    static sim::RecorderOptions Options(int fps, int width, int height, bool numbered,
+                                        std::shared_ptr<RecorderLog> log) {
         sim::RecorderOptions o;
+        o.log = [log](const std::string& line) { log->Add(line); };
         o.numbered_bodies = numbered;
         o.port = 0;
         o.accounts = {{"admin", "1234"}};
@@ -41,7 +64,7 @@ struct LiveRig {
     }
 
     explicit LiveRig(int fps = 25, int width = 0, int height = 0, bool numbered = true)
-        : recorder(Options(fps, width, height, numbered)) {}
+        : recorder(Options(fps, width, height, numbered, log)) {}
 
     // Starts the recorder, the client's services and the connection.
     bool Connect() {
@@ -110,7 +133,7 @@ struct LiveRig {
                       << max_ticks << " ticks: " << pictures << " pictures, " << unreadable
                       << " unreadable, last view " << int(last.split_mode) << "/"
                       << int(last.camera) << ", login state " << e.ilan_pivot[0].login_state
-                      << ", connected " << e.ilan_pivot[0].connected;
+                      << ", connected " << e.ilan_pivot[0].connected << log->Text();
         return false;
     }
 };

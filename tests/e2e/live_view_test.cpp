@@ -27,9 +27,19 @@ void Press_View(LiveRig& rig, int32_t view_code) {
     Key_Change_Write(rig.e, 0, 16, 0, 0, view_code, 0);
 }
 
+// Connects and, once the panel has asked for its opening four-way page,
+// chooses camera 1 as a user would.
+bool Connect_On_Camera_1(LiveRig& rig) {
+    if (!rig.Connect()) return false;
+    for (int t = 0; t < kMaxTicksForPicture && rig.e.UI_Main_Doing.IE_M_CH == 0; ++t) rig.Tick();
+    if (rig.e.UI_Main_Doing.IE_M_CH == 0) return false;
+    Press_View(rig, 0);
+    return true;
+}
+
 TEST(LiveView, TheFirstCameraAppearsCentredWithTheRecordersTime) {
     LiveRig rig;
-    ASSERT_TRUE(rig.Connect());
+    ASSERT_TRUE(Connect_On_Camera_1(rig));
     sim::Strip seen;
     int ticks = 0;
     ASSERT_TRUE(rig.Wait_For_View(0, 0, kMaxTicksForPicture, &seen, &ticks));
@@ -45,7 +55,7 @@ TEST(LiveView, TheFirstCameraAppearsCentredWithTheRecordersTime) {
 
 TEST(LiveView, ASmallPictureIsCentredInItsFrame) {
     LiveRig rig(30, 352, 240);
-    ASSERT_TRUE(rig.Connect());
+    ASSERT_TRUE(Connect_On_Camera_1(rig));
     sim::Strip seen;
     ASSERT_TRUE(rig.Wait_For_View(0, 0, kMaxTicksForPicture, &seen));
     const DRAW_IMAGE_STRUCT_H& d = rig.e.draw_image;
@@ -61,7 +71,7 @@ TEST(LiveView, ASmallPictureIsCentredInItsFrame) {
 
 TEST(LiveView, ARecorderThatDoesNotNumberItsBodiesStreamsToo) {
     LiveRig rig(25, 0, 0, /*numbered=*/false);
-    ASSERT_TRUE(rig.Connect());
+    ASSERT_TRUE(Connect_On_Camera_1(rig));
     sim::Strip seen;
     ASSERT_TRUE(rig.Wait_For_View(0, 0, kMaxTicksForPicture, &seen));
     Press_View(rig, kViewCodeSplitFour | 6);  // the sixteen-way page
@@ -70,7 +80,7 @@ TEST(LiveView, ARecorderThatDoesNotNumberItsBodiesStreamsToo) {
 
 TEST(LiveView, SwitchingViewsShowsOnlyTheNewViewAfterwards) {
     LiveRig rig;
-    ASSERT_TRUE(rig.Connect());
+    ASSERT_TRUE(Connect_On_Camera_1(rig));
     sim::Strip seen;
     ASSERT_TRUE(rig.Wait_For_View(0, 0, kMaxTicksForPicture, &seen));
 

@@ -38,8 +38,8 @@ TEST_F(ProtocolTest, LogsInCompletesTheSessionAndReadsTheMachineType) {
     EXPECT_EQ(Text_At(session, kInetModelTextAt), "[N] 6008");
     EXPECT_EQ(get_u32le(session.second_reply + kInetVideoStdAt), 1u);  // 25 fps: not 0
 
-    EXPECT_EQ(f.e.standins.IE_UI_Conn_Init.args[0], 8);
-    EXPECT_EQ(f.e.standins.IE_UI_Conn_Init.args[1], 1);
+    EXPECT_EQ(f.e.UI_Main_Doing.IE_M_CH, 8);
+    EXPECT_EQ(f.e.UI_Main_Doing.IE_Logo, 1);
     EXPECT_EQ(f.e.max_channels, 8);
     EXPECT_EQ(f.e.icmd.mach_alt_flag, 1u);
     EXPECT_EQ(INET_Mach_Type_Word(f.e, kMachSecondaryChannelAt), 0u);
@@ -83,8 +83,8 @@ TEST_F(ProtocolTest, AViewChangeAtTheRecorderIsFollowedByThePanel) {
     EXPECT_EQ(icmd.live_block.split_mode, 1u);
     EXPECT_EQ(icmd.live_block.channel, 6u);
     EXPECT_EQ(icmd.use_mode, kUseLive);
-    EXPECT_GE(f.e.standins.IE_DOING_Set.count, 1);
-    EXPECT_EQ(f.e.standins.IE_DOING_Set.args[1], 4);
+    EXPECT_EQ(f.e.UI_Main_Doing.IE_DOING, 17) << "the panel shows channels 5 to 8";
+    EXPECT_EQ(f.e.UI_Main_Doing.IE_CH2, 1);
 }
 
 TEST_F(ProtocolTest, AReadOfTheRecorderIsAnsweredWithTheLiveBlock) {
@@ -108,7 +108,7 @@ TEST_F(ProtocolTest, AWrongPasswordEndsInAClearFault) {
     Start_Recorder();
     Connect("ad", "8");
     ASSERT_TRUE(Tick_Until([this] { return rec.fault != kIlanFaultNone; }, 300));
-    EXPECT_EQ(rec.fault, kIlanFaultConnectionLost);
+    EXPECT_EQ(rec.fault, kIlanFaultLoginRefused);
     EXPECT_EQ(rec.session_number, 0u);
     EXPECT_EQ(rec.socket, 0);
     EXPECT_EQ(recorder->Stats().logins_refused, 1u);

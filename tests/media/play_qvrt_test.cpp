@@ -85,5 +85,33 @@ TEST(PlayQvrtTest, UnitsGetABuiltHeadAndAudioGoesToTheAudioBuffer) {
     EXPECT_EQ(f.e.cover_display_vout, 0) << "a serial gap stops drawing until the next key frame";
 }
 
+TEST(PlayQvrtTest, OnlyAGapInTheSerialsStopsDrawing) {
+    struct Case {
+        const char* what;
+        uint32_t serials[3];
+        int display;
+    };
+    const Case cases[] = {
+        {"serials in a row", {1, 2, 3}, 1},
+        {"wrapping at 1024", {1022, 1023, 0}, 1},
+        {"a unit put back and seen again", {1, 1, 2}, 1},
+        {"a unit missing", {1, 3, 4}, 0},
+    };
+    for (const Case& c : cases) {
+        PlayFixture f;
+        f.Player().qvrt_serial = c.serials[0] - 1;
+        for (uint32_t serial : c.serials) {
+            Unit_Fields video;
+            video.rate_code = 500 | (serial << 17);
+            f.Push(Unit(video));
+            VIDO_HEAD_STRUCT_H head;
+            ASSERT_EQ(Play_Qvrt_Unit(f.e, f.Player(), head), kQvrtUnitReady) << c.what;
+            // The player takes the unit; a put-back one stays where it is.
+            f.Player().video.read = f.Player().video.write;
+        }
+        EXPECT_EQ(f.e.cover_display_vout, c.display) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace vistrel

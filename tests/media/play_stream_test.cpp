@@ -275,6 +275,68 @@ TEST_F(PlayStreamTest, FramesFarAheadAreShownAtOnceAndNearOnesWait) {
     EXPECT_EQ(Shown(), 3u) << "within 15 ms of its time it is shown";
 }
 
+TEST(PlayPresentTest, AFrameWaitsForItsTimeUnlessItIsFarAheadOrOnChannel16) {
+    struct Case {
+        const char* what;
+        uint32_t use_mode;
+        uint32_t channel;
+        uint32_t ahead_ms;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"due now", kUseModeLive, 0, 0, true},
+        {"within 15 ms", kUseModeLive, 3, 15, true},
+        {"16 ms ahead", kUseModeLive, 3, 16, false},
+        {"just under 10 s ahead", kUseModeLive, 15, 9999, false},
+        {"10 s ahead: a clock jump", kUseModeLive, 15, 10000, true},
+        {"channel 16 never waits", kUseModeLive, 16, 5000, true},
+        {"remote playback waits however far ahead", kUseModePlayback, 0, 20000, false},
+        {"remote playback, due", kUseModePlayback, 0, 10, true},
+    };
+    for (const Case& c : cases) {
+        PlayFixture g;
+        g.Command().use_mode = c.use_mode;
+        g.time.advance_ms(1000);
+        PLAY_PIVOT_STRUCT_H& p = g.Player();
+        p.cur_channel = c.channel;
+        p.dec_len = 100;
+        p.ack = 55;
+        p.chan[c.channel].due_ms = Play_Channel_Ms(g.e, c.channel) + c.ahead_ms;
+        EXPECT_EQ(INet_Play_Video(g.e, p, 0), 1) << c.what;
+        EXPECT_EQ(p.dec_len == 0, c.shown) << c.what;
+        EXPECT_EQ(g.Info().ack_tag, c.shown ? 55u : 0u) << c.what;
+        EXPECT_EQ(p.first_channel, c.shown ? int32_t(c.channel) : -1) << c.what;
+    }
+}
+
+TEST_F(PlayStreamTest, ANewPlaybackRequestRestartsTheTiming) {
+    f.Command().use_mode = kUseModePlayback;
+    Unit_Fields key = Key();
+    key.stream_kind = kStreamKindPlayback;
+    Feed(key);
+    ASSERT_EQ(Shown(), 1u);
+    f.time.advance_ms(3000);
+    Tick();
+    // Late frames in playback are due one interval from now.
+    Unit_Fields late = Next();
+    late.stream_kind = kStreamKindPlayback;
+    Feed(late);
+    EXPECT_EQ(P().chan[0].due_ms, Play_Channel_Ms(e, 0) + 40);
+    EXPECT_EQ(Shown(), 1u) << "it waits for that interval";
+    f.time.advance_ms(40);
+    Tick();
+    ASSERT_EQ(Shown(), 2u);
+
+    f.time.advance_ms(500);
+    ++f.Command().send_sequence;  // play, pause or a new time was asked for
+    Unit_Fields next = Next();
+    next.stream_kind = kStreamKindPlayback;
+    Feed(next);
+    EXPECT_EQ(P().play_id, f.Command().send_sequence);
+    EXPECT_EQ(Play_Channel_Ms(e, 0), 0u) << "the channel clocks started again";
+    EXPECT_EQ(P().chan[0].due_ms, 40u);
+}
+
 TEST_F(PlayStreamTest, PlaybackShowsOnlyThePlaybackCamera) {
     f.Command().use_mode = kUseModePlayback;
     f.Command().playback_block.channel = 2;

@@ -123,14 +123,21 @@ TEST(Disconnect, DropsLoginAndAddressButKeepsTheSocketForTheNextConnect) {
     EXPECT_EQ(f.e.standins.qvrt_socket_close.count, 1);
 }
 
-TEST(Connect, AnAddressThatIsNeitherNameNorNumberFailsAndLeavesTheRecordUnconnected) {
-    EngineFixture f;
-    testing::Start_Protocol(f.e);
-    ILAN_PIVOT_STRUCT_H& rec = f.e.ilan_pivot[0];
-    EXPECT_EQ(ILAN_Socket_Connect(f.e, rec, "no such host.invalid", 9600, 0), -1);
-    EXPECT_EQ(rec.sub_state, 0u);
-    EXPECT_EQ(rec.socket, 0);
-    EXPECT_EQ(rec.fault, kIlanFaultConnectFailed);
+TEST(Connect, AnAddressThatIsNeitherNameNorNumberOrAPortOutOfRangeFails) {
+    struct Case {
+        const char* address;
+        uint32_t port;
+    };
+    for (const Case& c : {Case{"no such host.invalid", 9600}, Case{"127.0.0.1", 70000}}) {
+        SCOPED_TRACE(c.address);
+        EngineFixture f;
+        testing::Start_Protocol(f.e);
+        ILAN_PIVOT_STRUCT_H& rec = f.e.ilan_pivot[0];
+        EXPECT_EQ(ILAN_Socket_Connect(f.e, rec, c.address, c.port, 0), -1);
+        EXPECT_EQ(rec.sub_state, 0u);
+        EXPECT_EQ(rec.socket, 0);
+        EXPECT_EQ(rec.fault, kIlanFaultConnectFailed);
+    }
 }
 
 TEST(Connect, ARefusedPortFailsAndNoLoginIsSent) {

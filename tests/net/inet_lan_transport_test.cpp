@@ -205,6 +205,53 @@ TEST_F(TransportTest, TheRecorderClosingTheConnectionIsNoticedAndNothingMoreIsSe
     EXPECT_EQ(rec.reply_pending, 0u);
 }
 
+TEST_F(TransportTest, TheRecorderClosingInsteadOfAnsweringTheLoginRefusesIt) {
+    Timer1_Service(f.e, rec);
+    ASSERT_TRUE(peer.Read_Packet().has_value());
+    peer.Close();
+    Read_Until_Lost();
+    EXPECT_EQ(rec.fault, kIlanFaultLoginRefused);
+    EXPECT_EQ(rec.socket, 0);
+    EXPECT_EQ(rec.login_state, kLoginNone);
+    ASSERT_FALSE(diagnostics.empty());
+    EXPECT_NE(diagnostics.back().find("refused the login"), std::string::npos);
+}
+
+TEST_F(TransportTest, ALateLoginAnswerAfterADisconnectDoesNotBringTheSessionBack) {
+    Timer1_Service(f.e, rec);
+    ASSERT_TRUE(peer.Read_Packet().has_value());
+    ILAN_Disconnect(f.e, rec);
+    peer.Send(Answer(Packet(1, kSession)));
+    for (int i = 0; i < 50; ++i) {
+        chk_recv(f.e);
+        Parse();
+        Timer1_Service(f.e, rec);
+        Pause_Ms(1);
+    }
+    EXPECT_EQ(rec.login_state, kLoginNone);
+    EXPECT_EQ(rec.session_number, 0u);
+    EXPECT_EQ(rec.rcv_buf.used, 0u);
+    EXPECT_EQ(Queued(), 0u);  // no first connect
+    EXPECT_TRUE(peer.Quiet());
+    EXPECT_TRUE(diagnostics.empty());
+}
+
+TEST_F(TransportTest, RecordsBeforeTheLoginAnswerAreNotActedOn) {
+    Timer1_Service(f.e, rec);
+    ASSERT_TRUE(peer.Read_Packet().has_value());
+    // A second connect reply for session 0, the number the record holds
+    // before its login answer.
+    Bytes body(32 + 256, 0);
+    put_u32le(&body[4], kInetSecondConnect);
+    put_u32le(&body[32], 16);
+    Deliver(Answer(Packet(5, 0, Record(kInetTag, body))));
+    Parse();
+    EXPECT_EQ(rec.connected, 0u);
+    EXPECT_EQ(rec.login_state, kLoginSent);
+    EXPECT_EQ(Queued(), 0u);  // no machine-type request
+    EXPECT_EQ(rec.reply_pending, 0u);
+}
+
 TEST_F(TransportTest, AUserKeyTooLongForItsFieldRefusesTheLoginWithAReason) {
     std::strcpy(rec.user_id, "abcdefghijkl");
     std::strcpy(rec.password, "0123456789");

@@ -27,8 +27,12 @@ std::vector<Delivery>* g_deliveries = nullptr;
 uint8_t g_buf_a[64];
 uint8_t g_buf_b[2048];
 
-void Read_A(Engine&) { g_deliveries->push_back({"AAAA", {g_buf_a, g_buf_a + 8}}); }
-void Read_B(Engine&) { g_deliveries->push_back({"BBBB", {g_buf_b, g_buf_b + 8}}); }
+void Read_A(Engine&) {
+    g_deliveries->push_back({"AAAA", {g_buf_a, g_buf_a + 8}});
+}
+void Read_B(Engine&) {
+    g_deliveries->push_back({"BBBB", {g_buf_b, g_buf_b + 8}});
+}
 
 // Builds one service record; a check sum of ~0 asks for the correct one.
 std::vector<uint8_t> Record(const char (&tag)[5], std::vector<uint8_t> body,
@@ -128,7 +132,9 @@ TEST_F(RegistryTest, ShortTailsAreNotReadAsRecords) {
     EXPECT_EQ(deliveries.size(), 1u);
 }
 
-int32_t Count_Write(Engine&, LAN_ENTRY_STRUCT_H* request) { return static_cast<int32_t>(request->p1); }
+int32_t Count_Write(Engine&, LAN_ENTRY_STRUCT_H* request) {
+    return static_cast<int32_t>(request->p1);
+}
 
 TEST(Registry, LookupsFindTheLowestSlotAndAFullTableIgnoresRegistrations) {
     EngineFixture f;

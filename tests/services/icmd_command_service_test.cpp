@@ -131,17 +131,16 @@ TEST_F(IcmdTest, ALiveWriteMovesThePanelUnlessTheRecorderUsesTheSecondaryChannel
     Set_Role(1);
     Arrive(Icmd_Record(kSession, kIcmdWrite, kModeLive, kUseLive, Live_Body(1, 4, 3, 0)));
     EXPECT_EQ(state.use_mode, kUseLive);
-    EXPECT_EQ(f.e.standins.IE_DOING_Set.count, 1);
-    EXPECT_EQ(f.e.standins.IE_DOING_Set.args[0], 1);
-    EXPECT_EQ(f.e.standins.IE_DOING_Set.args[1], 4);
-    EXPECT_EQ(f.e.standins.IE_DOING_Set.args[2], 3);
+    // Split mode 1 from channel 4: the panel shows the page of channels 5 to 8.
+    EXPECT_EQ(f.e.UI_Main_Doing.IE_DOING, 17);
+    EXPECT_EQ(f.e.UI_Main_Doing.IE_CH2, 1);
     // With one connection a Live write is not echoed back to its sender.
     EXPECT_TRUE(Take_Queued().empty());
 
     put_u32le(f.e.inet.INET_Mach_Type + kMachSecondaryChannelAt, 1);
     Arrive(Icmd_Record(kSession, kIcmdWrite, kModeLive, kUseLive, Live_Body(0, 0, 2, 0)));
     EXPECT_EQ(state.live_block.channel, 2u);
-    EXPECT_EQ(f.e.standins.IE_DOING_Set.count, 1);
+    EXPECT_EQ(f.e.UI_Main_Doing.IE_DOING, 17) << "the panel did not follow";
 }
 
 TEST_F(IcmdTest, ASetupWriteFromARoleOneOrTwoSessionIsAnsweredWithABack) {
@@ -189,6 +188,7 @@ TEST_F(IcmdTest, BodiesTooShortForTheirBlockAndUnknownCodesChangeNothing) {
     Arrive(Icmd_Record(kSession, kIcmdWrite, kModeLive, kUsePlayback, Bytes(20, 0xFF)));
     Arrive(Icmd_Record(kSession, 8, kModeLive, kUsePlayback, Live_Body(3, 0, 0, 0)));
     Arrive(Icmd_Record(kSession, kIcmdWrite, 0x2000, kUsePlayback, Live_Body(3, 0, 0, 0)));
+    Arrive(Icmd_Record(kSession, kIcmdRead, 0x2000, kUsePlayback, {}));  // no answer either
     Arrive(Icmd_Record(kSession + 1, kIcmdWrite, kModeLive, kUsePlayback, Live_Body(3, 0, 0, 0)),
            kSession);
     EXPECT_EQ(std::memcmp(&before, &state.live_block, sizeof before), 0);

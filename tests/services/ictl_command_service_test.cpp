@@ -83,6 +83,15 @@ TEST_F(IctlTest, TheMachineTypeRecordLandsWholeAndItsWordsAreRead) {
     EXPECT_EQ(Find_Ctrl_Name_Pivot(f.e, "INet_Mach_Type_Data_W")->stored, 1u);
 }
 
+TEST_F(IctlTest, TheMachineTypeCountsAsReceivedOnlyWhenWholeUnderEitherName) {
+    EXPECT_FALSE(INET_Mach_Type_Received(f.e));
+    Arrive(By_Name("INet_Mach_Type_Data_W", Bytes(959, 0x11), 1));
+    EXPECT_FALSE(INET_Mach_Type_Received(f.e));
+    Arrive(By_Name("INet_Mach_Type_Data_R", Bytes(960, 0x11), 1));
+    EXPECT_TRUE(INET_Mach_Type_Received(f.e));
+    EXPECT_EQ(INET_Mach_Type_Word(f.e, kMachSecondaryChannelAt), 0x11111111u);
+}
+
 TEST_F(IctlTest, AByAddressPacketChangesNothing) {
     Arrive(By_Name("INet_ACK_R", {9, 9, 9, 9}, 1, kIctlTypeAddr));
     EXPECT_EQ(get_u32le(f.e.ictl.INet_ACK), 0u);

@@ -100,17 +100,20 @@ TEST_F(InetTest, TheSecondReplySetsUpTheSessionAndAsksForTheMachineType) {
     EXPECT_EQ(session.second_reply[12 + 31], 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(session.second_reply + 12)),
               "[OS] " + std::string(26, 'v'));
-    EXPECT_EQ(f.e.standins.IE_UI_Conn_Init.count, 1);
-    EXPECT_EQ(f.e.standins.IE_UI_Conn_Init.args[0], 16);
-    EXPECT_EQ(f.e.standins.IE_UI_Conn_Init.args[1], 1);
-    EXPECT_EQ(f.e.standins.IE_UI_Conn_Init.args[2], 0);
+    // The panel is set up for the recorder: its channel count and logo, the live page.
+    EXPECT_EQ(f.e.UI_Main_Doing.IE_M_CH, 16);
+    EXPECT_EQ(f.e.UI_Main_Doing.IE_Logo, 1);
+    EXPECT_EQ(f.e.UI_Main_Doing.IE_Page2, 0);
+    EXPECT_EQ(f.e.UI_Main_Doing.IE_Page[0], 1);
     EXPECT_EQ(f.e.max_channels, 16);
     EXPECT_EQ(f.e.frame_init_flag, 1);
     EXPECT_EQ(f.e.icmd.mach_alt_flag, 1u);  // "[N] 6008"
 
+    // First the panel's opening view (an ICMD write), then the request.
     auto records = Take_Queued();
-    ASSERT_EQ(records.size(), 1u);
-    const Bytes& r = records[0];
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(std::memcmp(&records[0][4], "ICMD", 4), 0);
+    const Bytes& r = records[1];
     ASSERT_EQ(r.size(), 64u + 256u + 960u);  // exactly one full payload
     EXPECT_EQ(std::memcmp(&r[4], "ICTL", 4), 0);
     EXPECT_EQ(get_u32le(&r[32]), kSession);

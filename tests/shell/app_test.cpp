@@ -192,6 +192,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(recorder->Stats().logins > logins, kPictureTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, kPictureTimeoutMs);
 
+        // The recorder dropping the connection is shown, not hidden behind a live label.
+        recorder->Drop_Connections();
+        QTRY_COMPARE_WITH_TIMEOUT(app.w().label_time->text(), QString("Disconnect !"),
+                                  kPictureTimeoutMs);
+        QCOMPARE(app.e().ilan_pivot[0].sub_state, 0u);
+        app.w().Refresh_Btn->click();
+        QCOMPARE(app.w().label_time->text(), QString("Connecting ..."));
+        QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, kPictureTimeoutMs);
+
         // Full screen while connected; Esc brings the view back into the window.
         QWidget* home = app.w().SplitView->parentWidget();
         app.w().FullScreen_Btn->click();
@@ -366,12 +375,17 @@ private Q_SLOTS:
     }
 
     void aDragAcrossCellsOfOneGridKeyRepeatsThePressOnEachCell() {
+        auto recorder = Start_Recorder();
+        QVERIFY(recorder);
         QTemporaryDir dir;
+        QVERIFY(Write_All(dir.filePath("Dvr.ini"), List_With({Sim_Entry(*recorder, "Sim")})));
         App app(dir.path());
         if (app.locations.skin_file.empty()) QSKIP("the shipped skin is not built");
-        QTRY_VERIFY(app.e().yuv2_paint.paints > 0);  // the skin is loaded and painted
         Engine& e = app.e();
-        for (int32_t& key : e.UI_Main_Doing.IE_CH_A) key = 0;  // all cameras pressable
+        // Connected, the panel shows its tabs and the 16 camera keys.
+        app.Choose(0);
+        QTRY_COMPARE_WITH_TIMEOUT(e.max_channels, 16, kPictureTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(Get_Cur(e, 47, 70, nullptr).element >= 0, kPictureTimeoutMs);
         // Three cells of the camera key (one grid key) and a point on another key.
         const QPointF cells[] = {{29.5, 127.5}, {67.5, 127.5}, {104.5, 127.5}};
         const Mouse_MOV_Image_STRUCT_H first = Get_Cur(e, 29, 127, nullptr);
@@ -406,6 +420,25 @@ private Q_SLOTS:
         Send_Mouse(view, QEvent::MouseMove, cells[2], Qt::NoButton);
         QCOMPARE(e.UI_Main_Doing.IE_CH, 0);
         QCOMPARE(e.yuv2_input.Mov.instance, first.instance + 2);
+    }
+
+    void aClickOnAPanelKeyChangesWhatTheRecorderStreams() {
+        auto recorder = Start_Recorder();
+        QVERIFY(recorder);
+        QTemporaryDir dir;
+        QVERIFY(Write_All(dir.filePath("Dvr.ini"), List_With({Sim_Entry(*recorder, "Sim")})));
+        App app(dir.path());
+        if (app.locations.skin_file.empty()) QSKIP("the shipped skin is not built");
+        Engine& e = app.e();
+        app.Choose(0);
+        QTRY_COMPARE_WITH_TIMEOUT(e.max_channels, 16, kPictureTimeoutMs);
+        const QPointF nine(85.5, 393.5);  // the "Nine 1-9" layout key
+        QTRY_VERIFY_WITH_TIMEOUT(Get_Cur(e, 85, 393, nullptr).element >= 0, kPictureTimeoutMs);
+        QWidget* view = app.w().ControlView;
+        Send_Mouse(view, QEvent::MouseButtonPress, nine, Qt::LeftButton);
+        Send_Mouse(view, QEvent::MouseButtonRelease, nine, Qt::NoButton);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder->Live_Block().split_mode, 2u, kPictureTimeoutMs);
+        QCOMPARE(recorder->Live_Block().split_first, 0u);
     }
 
     void aFinishedBackupRevealsTheBackupFolder() {

@@ -1,12 +1,16 @@
 // The DVR list window and its file, on real files in a temporary folder.
 #include <sys/resource.h>
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <csignal>
 #include <cstring>
@@ -229,6 +233,45 @@ private Q_SLOTS:
         f.doc.Exit_Set_Cells();
         QCOMPARE(f.owner.selected, 0);
         QCOMPARE(f.owner.connects_to_first, 0);
+    }
+
+    void aDroppedUrlShowsAnUntitledRowUntilTheNextRebuild() {
+        List_Fixture f;
+        f.Open();
+        for (const char* n : {"A", "B"}) Add(f, Make_Entry(n, "10.0.0.1", 80, "u", ""));
+        const DVR_SETUP_ALL_STRUCT_H before = f.doc.Working();
+        f.doc.show();
+        QMimeData mime;
+        mime.setUrls({QUrl("http://10.0.0.9/")});
+        QWidget* viewport = f.doc.tableView->viewport();
+        const QRect second = f.doc.tableView->visualRect(f.doc.tableView->model()->index(1, 0));
+        const QPointF between(second.center().x(), second.top() + 1);  // between rows 0 and 1
+        QDragEnterEvent enter(between.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(between, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(f.doc.tableView->rowCount(), 3);
+        QCOMPARE(f.doc.tableView->item(1, 1)->text(), QString("Untitled Device"));
+        QCOMPARE(f.doc.Selected_Table_Row(), 1);
+        QCOMPARE(f.doc.nameField->text(), QString("Untitled Device"));
+        QCOMPARE(f.doc.port_Field->text(), QString("80"));
+        QVERIFY(!Dvr_Entries_Differ(f.doc.Working(), before));
+        f.doc.Re_Paint_Cells();
+        QCOMPARE(f.doc.tableView->rowCount(), 2);
+        // Anything else dragged in is refused.
+        QMimeData text;
+        text.setText("not a url");
+        QDragEnterEvent refused(between.toPoint(), Qt::CopyAction, &text, Qt::LeftButton,
+                                Qt::NoModifier);
+        QApplication::sendEvent(viewport, &refused);
+        QVERIFY(!refused.isAccepted());
+        QDropEvent other(between, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &other);
+        QCOMPARE(f.doc.tableView->rowCount(), 2);
+        f.doc.hide();
     }
 
     void passwordsGoToTheStoreAndTheFileHoldsZeros() {

@@ -122,7 +122,7 @@ TEST(SkinInput, APressCopiesTheInputToTheOutputAsTheLettersSay) {
         {"constant to array entry n - 1", "5#CA", "IE_CH#ADN", 2, [](UI_MAIN_DOING_STRUCT_H&) {},
          [](const UI_MAIN_DOING_STRUCT_H& d) {
              EXPECT_EQ(d.IE_CH_A[1], 5);
-             EXPECT_EQ(d.IE_CH_A[0], 0);
+             EXPECT_EQ(d.IE_CH_A[4], 0);
          }},
         {"scalar to scalar, input reset by Z", "IE_ST#SDZ", "IE_ST2#SD", 1,
          [](UI_MAIN_DOING_STRUCT_H& d) { d.IE_ST = 7; },
@@ -183,7 +183,8 @@ TEST(SkinInput, APressCopiesTheInputToTheOutputAsTheLettersSay) {
         const Mouse_MOV_Image_STRUCT_H hit = Get_Cur(t.e, x, 24, nullptr);
         ASSERT_EQ(hit.element, 2);
         ASSERT_EQ(hit.instance, c.instance);
-        Form_Search_Key(t.e, 1, x, 24, "IE_KeyForm.YUV2");
+        // The key's own action, without the page hooks that act on the result.
+        LinK_I_O_Search_Key(t.e, hit);
         c.check(t.e.UI_Main_Doing);
     }
 }
@@ -212,18 +213,18 @@ TEST(SkinInput, APressActsOnTheKeyAndItsDirectChildrenThenRunsThePageHooks) {
     EXPECT_EQ(d.IE_CH, 1);
     EXPECT_EQ(d.IE_Logo, 11) << "the child acts with the same instance";
     EXPECT_EQ(d.IE_ST2, 0) << "grandchildren do not";
-    EXPECT_EQ(t.e.standins.Set_UI_Input_Speed_Dome.count, 1);
-    EXPECT_EQ(t.e.standins.Set_UI_Input_IE_COM.count, 1);
-    EXPECT_EQ(t.e.standins.Set_UI_Output_IE_COM.count, 1);
-    EXPECT_EQ(t.e.standins.Set_UI_Output_IE_COM.args[0], 0);
+    // The hooks ran: the main page applied its state (channel keys 0 while
+    // unconnected) and the month page was called after it; the dome's output
+    // hook was not (its mode toggle would have cleared MOD).
+    EXPECT_EQ(d.IE_CH_A[4], 0);
     EXPECT_EQ(t.e.standins.Set_UI_Output_Month.count, 1);
-    EXPECT_EQ(t.e.standins.Set_UI_Output_Speed_Dome.count, 0);
+    EXPECT_EQ(t.e.speed_dome.List_SD_MOD, 0);
     EXPECT_EQ(t.e.yuv2_paint.Bef_Mov.element, 0);
 
     // A press beside every key runs no hook but still asks for a repaint.
     t.e.yuv2_paint.Bef_Mov = {5, 5};
     Form_Search_Key(t.e, 1, 2, 2, "IE_KeyForm.YUV2");
-    EXPECT_EQ(t.e.standins.Set_UI_Output_IE_COM.count, 1);
+    EXPECT_EQ(t.e.standins.Set_UI_Output_Month.count, 1);
     EXPECT_EQ(t.e.yuv2_paint.Bef_Mov.element, 0);
     EXPECT_EQ(t.e.yuv2_paint.Bef_Mov.instance, 0);
 }
@@ -239,16 +240,19 @@ TEST(SkinInput, TheSkinNameChoosesTheHooksAndGuardsTheDispatch) {
         Form_Search_Key(t.e, 1, 32, 24, name);
         Form_Search_Key(t.e, 0, 2, 2, name);
     }
-    EXPECT_EQ(t.e.standins.Set_UI_Input_IE_COM.count, 0);
+    EXPECT_EQ(t.e.standins.Set_UI_Output_Month.count, 0);
     EXPECT_EQ(t.e.standins.Set_UI_Output_other_Month.count, 0);
 
     // Other names search their own (absent) list: the release finds no key.
+    t.e.UI_Main_Doing.MOD = 3;
     Set_UI_Output(t.e, 0, 0, "Mouse_Preset.YUV2");
+    EXPECT_EQ(t.e.speed_dome.List_SD_MOD, 3) << "the dome's output hook ran";
     Set_UI_Output_other(t.e, 1, 2, 3, "Mouse_Preset.YUV2");
-    EXPECT_EQ(t.e.standins.Set_UI_Output_Speed_Dome.count, 1);
-    EXPECT_EQ(t.e.standins.Set_UI_Output_other_Speed_Dome.args[3], -1);
+    EXPECT_EQ(t.e.UI_Main_Doing.MOD, 0) << "the dome's release hook ran";
+    EXPECT_EQ(t.e.UI_Main_Doing.SD_Mouse, 2);
+    EXPECT_EQ(t.e.standins.Set_UI_Output_Month.count, 0);
     Set_UI_Output(t.e, 0, 0, "Other.YUV2");
-    EXPECT_EQ(t.e.standins.Set_UI_Output_IE_COM.count, 0);
+    EXPECT_EQ(t.e.standins.Set_UI_Output_Month.count, 0);
     Set_UI_Input(t.e, 0, 0, "ToolBar_BK.YUV2");
     EXPECT_EQ(t.e.UI_Main_Doing.ItemIndex, -1);
     Set_UI_Output_other(t.e, 0, 4, 5, "Month_Iphone.YUV2");
@@ -284,7 +288,6 @@ TEST(SkinInput, AReleaseRunsTheReleaseHooksOffKeysOnSetOutputsAndInMagnifierMode
         t.e.yuv2_paint.Bef_Mov = {1, 1};
         Form_Search_Key(t.e, 0, c.x, 24, "IE_KeyForm.YUV2");
         EXPECT_EQ(t.e.standins.Set_UI_Output_other_Month.count, c.hooks);
-        EXPECT_EQ(t.e.standins.Set_UI_Output_other_IE_COM.count, c.hooks);
         if (c.hooks > 0) {
             EXPECT_EQ(t.e.yuv2_paint.Dont_Paint_UI_EN, 0);
             EXPECT_EQ(t.e.yuv2_paint.Bef_Mov.element, -2);
@@ -309,7 +312,8 @@ struct Ticking_Panel {
         s.Add_Key(Key("Other", "Other", 20, 0, "1#CS", "IE_Logo#SD"));
         t.Load(s);
     }
-    int Presses() const { return t.e.standins.Set_UI_Output_IE_COM.count; }
+    // The main skin's output hooks end with the month page's.
+    int Presses() const { return t.e.standins.Set_UI_Output_Month.count; }
 };
 
 TEST(SkinInput, AHeldRepeatingKeyRepeatsAboutOneAndAHalfSecondsAfterThePressThenEvery120To150Ms) {

@@ -1,6 +1,8 @@
 #include "skin_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace vistrel::testing {
 
@@ -11,6 +13,10 @@ SkinFixture::SkinFixture() {
     };
     e.YUV_ptr = f.window.Panel_Pixels();
     Init_UI_Main_Doing(e);
+    // The main page starts its channel and split keys hidden (-1), which
+    // makes keys bound to them unpressable; open them as a connected panel would.
+    std::fill(std::begin(e.UI_Main_Doing.IE_CH_A), std::end(e.UI_Main_Doing.IE_CH_A), 0);
+    std::fill(std::begin(e.UI_Main_Doing.IE_CH2_A), std::end(e.UI_Main_Doing.IE_CH2_A), 0);
 }
 
 std::string SkinFixture::Temp_Path(const char* suffix) {

@@ -128,6 +128,16 @@ const Scene kScenes[] = {
          p.hover(Key_Index(p.f.e, "ChKeys"), 7);
      },
      0x362a61665eca465full},
+    {"setup",
+     [](Panel_Render& p) {
+         p.connected(16);
+         UI_MAIN_DOING_STRUCT_H& d = p.f.e.UI_Main_Doing;
+         d.IE_Page2 = 3;
+         const int32_t tabs[4] = {0, 0, 0, 1};
+         for (int i = 0; i < 4; ++i) d.IE_Page[i] = tabs[i];
+         for (int32_t& c : d.IE_CH_A) c = -1;
+     },
+     0x4b5f6b9b0d74f148ull},
     {"calendar_pick",
      [](Panel_Render& p) {
          Playback_Page(p);

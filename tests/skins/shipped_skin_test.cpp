@@ -75,6 +75,15 @@ TEST(ShippedSkin, BindsEveryVariableOfTheMainPageAndTheCalendar) {
     for (const char* name : wanted) EXPECT_TRUE(used.count(name)) << name << " is not bound";
 }
 
+TEST(ShippedSkin, BuilderKnowsTheEnginesBindingTable) {
+    // The builder checks names against its own copy of the table (it runs
+    // before the engine is built); the copy must be the engine's table.
+    EXPECT_EQ(skinart::Binding_Name_Count(), kUiMainDoingLinks);
+    for (int i = 0; i < kUiMainDoingLinks; ++i)
+        EXPECT_TRUE(skinart::Is_Binding_Name(UI_Main_Doing_Link[i].name))
+            << UI_Main_Doing_Link[i].name;
+}
+
 TEST(ShippedSkin, LoadsAndLinksEveryKey) {
     Panel_Render p;
     ASSERT_TRUE(p.load(VISTREL_SKIN_FILE));

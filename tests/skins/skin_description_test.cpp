@@ -164,6 +164,28 @@ TEST(SkinBuild, LaysSheetsOutBesideTheBackground) {
     EXPECT_EQ(s.keys[2].input, "16#CS");
 }
 
+TEST(SkinBuild, FadeOnlyWhereAsked) {
+    Typesetter type(VISTREL_SKIN_FONT, VISTREL_SKIN_FONT_BOLD);
+    for (int fade : {0, 1, 3}) {
+        Skin_Description d;
+        std::string error;
+        const std::string text =
+            fade ? Replace(kGood, "art=keys", "fade=" + std::to_string(fade) + " art=keys") : kGood;
+        ASSERT_TRUE(Parse_Description(text, d, error)) << error;
+        Skin_File s;
+        ASSERT_TRUE(Build_Skin(d, type, s, error)) << error;
+        const Image_Record& k = s.images[1];
+        // The even pixel of every pair carries U in its high byte.
+        for (int y = 0; y < k.cell_height; ++y)
+            for (int x = 0; x < 2 * k.cell_width; x += 2) {
+                const uint16_t even = s.pixels[size_t(k.sheet_y + y) * 512 + size_t(k.sheet_x + x)];
+                ASSERT_EQ((even >> 8) & 3, fade) << "pixel " << x << "," << y;
+            }
+        // The background is never faded.
+        EXPECT_EQ((s.pixels[size_t(30) * 512 + 10] >> 8) & 3, 0);
+    }
+}
+
 TEST(SkinBuild, RefusesSheetsThatDoNotFitAndMissingFonts) {
     Skin_Description d;
     std::string error;
