@@ -1,7 +1,6 @@
 // vistrel-cli render-skin: loads a skin, sets panel variables, optionally
 // hovers or presses a point, paints the panel and writes it as a PNG, so the
 // panel can be looked at without the desktop application.
-#include <png.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/png_writer.h"
 #include "core/engine.h"
 #include "core/headless_window.h"
 #include "core/time_source.h"
@@ -166,35 +166,6 @@ bool Apply_Set(Engine& e, const std::string& text) {
     }
 }
 
-bool Write_Png(const char* path, const uint8_t* rgba, int32_t width, int32_t height) {
-    std::FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) {
-        std::fprintf(stderr, "render-skin: cannot write %s: %s\n", path, std::strerror(errno));
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    std::vector<png_bytep> rows(static_cast<size_t>(height));
-    for (int32_t r = 0; r < height; ++r) {
-        rows[size_t(r)] = const_cast<png_bytep>(rgba + size_t(r) * size_t(width) * 4);
-    }
-    bool ok = png != nullptr && info != nullptr;
-    if (ok && setjmp(png_jmpbuf(png)) != 0) ok = false;
-    if (ok) {
-        png_init_io(png, f);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                     8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        png_write_image(png, rows.data());
-        png_write_end(png, nullptr);
-    }
-    png_destroy_write_struct(&png, &info);
-    const bool closed = std::fclose(f) == 0;
-    if (!ok || !closed) std::fprintf(stderr, "render-skin: writing %s failed\n", path);
-    return ok && closed;
-}
-
 void Print_Diagnostic(void*, const char* line) {
     std::fprintf(stderr, "%s\n", line);
 }
@@ -243,7 +214,12 @@ int Run_Render_Skin(int argc, char** argv) {
         return 1;
     }
     if (size_t(panel.width) * size_t(panel.height) * 4 > window.Panel_Pixels_Size()) return 1;
-    if (!Write_Png(o.out, e.YUV_ptr, panel.width, panel.height)) return 1;
+    std::string error;
+    if (!Write_Png(o.out, e.YUV_ptr, uint32_t(panel.width), uint32_t(panel.height),
+                   size_t(panel.width) * 4, 4, error)) {
+        std::fprintf(stderr, "render-skin: %s\n", error.c_str());
+        return 1;
+    }
     std::printf("%s: %d x %d, %d keys\n", o.out, panel.width, panel.height, panel.count);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/engine.h"
 #include "core/headless_window.h"
@@ -106,13 +107,32 @@ struct LiveRig {
         return const_cast<HeadlessWindow&>(window).Video_Pixels();
     }
 
-    // Ticks until a picture of the given view is drawn; false after max_ticks,
-    // with what was seen instead as a test failure message.
-    bool Wait_For_View(uint8_t split_mode, uint8_t camera, int max_ticks, sim::Strip* seen,
+    // Video units the recorder has sent so far.
+    uint64_t Units_Sent() const { return recorder.Stats().video_units_sent; }
+    // Time stamp of the newest frame the recorder has sent this client.
+    uint32_t Newest_Stamp_Sent() const {
+        const std::vector<sim::SessionInfo> sessions = recorder.Sessions();
+        return sessions.empty() ? 0 : sessions.front().last_stamp_sent;
+    }
+
+    // Waits are bounded by the recorder's own pacing, not by how fast this
+    // machine runs the ticks: a wait that began when the recorder had sent
+    // `start` units may go on until it has sent `units` more. A recorder that
+    // sends nothing ends it after kTickCap ticks (a minute or more).
+    static constexpr int kTickCap = 20000;
+    bool May_Wait(uint64_t start, uint64_t units, int ticks) const {
+        return ticks < kTickCap && Units_Sent() - start < units;
+    }
+
+    // Ticks until a picture of the given view is drawn; false once the
+    // recorder has sent max_units units without it, with what was seen
+    // instead as a test failure message.
+    bool Wait_For_View(uint8_t split_mode, uint8_t camera, uint64_t max_units, sim::Strip* seen,
                        int* ticks_used = nullptr) {
         int pictures = 0, unreadable = 0;
         sim::Strip last;
-        for (int t = 0; t < max_ticks; ++t) {
+        const uint64_t start = Units_Sent();
+        for (int t = 0; May_Wait(start, max_units, t); ++t) {
             Tick();
             if (!Drew()) continue;
             ++pictures;
@@ -129,8 +149,9 @@ struct LiveRig {
                 return true;
             }
         }
-        ADD_FAILURE() << "no picture of view " << int(split_mode) << "/" << int(camera) << " in "
-                      << max_ticks << " ticks: " << pictures << " pictures, " << unreadable
+        ADD_FAILURE() << "no picture of view " << int(split_mode) << "/" << int(camera)
+                      << " while the recorder sent " << Units_Sent() - start
+                      << " units: " << pictures << " pictures, " << unreadable
                       << " unreadable, last view " << int(last.split_mode) << "/"
                       << int(last.camera) << ", login state " << e.ilan_pivot[0].login_state
                       << ", connected " << e.ilan_pivot[0].connected << log->Text();

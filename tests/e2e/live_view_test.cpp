@@ -13,9 +13,8 @@ namespace {
 
 using testing::LiveRig;
 
-// A bound on ticks, not on time: each tick also gives the recorder at least
-// 3 ms of real time, so this is 6 s or more of its streaming.
-constexpr int kMaxTicksForPicture = 2000;
+// A bound on the recorder's streaming, not on time: 6 s of its video.
+constexpr uint64_t kUnitsForPicture = 150;
 constexpr int kViewCodeSplitFour = 0x10;
 
 int64_t Stamp_Distance(uint32_t a, uint32_t b) {
@@ -31,7 +30,7 @@ void Press_View(LiveRig& rig, int32_t view_code) {
 // chooses camera 1 as a user would.
 bool Connect_On_Camera_1(LiveRig& rig) {
     if (!rig.Connect()) return false;
-    for (int t = 0; t < kMaxTicksForPicture && rig.e.UI_Main_Doing.IE_M_CH == 0; ++t) rig.Tick();
+    for (int t = 0; t < LiveRig::kTickCap && rig.e.UI_Main_Doing.IE_M_CH == 0; ++t) rig.Tick();
     if (rig.e.UI_Main_Doing.IE_M_CH == 0) return false;
     Press_View(rig, 0);
     return true;
@@ -40,11 +39,17 @@ bool Connect_On_Camera_1(LiveRig& rig) {
 TEST(LiveView, TheFirstCameraAppearsCentredWithTheRecordersTime) {
     LiveRig rig;
     ASSERT_TRUE(Connect_On_Camera_1(rig));
+    const uint32_t asked_at = rig.recorder.Now_Stamp();
     sim::Strip seen;
     int ticks = 0;
-    ASSERT_TRUE(rig.Wait_For_View(0, 0, kMaxTicksForPicture, &seen, &ticks));
+    ASSERT_TRUE(rig.Wait_For_View(0, 0, kUnitsForPicture, &seen, &ticks));
     ::testing::Test::RecordProperty("ticks_to_first_picture", ticks);
-    EXPECT_LE(Stamp_Distance(seen.stamp, rig.recorder.Now_Stamp()), 1) << "after " << ticks;
+    // The recorder's time of the moment: the picture was made after it was
+    // asked for and not ahead of the recorder's clock, and it is the newest
+    // one the recorder had sent (the client does not lag behind its stream).
+    EXPECT_GE(seen.stamp + 1, asked_at) << "after " << ticks;
+    EXPECT_LE(seen.stamp, rig.recorder.Now_Stamp()) << "after " << ticks;
+    EXPECT_LE(Stamp_Distance(seen.stamp, rig.Newest_Stamp_Sent()), 1) << "after " << ticks;
     const DRAW_IMAGE_STRUCT_H& d = rig.e.draw_image;
     EXPECT_EQ(d.pic_w, 704u);
     EXPECT_EQ(d.pic_h, 576u);
@@ -57,7 +62,7 @@ TEST(LiveView, ASmallPictureIsCentredInItsFrame) {
     LiveRig rig(30, 352, 240);
     ASSERT_TRUE(Connect_On_Camera_1(rig));
     sim::Strip seen;
-    ASSERT_TRUE(rig.Wait_For_View(0, 0, kMaxTicksForPicture, &seen));
+    ASSERT_TRUE(rig.Wait_For_View(0, 0, kUnitsForPicture, &seen));
     const DRAW_IMAGE_STRUCT_H& d = rig.e.draw_image;
     EXPECT_EQ(d.pic_w, 352u);
     EXPECT_EQ(d.pic_h, 240u);
@@ -73,16 +78,16 @@ TEST(LiveView, ARecorderThatDoesNotNumberItsBodiesStreamsToo) {
     LiveRig rig(25, 0, 0, /*numbered=*/false);
     ASSERT_TRUE(Connect_On_Camera_1(rig));
     sim::Strip seen;
-    ASSERT_TRUE(rig.Wait_For_View(0, 0, kMaxTicksForPicture, &seen));
+    ASSERT_TRUE(rig.Wait_For_View(0, 0, kUnitsForPicture, &seen));
     Press_View(rig, kViewCodeSplitFour | 6);  // the sixteen-way page
-    ASSERT_TRUE(rig.Wait_For_View(3, 0, kMaxTicksForPicture, &seen));
+    ASSERT_TRUE(rig.Wait_For_View(3, 0, kUnitsForPicture, &seen));
 }
 
 TEST(LiveView, SwitchingViewsShowsOnlyTheNewViewAfterwards) {
     LiveRig rig;
     ASSERT_TRUE(Connect_On_Camera_1(rig));
     sim::Strip seen;
-    ASSERT_TRUE(rig.Wait_For_View(0, 0, kMaxTicksForPicture, &seen));
+    ASSERT_TRUE(rig.Wait_For_View(0, 0, kUnitsForPicture, &seen));
 
     struct Step {
         int32_t view_code;
@@ -93,12 +98,13 @@ TEST(LiveView, SwitchingViewsShowsOnlyTheNewViewAfterwards) {
     for (const Step& step : steps) {
         const uint32_t pressed_at = rig.recorder.Now_Stamp();
         Press_View(rig, step.view_code);
-        ASSERT_TRUE(rig.Wait_For_View(step.split_mode, step.first, kMaxTicksForPicture, &seen))
+        ASSERT_TRUE(rig.Wait_For_View(step.split_mode, step.first, kUnitsForPicture, &seen))
             << "view " << step.view_code;
         EXPECT_GE(seen.stamp + 1, pressed_at);
         // Every picture from here on belongs to the new view.
         int pictures = 0;
-        for (int t = 0; t < kMaxTicksForPicture && pictures < 20; ++t) {
+        const uint64_t start = rig.Units_Sent();
+        for (int t = 0; rig.May_Wait(start, kUnitsForPicture, t) && pictures < 20; ++t) {
             rig.Tick();
             if (!rig.Drew()) continue;
             sim::Strip s;

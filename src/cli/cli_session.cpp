@@ -1,0 +1,110 @@
+#include "cli/cli_session.h"
+
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "core/inet_main.h"
+#include "services/inet_command_service.h"
+
+namespace vistrel::cli {
+
+namespace {
+
+constexpr long kTickNs = 10'000'000;  // ticks run faster than the window's 30 ms
+
+bool Read_Password(const Recorder_Login& login, std::string& password) {
+    if (login.password_stdin) {
+        if (!std::getline(std::cin, password)) return false;
+        if (!password.empty() && password.back() == '\r') password.pop_back();
+        return true;
+    }
+    const char* env = std::getenv("VISTREL_PASSWORD");
+    if (env == nullptr) return false;
+    password = env;
+    return true;
+}
+
+void Keep_Last_Line(void* context, const char* line) {
+    static_cast<std::string*>(context)->assign(line);
+}
+
+bool Session_Ready(const Engine& e) {
+    return e.ilan_pivot[0].connected == 1 && e.max_channels > 0 && INET_Mach_Type_Received(e);
+}
+
+}  // namespace
+
+bool Parse_Host_Port(const char* text, Recorder_Login& login) {
+    const char* colon = std::strrchr(text, ':');
+    if (colon == nullptr || colon == text || colon[1] == '\0') return false;
+    char* end = nullptr;
+    unsigned long port = std::strtoul(colon + 1, &end, 10);
+    if (*end != '\0' || port == 0 || port > 65535) return false;
+    login.host.assign(text, static_cast<size_t>(colon - text));
+    login.port = static_cast<uint32_t>(port);
+    return true;
+}
+
+bool Parse_Login_Option(int argc, char** argv, int& i, Recorder_Login& login) {
+    if (std::strcmp(argv[i], "--user") == 0 && i + 1 < argc) {
+        login.user = argv[++i];
+        return true;
+    }
+    if (std::strcmp(argv[i], "--password-stdin") == 0) {
+        login.password_stdin = true;
+        return true;
+    }
+    return false;
+}
+
+std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login) {
+    std::string password;
+    if (!Read_Password(login, password)) {
+        return "no password: set VISTREL_PASSWORD or use --password-stdin";
+    }
+    ILAN_PIVOT_STRUCT_H& record = client.engine->ilan_pivot[0];
+    if (login.user.size() >= sizeof record.user_id || password.size() >= sizeof record.password ||
+        login.host.size() >= sizeof record.address) {
+        return "user id, password and host name are limited to 31, 31 and 63 characters";
+    }
+    Engine& e = *client.engine;
+    e.diagnostic_sink = Keep_Last_Line;
+    e.diagnostic_context = &client.last_diagnostic;
+    INET_FormCreate(e);
+
+    std::snprintf(record.address, sizeof record.address, "%s", login.host.c_str());
+    record.port = login.port;
+    std::snprintf(record.user_id, sizeof record.user_id, "%s", login.user.c_str());
+    std::snprintf(record.password, sizeof record.password, "%s", password.c_str());
+    client.target = login.host + ":" + std::to_string(login.port);
+    Connect_Ctrl(e, 0, 0);
+    if (record.sub_state != 1) return "cannot reach the recorder at " + client.target;
+    return "";
+}
+
+std::string Wait_For_Session(Cli_Client& client, int limit_ms) {
+    Engine& e = *client.engine;
+    const uint64_t deadline_us = client.time.wall_us() + uint64_t(limit_ms) * 1000u;
+    while (!Session_Ready(e)) {
+        if (client.time.wall_us() >= deadline_us) {
+            return "the recorder at " + client.target + " did not complete the session within " +
+                   std::to_string(limit_ms / 1000) + " seconds";
+        }
+        Timer10ms_Loop(e);
+        const uint32_t fault = e.ilan_pivot[0].fault;
+        if (fault != kIlanFaultNone) return ILAN_Fault_Text(fault);
+        Pause_Tick();
+    }
+    return "";
+}
+
+void Pause_Tick() {
+    timespec pause{0, kTickNs};
+    nanosleep(&pause, nullptr);
+}
+
+}  // namespace vistrel::cli
