@@ -21,6 +21,7 @@ extern "C" {
 #include "media/arm.h"
 #include "media/h264_header.h"
 #include "media/inetplayer.h"
+#include "media/mobile_service.h"
 #include "sim/video/live_video.h"
 
 namespace {
@@ -74,6 +75,31 @@ public:
         int64_t pictures = 0;
         for (const Frame& f : frames) {
             pictures += vistrel::display_video(*e_, f.data(), int32_t(f.size()), 0);
+        }
+        return pictures;
+    }
+    // The same, composing each picture in a step of its own after the decode
+    // (with the frame buffer unbound while decoding), timing both steps.
+    int64_t Decode_Then_Compose(const std::vector<Frame>& frames, double& decode_s,
+                                double& compose_s) {
+        using Clock = std::chrono::steady_clock;
+        int64_t pictures = 0;
+        const vistrel::INET_OUTPUT_IMAGE_STRUCT_H& image = e_->inet_decoder.image[0];
+        for (const Frame& f : frames) {
+            e_->draw_image.rgb = nullptr;
+            const Clock::time_point t0 = Clock::now();
+            const int32_t shown = vistrel::display_video(*e_, f.data(), int32_t(f.size()), 0);
+            const Clock::time_point t1 = Clock::now();
+            if (shown == 1) {
+                // The picture is still the decoder's reference, so its planes hold.
+                e_->draw_image.rgb = window_.Video_Pixels();
+                vistrel::Play_Mode_0(*e_, image.planes[0], image.planes[1], image.planes[2],
+                                     image.stride[0], image.stride[1], image.width, image.height);
+            }
+            const Clock::time_point t2 = Clock::now();
+            pictures += shown;
+            decode_s += std::chrono::duration<double>(t1 - t0).count();
+            compose_s += std::chrono::duration<double>(t2 - t1).count();
         }
         return pictures;
     }
@@ -151,15 +177,18 @@ void BM_Bare_Libavcodec_Decode(benchmark::State& state) {
     state.counters["pictures_per_pass"] = double(pictures) / double(state.iterations());
 }
 
-// Both in turn within every iteration, so that a machine whose load drifts
-// during the run weighs on both alike: the figure to read is overhead_pct,
-// the pipeline's time per frame over the bare decode's.
+// All three in turn within every iteration, so that a machine whose load
+// drifts during the run weighs on them alike: the figure to read is
+// overhead_pct, the pipeline's time per frame over the bare decode's;
+// adapter_overhead_pct is the same without the composition (decoder memory
+// and the adapter only).
 void BM_Pipeline_Over_Bare_Interleaved(benchmark::State& state) {
     const std::vector<Frame>& frames = Stream();
     Bare_Decoder bare;
     Pipeline pipeline(true);
-    double bare_s = 0, pipeline_s = 0;
-    int64_t bare_pictures = 0, pipeline_pictures = 0;
+    Pipeline adapter(false);
+    double bare_s = 0, pipeline_s = 0, adapter_s = 0;
+    int64_t bare_pictures = 0, pipeline_pictures = 0, adapter_pictures = 0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
@@ -167,27 +196,51 @@ void BM_Pipeline_Over_Bare_Interleaved(benchmark::State& state) {
         const Clock::time_point t1 = Clock::now();
         pipeline_pictures += pipeline.Decode_All(frames);
         const Clock::time_point t2 = Clock::now();
+        adapter_pictures += adapter.Decode_All(frames);
+        const Clock::time_point t3 = Clock::now();
         bare_s += std::chrono::duration<double>(t1 - t0).count();
         pipeline_s += std::chrono::duration<double>(t2 - t1).count();
+        adapter_s += std::chrono::duration<double>(t3 - t2).count();
     }
     const double bare_ms = 1000 * bare_s / double(bare_pictures);
     const double pipeline_ms = 1000 * pipeline_s / double(pipeline_pictures);
+    const double adapter_ms = 1000 * adapter_s / double(adapter_pictures);
     state.counters["bare_ms_per_frame"] = bare_ms;
     state.counters["pipeline_ms_per_frame"] = pipeline_ms;
     state.counters["overhead_pct"] = 100 * (pipeline_ms - bare_ms) / bare_ms;
+    state.counters["adapter_overhead_pct"] = 100 * (adapter_ms - bare_ms) / bare_ms;
 }
 
-BENCHMARK(BM_Bare_Libavcodec_Decode)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3);
-BENCHMARK(BM_Pipeline_Decode_Compose)
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0)
-    ->Repetitions(3);
-BENCHMARK(BM_Pipeline_Over_Bare_Interleaved)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(4.0)
-    ->Repetitions(3);
+// Where the pipeline's time goes: the decode through the adapter and the
+// composition, each per frame, with the bare decode in the same iteration.
+// decode_over_bare_pct above 0 is the decode slowed by what the composition
+// did to the caches.
+void BM_Pipeline_Split(benchmark::State& state) {
+    const std::vector<Frame>& frames = Stream();
+    Bare_Decoder bare;
+    Pipeline pipeline(true);
+    double bare_s = 0, decode_s = 0, compose_s = 0;
+    int64_t bare_pictures = 0, pictures = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        bare_pictures += bare.Decode_All(frames);
+        const Clock::time_point t1 = Clock::now();
+        bare_s += std::chrono::duration<double>(t1 - t0).count();
+        pictures += pipeline.Decode_Then_Compose(frames, decode_s, compose_s);
+    }
+    const double bare_ms = 1000 * bare_s / double(bare_pictures);
+    state.counters["bare_ms_per_frame"] = bare_ms;
+    state.counters["decode_ms_per_frame"] = 1000 * decode_s / double(pictures);
+    state.counters["compose_ms_per_frame"] = 1000 * compose_s / double(pictures);
+    state.counters["decode_over_bare_pct"] =
+        100 * (1000 * decode_s / double(pictures) - bare_ms) / bare_ms;
+}
+
+BENCHMARK(BM_Bare_Libavcodec_Decode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Pipeline_Decode_Compose)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Pipeline_Split)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(BM_Pipeline_Over_Bare_Interleaved)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 }  // namespace
 

@@ -43,6 +43,7 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
+using vistrel::testing::Crowded_Panel_Skin;
 using vistrel::testing::Image_Def;
 using vistrel::testing::Key_Def;
 using vistrel::testing::Luma;
@@ -82,6 +83,28 @@ std::string Generated_Panel() {
     return path;
 }
 
+// An engine with the skin at `path` loaded and painted once (the first paint
+// looks at the file); null when the skin does not load.
+struct Bench_Panel {
+    vistrel::ManualTimeSource time;
+    vistrel::HeadlessWindow window;
+    std::unique_ptr<vistrel::Engine> engine;
+
+    explicit Bench_Panel(const std::string& path)
+        : engine(std::make_unique<vistrel::Engine>(time, window)) {
+        vistrel::Engine& e = *engine;
+        e.YUV_ptr = window.Panel_Pixels();
+        std::snprintf(e.YUV2_FileName, sizeof e.YUV2_FileName, "%s", path.c_str());
+        vistrel::Init_UI_Main_Doing(e);
+        vistrel::Load_YUV2(e, e.YUV2_FileName);
+        if (e.yuv2.Ctrl_YUV2.slots == 0) {
+            engine.reset();
+            return;
+        }
+        vistrel::Paint_YUV2(e, 1);
+    }
+};
+
 void BM_Skin_Full_Repaint(benchmark::State& state) {
 #ifdef VISTREL_SHIPPED_SKIN
     std::string path = VISTREL_SHIPPED_SKIN;
@@ -93,19 +116,12 @@ void BM_Skin_Full_Repaint(benchmark::State& state) {
 #else
     const std::string path = Generated_Panel();
 #endif
-    vistrel::ManualTimeSource time;
-    vistrel::HeadlessWindow window;
-    auto engine = std::make_unique<vistrel::Engine>(time, window);
-    vistrel::Engine& e = *engine;
-    e.YUV_ptr = window.Panel_Pixels();
-    std::snprintf(e.YUV2_FileName, sizeof e.YUV2_FileName, "%s", path.c_str());
-    vistrel::Init_UI_Main_Doing(e);
-    vistrel::Load_YUV2(e, e.YUV2_FileName);
-    if (e.yuv2.Ctrl_YUV2.slots == 0) {
+    Bench_Panel panel(path);
+    if (!panel.engine) {
         state.SkipWithError("skin did not load");
         return;
     }
-    vistrel::Paint_YUV2(e, 1);  // the first paint looks at the file once
+    vistrel::Engine& e = *panel.engine;
     const long allocations = g_allocations.load();
     for (auto _ : state) {
         vistrel::Paint_YUV2(e, 1);
@@ -116,6 +132,27 @@ void BM_Skin_Full_Repaint(benchmark::State& state) {
     state.SetLabel(path);
 }
 BENCHMARK(BM_Skin_Full_Repaint)->Unit(benchmark::kMicrosecond);
+
+// A format-legal skin with the largest instance counts: a repaint costs what
+// the canvas can show, not what the counts say.
+void BM_Skin_Repaint_Crowded(benchmark::State& state) {
+    const std::string path = "/tmp/vistrel-bench-crowded.YUV2";
+    Crowded_Panel_Skin().Write(path);
+    Bench_Panel panel(path);
+    if (!panel.engine) {
+        state.SkipWithError("skin did not load");
+        return;
+    }
+    vistrel::Engine& e = *panel.engine;
+    const long allocations = g_allocations.load();
+    for (auto _ : state) {
+        vistrel::Paint_YUV2(e, 1);
+        benchmark::DoNotOptimize(e.YUV_ptr[0]);
+    }
+    state.counters["allocations"] = static_cast<double>(g_allocations.load() - allocations);
+    state.counters["visits"] = static_cast<double>(e.yuv2_paint.visits);
+}
+BENCHMARK(BM_Skin_Repaint_Crowded)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

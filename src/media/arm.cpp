@@ -83,12 +83,13 @@ void Arm_Release_Slot(void* opaque, uint8_t* /*data*/) {
     --slot->owner->in_use[slot->instance];
 }
 
+// The lowest free slot: the decoder holds only a few pictures at a time, so
+// the same few slots keep coming back and stay in the caches (going round all
+// of them would sweep several megabytes through the caches for no gain).
 ARM_SLOT_STRUCT_H* Take_Free_Slot(ARM_STRUCT_H& arm, int32_t instance) {
-    for (int i = 0; i < kArmSlotsPerInstance; ++i) {
-        const int k = (arm.next_slot[instance] + i) % kArmSlotsPerInstance;
+    for (int k = 0; k < kArmSlotsPerInstance; ++k) {
         ARM_SLOT_STRUCT_H& slot = arm.slots[instance][k];
         if (slot.in_use != 0) continue;
-        arm.next_slot[instance] = (k + 1) % kArmSlotsPerInstance;
         slot.in_use = 1;
         ++arm.in_use[instance];
         arm.max_in_use[instance] = std::max(arm.max_in_use[instance], arm.in_use[instance]);
@@ -126,7 +127,6 @@ int32_t ARM_Init(Engine& e, int32_t width, int32_t height) {
             slot.owner = &arm;
             slot.instance = d;
         }
-        arm.next_slot[d] = 0;
         arm.in_use[d] = 0;
     }
     return 0;

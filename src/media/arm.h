@@ -47,7 +47,6 @@ struct ARM_STRUCT_H {
     size_t block_size = 0;
     size_t slot_size = 0;  // bytes of one picture slot (three planes and borders)
     ARM_SLOT_STRUCT_H slots[kDecoderInstances][kArmSlotsPerInstance];
-    int32_t next_slot[kDecoderInstances] = {};  // where the search for a free slot starts
 
     // Statistics, for diagnostics, tests and benchmarks.
     uint64_t handed_out[kDecoderInstances] = {};

@@ -29,7 +29,7 @@ struct DRAW_IMAGE_STRUCT_H {
 // are counted in. The lists are bookkeeping only: nothing in the pipeline
 // reads them back.
 constexpr int kPlayImageChannels = 17;     // channels 0 to 16
-constexpr int kPlayImageUsersPerSlot = 4;  // more users of one slot are refused
+constexpr int kPlayImageUsersPerSlot = 4;  // later users of a full slot are not listed
 constexpr int kPlayImageKinds = 2;         // 0 live, 1 playback
 constexpr int kPlayHostNameSize = 64;
 

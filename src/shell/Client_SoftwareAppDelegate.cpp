@@ -63,7 +63,10 @@ Client_SoftwareAppDelegate::Client_SoftwareAppDelegate(File_Locations locations,
         own_prompts_ = std::make_unique<Message_Box_Prompts>(nullptr);
         prompts = own_prompts_.get();
     }
-    doc_ = std::make_unique<MyDocument>(store, *prompts);
+    // The list window belongs to the main window: it opens over it and stays
+    // in front of it. Its questions open over the list window.
+    doc_ = std::make_unique<MyDocument>(store, *prompts, window_.get());
+    if (own_prompts_) own_prompts_->Set_Parent(doc_.get());
 }
 
 Client_SoftwareAppDelegate::~Client_SoftwareAppDelegate() {
@@ -136,10 +139,14 @@ void Client_SoftwareAppDelegate::Show_Connection_Fault() {
     window_->Set_Time_Label("Disconnect !");
 }
 
+// The extra recorder is the box's last item only once the rebuild has added
+// it: while the list rebuilds the box, its last item is a list entry.
+bool Client_SoftwareAppDelegate::Extra_Item(int index) const {
+    return extra_listed_ && index >= 0 && index == window_->comboBox1->count() - 1;
+}
+
 bool Client_SoftwareAppDelegate::Extra_Selected() const {
-    return extra_.has_value() &&
-           window_->comboBox1->currentIndex() == window_->comboBox1->count() - 1 &&
-           window_->comboBox1->currentIndex() >= 0;
+    return Extra_Item(window_->comboBox1->currentIndex());
 }
 
 void Client_SoftwareAppDelegate::Open_Connection(const DVR_Entry& entry) {
@@ -190,7 +197,9 @@ void Client_SoftwareAppDelegate::ChangeCells(int mode) {
     if (chosen) {
         const DVR_Entry entry = doc_->Detail_Entry();
         if (Connect_Flag == 0) {
-            if (!entry.address.empty()) {
+            // Close (mode 0) only ever disconnects: with nothing connected it
+            // opens nothing.
+            if (mode == 1 && !entry.address.empty()) {
                 ILAN_Disconnect(e, record);
                 // The local-disk entry opens no connection.
                 if (!Is_Local_Disk_Entry(entry)) Open_Connection(entry);
@@ -221,9 +230,7 @@ void Client_SoftwareAppDelegate::ChangeCells(int mode) {
 void Client_SoftwareAppDelegate::ComboBox1_Change(int index) {
     Action_Scope action(action_depth_);
     if (index >= 0 && index != last_comboBox1_index) {
-        if (!(extra_.has_value() && index == window_->comboBox1->count() - 1)) {
-            doc_->Save_DVR_List();
-        }
+        if (!Extra_Item(index)) doc_->Save_DVR_List();
         DVR_List_ItemIndex = index;
         ChangeCells(1);
         window_->ImageView_Clear();
@@ -269,6 +276,7 @@ void Client_SoftwareAppDelegate::Add_Extra_Recorder(const DVR_Entry& entry) {
 
 void Client_SoftwareAppDelegate::comboBox1_clear() {
     window_->comboBox1->clear();
+    extra_listed_ = false;
 }
 
 void Client_SoftwareAppDelegate::comboBox1_add(const QString& text) {
@@ -284,6 +292,7 @@ void Client_SoftwareAppDelegate::comboBox1_reload() {
     QComboBox* box = window_->comboBox1;
     if (extra_.has_value()) {
         box->addItem(QString::fromStdString(extra_->name));
+        extra_listed_ = true;
         if (Link_Temp == *extra_) box->setCurrentIndex(box->count() - 1);
     }
     if (box->count() == 0) box->setCurrentIndex(-1);
@@ -293,14 +302,26 @@ void Client_SoftwareAppDelegate::comboBox1_reload() {
         QString("%1 (%2 : %3)")
             .arg(QString::fromStdString(Link_Temp.name), QString::fromStdString(Link_Temp.address))
             .arg(static_cast<int32_t>(Link_Temp.port));
-    const bool on_linked =
-        Connect_Flag == 1 && box->currentIndex() >= 0 &&
-        (box->currentText() == linked ||
-         (extra_.has_value() && Link_Temp == *extra_ && box->currentIndex() == box->count() - 1));
+    const bool on_linked = Connect_Flag == 1 && box->currentIndex() >= 0 &&
+                           (box->currentText() == linked ||
+                            (extra_.has_value() && Link_Temp == *extra_ && Extra_Selected()));
     last_comboBox1_index = on_linked ? box->currentIndex() : -1;
 }
 
 void Client_SoftwareAppDelegate::Connect_To_First_Entry() {
+    if (window_->comboBox1->count() == 0) {
+        // The removed recorder was the list's last: there is none to switch
+        // to, and a recorder no longer listed is not left connected.
+        Action_Scope action(action_depth_);
+        Reset_Panel(*engine_);
+        ILAN_Disconnect(*engine_, engine_->ilan_pivot[0]);
+        window_->Set_Time_Label("Disconnect !");
+        Set_Title(QString(), QString(), QString());
+        Link_Temp = DVR_Entry{};
+        engine_->thread_run = 0;
+        window_->ImageView_Clear();
+        return;
+    }
     DVR_List_ItemIndex = 0;
     window_->comboBox1->setCurrentIndex(0);
     last_comboBox1_index = 0;

@@ -22,6 +22,7 @@ struct Engine;
 class MainView;
 class Credential_Store;
 class Dvr_List_Prompts;
+class Message_Box_Prompts;
 
 constexpr int kServiceTickMs = 30;
 constexpr const char kDemoRecorderName[] = "Demo recorder";
@@ -79,6 +80,7 @@ public:
 
 private:
     void initAPP();
+    bool Extra_Item(int index) const;
     bool Extra_Selected() const;
     void Open_Connection(const DVR_Entry& entry);
     void Show_Connection_Fault();
@@ -89,12 +91,13 @@ private:
     TimeSource& time_;
     std::unique_ptr<MainView> window_;
     std::unique_ptr<Engine> engine_;
-    std::unique_ptr<Dvr_List_Prompts> own_prompts_;
+    std::unique_ptr<Message_Box_Prompts> own_prompts_;
     std::unique_ptr<MyDocument> doc_;
     YUV2_View_Count views_;
     QTimer* timer_10ms = nullptr;
     int plugin_total = 0;
     std::optional<DVR_Entry> extra_;
+    bool extra_listed_ = false;  // the combo box holds the extra recorder's item
     bool in_tick_ = false;
     uint32_t shown_fault_ = 0;  // the connection fault last shown in the time label
     int action_depth_ = 0;

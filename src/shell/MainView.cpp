@@ -1,5 +1,6 @@
 #include "shell/MainView.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -32,14 +33,23 @@ MainView::MainView()
 
     auto* bar = new QHBoxLayout();
     comboBox1 = new QComboBox(central);
-    comboBox1->setMinimumWidth(260);
-    comboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // A fixed width: an item of a 63-byte name and a 63-byte address would
+    // otherwise widen the window past the screen. The open list shows it whole.
+    comboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    comboBox1->setMinimumContentsLength(32);
+    comboBox1->view()->setTextElideMode(Qt::ElideNone);
     bar->addWidget(comboBox1);
     Close_Btn = new QPushButton("Close", central);
     Refresh_Btn = new QPushButton("Refresh", central);
     ShowList_Btn = new QPushButton("Show list", central);
     FullScreen_Btn = new QPushButton("Full screen", central);
-    ShowMode_Btn = new QPushButton("Show mode", central);
+    // Show mode's title names the size a press switches to.
+    ShowMode_Btn = new QPushButton("Native size", central);
+    Close_Btn->setToolTip("Disconnect from the recorder");
+    Refresh_Btn->setToolTip("Connect to the chosen recorder again");
+    ShowList_Btn->setToolTip("Edit the list of recorders");
+    FullScreen_Btn->setToolTip("Show the video on the whole screen (Esc leaves)");
+    ShowMode_Btn->setToolTip("Show mode: the picture at its native size or fitted to a frame");
     for (QPushButton* b : {Close_Btn, Refresh_Btn, ShowList_Btn, FullScreen_Btn, ShowMode_Btn}) {
         b->setFocusPolicy(Qt::NoFocus);
         bar->addWidget(b);
@@ -52,6 +62,7 @@ MainView::MainView()
     outer->addLayout(bar);
 
     auto* body = new QHBoxLayout();
+    body->setSpacing(6);
     video_home_ = new QWidget(central);
     auto* video_layout = new QVBoxLayout(video_home_);
     video_layout->setContentsMargins(0, 0, 0, 0);
@@ -63,10 +74,15 @@ MainView::MainView()
     body->addWidget(panel_home_, 0, Qt::AlignTop);
     outer->addLayout(body, 1);
     setCentralWidget(central);
-    resize(704 + kPanelWidth + 24, kPanelHeight + 60);
+    // Room for a 704 x 576 picture unscaled beside the whole panel.
+    resize(sizeHint());
 }
 
-MainView::~MainView() = default;
+MainView::~MainView() {
+    // In full screen the video view is a window of its own; it shows this
+    // window's buffer, so it goes with it.
+    if (SplitView != nullptr && SplitView->parentWidget() == nullptr) delete SplitView;
+}
 
 void MainView::Attach_Engine(Engine& e, YUV2_View_Count& views) {
     e_ = &e;

@@ -4,8 +4,10 @@
 // buffers and is the Window the engine's tick talks to.
 //
 // Layout: a top bar (recorder combo box, the five buttons, the time label at
-// its right end), below it the video view (expanding, picture centred with its
-// aspect kept) on the left and the 324 x 640 panel on the right.
+// its right end), below it the video view on the left and the 324 x 640 panel
+// on the right, top-aligned. The window opens with a 704 x 576 picture shown
+// pixel for pixel beside the whole panel; when it grows, the video view takes
+// the room and scales the picture with its aspect kept, centred on black.
 #pragma once
 
 #include <QMainWindow>

@@ -77,6 +77,10 @@ void MyDocument::Build_Window() {
     tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tableView->verticalHeader()->hide();
+    // Rows of one height; a long text is cut short with "..." and shown whole
+    // as the cell's tool tip.
+    tableView->setWordWrap(false);
+    tableView->setTextElideMode(Qt::ElideRight);
     tableView->setDragDropMode(QAbstractItemView::DropOnly);
     tableView->viewport()->setAcceptDrops(true);
     tableView->viewport()->installEventFilter(this);
@@ -140,6 +144,13 @@ void MyDocument::create_form() {
 }
 
 void MyDocument::show_list() {
+    // The first time, the window opens centred over the main window.
+    if (!placed_ && parentWidget() != nullptr) {
+        QRect frame = geometry();
+        frame.moveCenter(parentWidget()->geometry().center());
+        setGeometry(frame);
+        placed_ = true;
+    }
     show();
     raise();
     activateWindow();
@@ -291,7 +302,9 @@ void MyDocument::Show_Table() {
         const Bookmark& b = collection[r];
         const QString cells[kColumnCount] = {b.no, b.name, b.ip, b.port, b.user_id};
         for (int c = 0; c < kColumnCount; ++c) {
-            tableView->setItem(r, c, new QTableWidgetItem(cells[c]));
+            auto* item = new QTableWidgetItem(cells[c]);
+            item->setToolTip(cells[c]);
+            tableView->setItem(r, c, item);
         }
     }
 }

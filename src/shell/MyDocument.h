@@ -126,6 +126,7 @@ private:
     std::map<std::string, std::string> stored_;
     bool memory_only_ = false;  // the last save failed: the file is older than the list
     bool suppress_selection_ = false;
+    bool placed_ = false;  // moved over the main window once
 };
 
 }  // namespace vistrel

@@ -1,5 +1,6 @@
 #include "shell/NSImage_Video.h"
 
+#include <QCloseEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLayout>
@@ -40,6 +41,10 @@ QRect NSImage_Video::Picture_Rect() const {
     return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
 }
 
+QSize NSImage_Video::sizeHint() const {
+    return QSize(704, 576);
+}
+
 void NSImage_Video::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
@@ -55,6 +60,17 @@ void NSImage_Video::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+// Closing the full-screen window (the desktop's close key) brings the view
+// back into the main window instead of losing it.
+void NSImage_Video::closeEvent(QCloseEvent* event) {
+    if (full_screen_) {
+        event->ignore();
+        Leave_Full_Screen();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void NSImage_Video::Enter_Full_Screen() {

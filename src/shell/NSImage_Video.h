@@ -21,6 +21,8 @@ public:
     int Bitmap_Height() const { return bitmap_h_; }
     // The rectangle of the view the picture is drawn into.
     QRect Picture_Rect() const;
+    // A 704 x 576 frame, the recorders' usual picture, shown pixel for pixel.
+    QSize sizeHint() const override;
 
     // Full-screen mode: the view leaves the window for a screen of its own;
     // Esc brings it back.
@@ -31,6 +33,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     uint8_t* rgb_;

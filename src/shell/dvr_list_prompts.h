@@ -22,6 +22,8 @@ public:
 class Message_Box_Prompts final : public Dvr_List_Prompts {
 public:
     explicit Message_Box_Prompts(QWidget* parent) : parent_(parent) {}
+    // The window the boxes are centred over.
+    void Set_Parent(QWidget* parent) { parent_ = parent; }
     bool Ask_Yes_No(const QString& title, const QString& text) override;
     void Alert(const QString& title, const QString& text, const QStringList& buttons) override;
 

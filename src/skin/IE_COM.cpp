@@ -17,8 +17,10 @@ constexpr int kChannelKeys = 16;
 constexpr int kSplitKeys = 8;
 constexpr int kControls = 4;
 constexpr int32_t kHidden = -1;
-constexpr uint32_t kBackupStartLead_s = 30;  // a range opened on the clock ends 5 s
-constexpr uint32_t kBackupEndLead_s = 25;    // before the picture's time
+// A backup page opened on the playback clock offers the five seconds from
+// 30 to 25 s before the picture's time; the playback page starts 30 s back.
+constexpr uint32_t kBackupStartLead_s = 30;
+constexpr uint32_t kBackupEndLead_s = 25;
 constexpr uint32_t kPlaybackLead_s = 30;
 
 void Fill(int32_t* keys, int count, int32_t value) {

@@ -1,5 +1,7 @@
 #include "skin/UI_Key_C.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "core/A_Function.h"
@@ -98,21 +100,25 @@ void Add_To_UI_Key_C(Engine& e, UI_MOV_List_H image, UI_MOV_List_H parent, int32
         // Parents precede their children; a parent not built yet is an empty
         // element, so the child takes position (0, 0).
         const UI_KEY_C_STRUCT_H* p = UI_Key_At(e, int64_t{e.yuv2.Ctrl_YUV2.total} + parent.index);
-        const UI_KEY_C_STRUCT_H empty{};
-        if (p == nullptr) p = &empty;
-        el.parent_cx = p->cx;
-        el.parent_cy = p->cy;
-        el.parent_ox = p->off_x;
-        el.parent_oy = p->off_y;
+        Take_Parent_Place(el, p);
         el.off_x = Key_Field(e, key_index, kKeyOffX);
         el.off_y = Key_Field(e, key_index, kKeyOffY);
-        el.parent_instances = p->instances;
-        el.parent_visible = p->visible;
+        el.parent_instances = p != nullptr ? p->instances : 0;
     }
     el.cx = static_cast<int16_t>(el.parent_cx + el.off_x);
     el.cy = static_cast<int16_t>(el.parent_cy + el.off_y);
     Copy_Key_Fields(e, el, key_index);
     el.visible = 1;
+}
+
+void Take_Parent_Place(UI_KEY_C_STRUCT_H& el, const UI_KEY_C_STRUCT_H* parent) {
+    const UI_KEY_C_STRUCT_H empty{};
+    const UI_KEY_C_STRUCT_H& p = parent != nullptr ? *parent : empty;
+    el.parent_cx = p.cx;
+    el.parent_cy = p.cy;
+    el.parent_ox = p.off_x;
+    el.parent_oy = p.off_y;
+    el.parent_visible = p.visible;
 }
 
 int32_t Var_To_Int(Engine& e, int32_t element_index) {
@@ -133,6 +139,16 @@ bool Var_Read(const UI_Var_Ref& v, int64_t index, int32_t& out) {
 void Var_Write(const UI_Var_Ref& v, int64_t index, int32_t value) {
     if (v.address == nullptr || index < 0 || index >= v.count) return;
     v.address[index] = value;
+}
+
+int32_t Var_Read_Or(const UI_Var_Ref& v, int64_t index, int32_t fallback) {
+    int32_t out = fallback;
+    Var_Read(v, index, out);
+    return out;
+}
+
+int32_t Clamp_I32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 int32_t Var_Value(const UI_Var_Ref& v) {

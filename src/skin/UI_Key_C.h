@@ -78,6 +78,10 @@ struct UI_Key_C_Table {
 void Add_To_UI_Key_C(Engine& e, UI_MOV_List_H image, UI_MOV_List_H parent, int32_t element_index,
                      int32_t key_index);
 
+// Takes the parent's current centre, offset and visible flag; a missing
+// parent reads as an empty element (position 0, 0, not visible).
+void Take_Parent_Place(UI_KEY_C_STRUCT_H& el, const UI_KEY_C_STRUCT_H* parent);
+
 // The three suffix letters of a name ("IE_CH#ADN" gives 'A', 'D', 'N'); '0'
 // where the name has no such letter.
 void Name_Suffix_Letters(const char* name, char out[3]);
@@ -90,6 +94,10 @@ int32_t Var_To_Int(Engine& e, int32_t element_index);
 // is dropped.
 bool Var_Read(const UI_Var_Ref& v, int64_t index, int32_t& out);
 void Var_Write(const UI_Var_Ref& v, int64_t index, int32_t value);
+// Element `index` of a bound variable, or `fallback` outside it.
+int32_t Var_Read_Or(const UI_Var_Ref& v, int64_t index, int32_t fallback);
+// `v` clamped to the range of an i32 (positions and values worked out wide).
+int32_t Clamp_I32(int64_t v);
 // The scalar value of a variable: its first integer, 0 when unbound.
 int32_t Var_Value(const UI_Var_Ref& v);
 // The element at `index`, or null outside the table.

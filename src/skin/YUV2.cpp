@@ -262,6 +262,7 @@ void Del_YUV2_Ctrl_List(Engine& e, int32_t owner, int32_t kind) {
 }
 
 void Set_YUV2_Ctrl_ADDR(Engine& e, int32_t a, int32_t b, const char* name, uint32_t address) {
+    if (name == nullptr) return;
     for (Add_YUV2_list_STRUCT_H& s : e.yuv2.Ctrl_YUV2.list) {
         if (s.match_a == a && s.match_b == b && std::strncmp(s.name, name, sizeof s.name) == 0) {
             s.address = address;

@@ -20,10 +20,6 @@ constexpr const char* kMonthSkin = "Month_Iphone.YUV2";
 constexpr const char* kPresetSkin = "Mouse_Preset.YUV2";
 constexpr const char* kToolBarSkin = "ToolBar_BK.YUV2";
 
-int32_t Sat(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 char Upper(char c) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
@@ -118,7 +114,7 @@ void Key_Action(Engine& e, int32_t el_index, int32_t n) {
     const int64_t at = int64_t{n} - 1;
     int32_t v = 0;
     if (in1 == 'C' && out1 == 'S') {
-        Var_Write(el.output, 0, Sat(int64_t{Var_To_Int(e, el_index)} + n - 1));
+        Var_Write(el.output, 0, Clamp_I32(int64_t{Var_To_Int(e, el_index)} + n - 1));
     } else if (in1 == 'C' && out1 == 'A') {
         Var_Write(el.output, at, Var_To_Int(e, el_index));
     } else if (in1 == 'S' && out1 == 'S') {
@@ -130,7 +126,7 @@ void Key_Action(Engine& e, int32_t el_index, int32_t n) {
         if (Var_Read(el.input, at, v)) Var_Write(el.output, at, v);
     } else if (in1 == 'A' && out1 == 'S') {
         if (in3 == 'N') {
-            Var_Write(el.output, 0, Sat(at));
+            Var_Write(el.output, 0, Clamp_I32(at));
         } else if (Var_Read(el.input, at, v)) {
             Var_Write(el.output, 0, v);
         }
@@ -186,7 +182,7 @@ Mouse_MOV_Image_STRUCT_H Get_Cur(Engine& e, int32_t x, int32_t y, const char* na
             if (!Has_Input_Letters(el) || !Grid_Hit(e, el, x, y, instance)) continue;
             if (el.type == 8003) instance += e.UI_Main_Doing.A_Num;
             hit.element = i;
-            hit.instance = Sat(instance);
+            hit.instance = Clamp_I32(instance);
             int32_t v = 0;
             const bool off =
                 el.letters[kIn1] == 'A' && (!Var_Read(el.input, instance - 1, v) || v == -1);
@@ -198,7 +194,7 @@ Mouse_MOV_Image_STRUCT_H Get_Cur(Engine& e, int32_t x, int32_t y, const char* na
         }
         if (Circle_Hit(el, x, y, instance)) {
             hit.element = i;
-            hit.instance = Sat(instance);
+            hit.instance = Clamp_I32(instance);
             return hit;
         }
     }

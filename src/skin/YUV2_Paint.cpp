@@ -17,6 +17,16 @@ constexpr const char* kMainSkin = "IE_KeyForm.YUV2";
 constexpr const char* kToolBarSkin = "ToolBar_BK.YUV2";
 constexpr int kMarks = 256;
 
+int64_t Floor_Div(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if (a % b != 0 && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+int64_t Ceil_Div(int64_t a, int64_t b) {
+    return -Floor_Div(-a, b);
+}
+
 // The compositor's running state for one Paint_Key call.
 struct Compose_State {
     int32_t dy = 0;  // raise offset, carried from element to element
@@ -30,16 +40,6 @@ struct Cell {
     int64_t row = 0;
     bool draw = true;
 };
-
-int32_t Sat(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-int32_t Read_Or(const UI_Var_Ref& v, int64_t index, int32_t fallback) {
-    int32_t out = fallback;
-    Var_Read(v, index, out);
-    return out;
-}
 
 // Visibility by page rules (type 8005) on the main skin.
 int16_t Main_Page_Visible(const UI_MAIN_DOING_STRUCT_H& d, int32_t g) {
@@ -78,61 +78,80 @@ void Apply_Visibility(Engine& e, UI_KEY_C_STRUCT_H& el, const char* list_name) {
     }
 }
 
+Cell Cell_Of(int64_t n, int64_t K) {
+    Cell c;
+    c.col = n % K;
+    c.row = n / K;
+    return c;
+}
+
+// Step 0: the cell is the value of an array for the instance, or, for a
+// radio group, the instance i + b equal to the output value shows the next cell.
+Cell Step_Zero_Cell(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t i,
+                    int32_t off) {
+    const int64_t K = el.sheet_cols;
+    const char in1 = el.letters[kIn1];
+    const int64_t index = int64_t{i} + off;
+    if (el.letters[kOut1] == 'A') return Cell_Of(Var_Read_Or(el.output, index, -1), K);
+    if (in1 == 'A') return Cell_Of(Var_Read_Or(el.input, index, -1), K);
+    if (el.type == 8004) {
+        Cell c;
+        c.col = off != 0 ? 1 : 0;
+        return c;
+    }
+    const int64_t sel = Var_Value(el.output);
+    int64_t b = 0;
+    if (in1 == 'C') {
+        b = Var_To_Int(e, el_index);
+    } else if (el.letters[kIn3] == 'C') {
+        b = Var_Value(el.input);
+    }
+    const int64_t at = i + b;
+    const int64_t mark = (at >= 0 && at < kMarks && sel >= 0 && sel < kMarks && at == sel);
+    Cell c = Cell_Of(i * int64_t{el.step} + mark, K);
+    if (b == 255) c.col = 2;
+    return c;
+}
+
+// An array input: the instance's value advances the cell (down a one-column
+// sheet, else across); -1 leaves the instance out.
+Cell Array_Input_Cell(const UI_KEY_C_STRUCT_H& el, int32_t i, int32_t off) {
+    const int64_t K = el.sheet_cols;
+    int32_t v = -1;
+    if (!Var_Read(el.input, int64_t{i} + off, v) || v == -1) {
+        Cell c;
+        c.draw = false;
+        return c;
+    }
+    Cell c = Cell_Of(i * int64_t{el.step}, K);
+    if (K < 2 && el.sheet_rows > 1) {
+        c.row += v;
+    } else if (K >= 2) {
+        c.col += v;
+    }
+    return c;
+}
+
 Cell Choose_Cell(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t i, int32_t off,
                  int32_t& sx, int32_t& sy) {
     const int64_t K = el.sheet_cols;
     const int64_t step = el.step;
     const char in1 = el.letters[kIn1];
-    const int64_t index = int64_t{i} + off;
     Cell c;
-    auto from = [&](int64_t n) {
-        c.col = n % K;
-        c.row = n / K;
-    };
     if (el.type == 7999 && in1 == 'S') {
-        from(Var_Value(el.input));
+        c = Cell_Of(Var_Value(el.input), K);
     } else if (el.type == 8009) {
         if (in1 == 'A') {
-            sx = Read_Or(el.input, 0, 0);
-            sy = Read_Or(el.input, 1, 0);
+            sx = Var_Read_Or(el.input, 0, 0);
+            sy = Var_Read_Or(el.input, 1, 0);
         }
     } else if (step < 1) {
-        if (el.letters[kOut1] == 'A') {
-            from(Read_Or(el.output, index, -1));
-        } else if (in1 == 'A') {
-            from(Read_Or(el.input, index, -1));
-        } else if (el.type == 8004) {
-            c.col = off != 0 ? 1 : 0;
-        } else {
-            // A radio group: the instance i + b equal to the output value shows
-            // the next cell.
-            const int64_t sel = Var_Value(el.output);
-            int64_t b = 0;
-            if (in1 == 'C') {
-                b = Var_To_Int(e, el_index);
-            } else if (el.letters[kIn3] == 'C') {
-                b = Var_Value(el.input);
-            }
-            const int64_t at = i + b;
-            const int64_t mark = (at >= 0 && at < kMarks && sel >= 0 && sel < kMarks && at == sel);
-            const int64_t n = i * step + mark;
-            c.col = b == 255 ? 2 : n % K;
-            c.row = n / K;
-        }
+        c = Step_Zero_Cell(e, el, el_index, i, off);
     } else if (in1 == 'A') {
-        int32_t v = -1;
-        if (!Var_Read(el.input, index, v) || v == -1) {
-            c.draw = false;
-            return c;
-        }
-        from(i * step);
-        if (K < 2 && el.sheet_rows > 1) {
-            c.row += v;
-        } else if (K >= 2) {
-            c.col += v;
-        }
+        c = Array_Input_Cell(el, i, off);
+        if (!c.draw) return c;
     } else {
-        from(i * step);
+        c = Cell_Of(i * step, K);
         if (el.type == 8007 && step > 1) {
             c.col += Var_Value(el.input);
         } else if (el.type != 8007 && el.output.address != nullptr && step > 1 &&
@@ -169,7 +188,7 @@ int Hover_Outcome(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t i, int32_t off
     if (el.type == 8000 || el.type == 8003) {
         if (el.input.address == nullptr || (el.group != 0 && el.group != 2)) return 1;
         const int64_t index = el.letters[kIn1] == 'A' ? int64_t{i} + off : i;
-        return Read_Or(el.input, index, 0) == 1 ? 1 : 0;
+        return Var_Read_Or(el.input, index, 0) == 1 ? 1 : 0;
     }
     if (e.yuv2_paint.Dont_Paint_UI_EN == 1) return e.UI_Main_Doing.UI_Key_Mode == 4 ? 2 : 0;
     return 1;
@@ -217,12 +236,17 @@ void Paint_Sprite(Engine& e, UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t i,
     Update_Raise(e, el, el_index, i, st);
     const int64_t w = el.cell_w;
     const int64_t h = el.cell_h;
-    const TRect_YUV2_STRUCT_H src =
-        Rect_YUV2(Sat(el.sheet_x + c.col * w), Sat(el.sheet_y + c.row * h), el.cell_w, el.cell_h);
-    const TRect_YUV2_STRUCT_H dst =
-        Rect_YUV2(Sat(el.cx - w / 2 + sx), Sat(el.cy - h / 2 + sy + st.dy), el.cell_w, el.cell_h);
+    const TRect_YUV2_STRUCT_H src = Rect_YUV2(
+        Clamp_I32(el.sheet_x + c.col * w), Clamp_I32(el.sheet_y + c.row * h), el.cell_w, el.cell_h);
+    const TRect_YUV2_STRUCT_H dst = Rect_YUV2(
+        Clamp_I32(el.cx - w / 2 + sx), Clamp_I32(el.cy - h / 2 + sy + st.dy), el.cell_w, el.cell_h);
     Draw_Cell(e, src, dst);
     Check_Hover(e, el, el_index, i, off, c, st);
+}
+
+// Labels: instance numbers (0, 1), input values (2, 3) and calendar days.
+bool Is_Number_Type(int16_t type) {
+    return (type >= 0 && type <= 3) || type == 8001;
 }
 
 // The special painters run only while the element and its parent are visible.
@@ -233,14 +257,11 @@ bool Paint_Special(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int
         if (shown) Paint_Circular(e, i, el_index, base);
         return true;
     }
+    if (Is_Number_Type(el.type)) {
+        if (shown) Paint_Num(e, i, el_index, base, off, st.dy);
+        return true;
+    }
     switch (el.type) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-        case 8001:
-            if (shown) Paint_Num(e, i, el_index, base, off, st.dy);
-            return true;
         case 8011:
             if (shown) Paint_Bar(e, i, el_index, base);
             return true;
@@ -255,6 +276,152 @@ bool Paint_Special(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int
         default:
             return false;
     }
+}
+
+// More instances than the largest bound variable has entries: no skin that
+// keeps its keys on the panel needs so many, so only such grids are culled.
+constexpr int32_t kCrowdedInstances = 256;
+// Slack around the canvas for the raise offset and the even rounding of
+// rectangles, so a culled cell could not have touched the canvas.
+constexpr int64_t kCullMargin = 8;
+
+bool Places_Itself(const UI_KEY_C_STRUCT_H& el) {
+    return el.instances >= 2 && el.grid_cols > 0;
+}
+
+// Types drawn as their own cell at their own centre (or not at all): the
+// number painters draw around the parent centre and the slider at its
+// thumb, so those are never culled.
+bool Drawn_At_Own_Cell(const UI_KEY_C_STRUCT_H& el) {
+    return el.layout == 0 && !Is_Number_Type(el.type) && el.type != 8011;
+}
+
+bool Has_Group_Shift(const Engine& e, int32_t base, int32_t end) {
+    for (int32_t k = std::max(base, 0); k < end; ++k) {
+        const UI_KEY_C_STRUCT_H& el = e.UI_Key_C.element[k];
+        if (el.type == 8009 && el.letters[kIn1] == 'A') return true;
+    }
+    return false;
+}
+
+// The instances below `count` of a crowded grid whose cells meet the canvas
+// (instances past the grid's own count, visited for a parent with more,
+// continue its pattern); its parent does not move, so the grid stands where
+// Get_Cent puts it on every layer.
+Step_Range Grid_On_Canvas(const Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t pcx, int32_t pcy,
+                          int64_t count) {
+    const int64_t C = el.grid_cols;
+    const int64_t R = std::max<int64_t>(1, (int64_t{el.instances} + el.grid_offset + C - 1) / C);
+    const int64_t w = el.cell_w;
+    const int64_t h = el.cell_h;
+    const int64_t x0 =
+        int64_t{pcx} + el.off_x - ((C * w + int64_t{el.gap_x} * (C - 1)) >> 1) + (w >> 1) - w / 2;
+    const int64_t y0 =
+        int64_t{pcy} + el.off_y - ((R * h + int64_t{el.gap_y} * (R - 1)) >> 1) + (h >> 1) - h / 2;
+    const bool columns_first = el.orientation == 1;  // i = column × R + row
+    const int64_t col_steps = columns_first ? Ceil_Div(count, R) : C;
+    const int64_t row_steps = columns_first ? R : Ceil_Div(count, C);
+    const YUV2_PAINT_STRUCT_H& p = e.yuv2_paint;
+    const Step_Range cols =
+        Steps_Meeting_Span(x0, w + el.gap_x, w, col_steps, -kCullMargin, p.canvas_w + kCullMargin);
+    const Step_Range rows =
+        Steps_Meeting_Span(y0, h + el.gap_y, h, row_steps, -kCullMargin, p.canvas_h + kCullMargin);
+    if (cols.first >= cols.last || rows.first >= rows.last) return {};
+    Step_Range r;
+    if (columns_first) {
+        r.first = cols.first * R + rows.first;
+        r.last = (cols.last - 1) * R + rows.last;
+    } else {
+        r.first = rows.first * C + cols.first;
+        r.last = (rows.last - 1) * C + cols.last;
+    }
+    r.first = std::clamp<int64_t>(r.first, 0, count);
+    r.last = std::clamp<int64_t>(r.last, r.first, count);
+    return r;
+}
+
+// A crowded circle: its instances all sit at angle 0 (256 / N is 0), so with
+// step 0 each draws the same cell at the same place and only the last one
+// shows; with a positive step the cells run down the sheet, and those below
+// the skin picture draw nothing.
+void Plan_Crowded_Circle(Engine& e, const UI_KEY_C_STRUCT_H& el, bool parent_moving, int32_t& lo,
+                         int32_t& hi) {
+    if (el.instances <= kCrowdedInstances || el.type == 8002 || hi <= 0) return;
+    if (el.step == 0) {
+        if (!parent_moving) lo = hi - 1;
+        return;
+    }
+    if (el.step < 0) return;
+    const int64_t picture_h = Skin_Picture(e).height;
+    const int64_t h = el.cell_h;
+    int64_t limit = 0;  // instances whose sheet row starts inside the picture
+    if (h > 0 && el.sheet_y < picture_h) {
+        const int64_t rows = Ceil_Div(picture_h - el.sheet_y, h);
+        limit = Ceil_Div(rows * el.sheet_cols, el.step);
+    }
+    hi = static_cast<int32_t>(std::clamp<int64_t>(limit, lo, hi));
+}
+
+// The layers each element of the list [base, end) is visited in.
+void Plan_Layers(Engine& e, int32_t base, int32_t end) {
+    Layer_Plan_STRUCT_H& plan = e.yuv2_paint.plan;
+    const bool shifts = Has_Group_Shift(e, base, end);
+    for (int32_t k = std::max(base, 0); k < end; ++k) {
+        const UI_KEY_C_STRUCT_H& el = e.UI_Key_C.element[k];
+        const int32_t count = std::max<int32_t>({0, el.instances, el.parent_instances});
+        plan.lo[k] = 0;
+        plan.hi[k] = count;
+        plan.moving[k] = Places_Itself(el);
+        plan.off_canvas[k] = false;
+        if (k == base) {
+            // Every copy of the root covers the whole (even-width) canvas.
+            if ((e.yuv2_paint.canvas_w & 1) == 0 && count > 1) plan.lo[k] = count - 1;
+            continue;
+        }
+        const int64_t parent = int64_t{base} + el.parent_ref.index;
+        const bool root_parent = el.parent_ref.index == -1;
+        const bool parent_known = root_parent || (parent >= base && parent < k);
+        const bool parent_moving = !parent_known || (!root_parent && plan.moving[parent]);
+        if (el.layout == 1 && el.sheet_cols > 0) {
+            plan.moving[k] = plan.moving[k] || parent_moving;
+            Plan_Crowded_Circle(e, el, parent_moving, plan.lo[k], plan.hi[k]);
+            continue;
+        }
+        if (!Places_Itself(el)) {
+            plan.moving[k] = parent_moving;
+            if (!root_parent && parent_known && plan.off_canvas[parent]) {
+                // It follows its parent's instance: where the parent's cell
+                // is off the canvas, it is left out with it.
+                plan.off_canvas[k] = true;
+                plan.lo[k] = std::max(plan.lo[k], plan.lo[parent]);
+                plan.hi[k] = std::max(plan.lo[k], std::min(plan.hi[k], plan.hi[parent]));
+            }
+            continue;
+        }
+        if (shifts || parent_moving || el.instances <= kCrowdedInstances ||
+            !Drawn_At_Own_Cell(el)) {
+            continue;
+        }
+        int32_t pcx = el.cell_w >> 1;
+        int32_t pcy = el.cell_h >> 1;
+        if (!root_parent) {
+            pcx = e.UI_Key_C.element[parent].cx;
+            pcy = e.UI_Key_C.element[parent].cy;
+        }
+        const Step_Range r = Grid_On_Canvas(e, el, pcx, pcy, count);
+        plan.lo[k] = static_cast<int32_t>(r.first);
+        plan.hi[k] = static_cast<int32_t>(r.last);
+        plan.off_canvas[k] = true;
+    }
+}
+
+// The first layer from `i` on in which some element is visited.
+int32_t Next_Layer(const Layer_Plan_STRUCT_H& plan, int32_t base, int32_t end, int32_t i) {
+    int32_t next = INT32_MAX;
+    for (int32_t k = std::max(base, 0); k < end; ++k) {
+        if (plan.hi[k] > i) next = std::min(next, std::max(plan.lo[k], i));
+    }
+    return next;
 }
 
 }  // namespace
@@ -273,34 +440,54 @@ YUV2_Plane Canvas_Plane(Engine& e) {
 }
 
 void Draw_Cell(Engine& e, TRect_YUV2_STRUCT_H src, TRect_YUV2_STRUCT_H dst) {
-    const int64_t w = int64_t{dst.x1} - dst.x0;
-    const int64_t h = int64_t{dst.y1} - dst.y0;
+    int64_t w = int64_t{dst.x1} - dst.x0;
+    int64_t h = int64_t{dst.y1} - dst.y0;
     if (w <= 0 || h <= 0 || src.x1 <= src.x0 || src.y1 <= src.y0) return;
     const YUV2_PAINT_STRUCT_H& p = e.yuv2_paint;
-    if (dst.x0 >= p.canvas_w || dst.y0 >= p.canvas_h) return;  // wholly off the canvas
+    if (!p.drawing || dst.x0 >= p.canvas_w || dst.y0 >= p.canvas_h) return;  // covered or off
+    // Sheet pixels outside the skin picture count as transparent, so only the
+    // part of the cell inside the picture is blitted, straight from it: the
+    // same pixels as a copy through the cell scratch, without the copy.
     const YUV2_Plane picture = Skin_Picture(e);
-    if (src.x0 >= 0 && src.y0 >= 0 && src.x0 + w <= picture.width && src.y0 + h <= picture.height) {
-        // A cell wholly inside the picture is blitted from it directly; the
-        // scratch copy would give the same pixels.
-        Blit_Transparent(Canvas_Plane(e), dst,
-                         picture.pixels + (int64_t{src.y0} * picture.width + src.x0) * 2,
-                         picture.width);
-        return;
-    }
-    if (w * h * 2 > int64_t{kScratchSize}) return;
-    const YUV2_Plane scratch{e.yuv2_paint.Zip2_Temp.get(), static_cast<int32_t>(kScratchSize / 2),
-                             1};
-    if (CopyRect_YUV2(scratch, dst, picture, src, 0) == 0) return;
-    StretchDraw_TransparentColor_YUV2(Canvas_Plane(e), dst, e.yuv2_paint.Zip2_Temp.get());
+    if (picture.pixels == nullptr || src.x0 >= picture.width || src.y0 >= picture.height) return;
+    w = std::min<int64_t>(w, int64_t{picture.width} - src.x0);
+    h = std::min<int64_t>(h, int64_t{picture.height} - src.y0);
+    TRect_YUV2_STRUCT_H part = dst;
+    part.x1 = static_cast<int32_t>(dst.x0 + w);
+    part.y1 = static_cast<int32_t>(dst.y0 + h);
+    Blit_Transparent(Canvas_Plane(e), part,
+                     picture.pixels + (int64_t{src.y0} * picture.width + src.x0) * 2,
+                     picture.width);
 }
 
 void Draw_Sheet_Cell(Engine& e, const UI_KEY_C_STRUCT_H& el, int64_t column, int64_t row,
                      int64_t cx, int64_t cy) {
     const int64_t w = el.cell_w;
     const int64_t h = el.cell_h;
-    Draw_Cell(
-        e, Rect_YUV2(Sat(el.sheet_x + column * w), Sat(el.sheet_y + row * h), el.cell_w, el.cell_h),
-        Rect_YUV2(Sat(cx - w / 2), Sat(cy - h / 2), el.cell_w, el.cell_h));
+    Draw_Cell(e,
+              Rect_YUV2(Clamp_I32(el.sheet_x + column * w), Clamp_I32(el.sheet_y + row * h),
+                        el.cell_w, el.cell_h),
+              Rect_YUV2(Clamp_I32(cx - w / 2), Clamp_I32(cy - h / 2), el.cell_w, el.cell_h));
+}
+
+Step_Range Steps_Meeting_Span(int64_t start, int64_t pitch, int64_t size, int64_t count, int64_t lo,
+                              int64_t hi) {
+    if (count <= 0 || size <= 0) return {};
+    int64_t first = 0;
+    int64_t last = count;
+    if (pitch == 0) {
+        if (!(start + size > lo && start < hi)) last = 0;
+    } else if (pitch > 0) {
+        // start + k pitch + size > lo and start + k pitch < hi
+        first = Floor_Div(lo - size - start, pitch) + 1;
+        last = Ceil_Div(hi - start, pitch);
+    } else {
+        first = Floor_Div(hi - start, pitch) + 1;
+        last = Ceil_Div(lo - size - start, pitch);
+    }
+    first = std::clamp<int64_t>(first, 0, count);
+    last = std::clamp<int64_t>(last, first, count);
+    return {first, last};
 }
 
 void Get_Cent(Engine& e, int32_t el_index, int32_t base, int32_t i) {
@@ -313,14 +500,7 @@ void Get_Cent(Engine& e, int32_t el_index, int32_t base, int32_t i) {
         el.parent_ox = el.parent_oy = 0;
         el.off_x = el.off_y = 0;
     } else {
-        const UI_KEY_C_STRUCT_H* p = UI_Key_At(e, int64_t{base} + el.parent_ref.index);
-        const UI_KEY_C_STRUCT_H empty{};
-        if (p == nullptr) p = &empty;
-        el.parent_cx = p->cx;
-        el.parent_cy = p->cy;
-        el.parent_ox = p->off_x;
-        el.parent_oy = p->off_y;
-        el.parent_visible = p->visible;
+        Take_Parent_Place(el, UI_Key_At(e, int64_t{base} + el.parent_ref.index));
     }
     const int32_t pcx = int32_t{el.parent_cx} + el.off_x;
     const int32_t pcy = int32_t{el.parent_cy} + el.off_y;
@@ -354,25 +534,35 @@ void Paint_Key(Engine& e, int slot_index, int32_t off) {
     }
     p.canvas_w = slot.width;
     p.canvas_h = slot.height;
+    p.visits = 0;
     Compose_State st;
-    const int32_t base = slot.base;
+    const int32_t base = std::max(slot.base, 0);
     const int32_t end = std::min(slot.end, kUiKeyElements);
-    for (int32_t i = 0; i < slot.layers; ++i) {
+    Plan_Layers(e, slot.base, end);
+    const Layer_Plan_STRUCT_H& plan = p.plan;
+    for (int32_t i = Next_Layer(plan, base, end, 0); i < slot.layers;
+         i = Next_Layer(plan, base, end, i + 1)) {
         int32_t sx = 0;
         int32_t sy = 0;
-        for (int32_t el_index = std::max(base, 0); el_index < end; ++el_index) {
+        // The root's last copy covers whatever earlier layers draw; their
+        // keys still update their places, hover and slider state.
+        p.drawing = base != slot.base || i >= plan.lo[base];
+        for (int32_t el_index = base; el_index < end; ++el_index) {
             UI_KEY_C_STRUCT_H& el = e.UI_Key_C.element[el_index];
             if (!(i < el.instances || i < el.parent_instances)) continue;
-            if (el_index == base) {
+            if (i < plan.lo[el_index] || i >= plan.hi[el_index]) continue;
+            ++p.visits;
+            if (el_index == slot.base) {
                 Copy_Root(e, el);
                 continue;
             }
             if (el.sheet_cols < 1) continue;  // 0: never painted
-            Get_Cent(e, el_index, base, i);
-            if (Paint_Special(e, el, el_index, base, i, off, st)) continue;
+            Get_Cent(e, el_index, slot.base, i);
+            if (Paint_Special(e, el, el_index, slot.base, i, off, st)) continue;
             Paint_Sprite(e, el, el_index, i, off, slot.name, sx, sy, st);
         }
     }
+    p.drawing = true;
     if (st.highlight) Draw_Cell(e, st.highlight_src, st.highlight_dst);
     if (p.Zoom_KEY_Source.request == 1) Draw_Magnifier(e);
     if (e.UI_Main_Doing.UI_Repaint_Req == 99) e.UI_Main_Doing.UI_Repaint_Req = 0;

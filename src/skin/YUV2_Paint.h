@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "skin/UI_Key_C.h"
 #include "skin/YUV2_Rect.h"
 
 namespace vistrel {
@@ -32,6 +33,22 @@ struct Zoom_KEY_Source_STRUCT_H {
     TRect_YUV2_STRUCT_H source;  // on the canvas
 };
 
+// The layers [lo, hi) in which each element of the list being composed is
+// visited. An element is visited for every instance below its own or its
+// parent's instance count, except that a grid of more instances than any
+// variable has entries skips the instances whose cells lie wholly outside the
+// canvas (and its labels skip them with it), and a root repeated on several
+// layers is copied only on the last, which covers everything before it. A
+// crowded circle skips the instances whose sheet cells lie below the skin
+// picture, or, when every instance draws the same cell at the same place,
+// draws only the last.
+struct Layer_Plan_STRUCT_H {
+    int32_t lo[kUiKeyElements] = {};
+    int32_t hi[kUiKeyElements] = {};
+    bool moving[kUiKeyElements] = {};      // its centre changes from layer to layer
+    bool off_canvas[kUiKeyElements] = {};  // skips instances placed off the canvas
+};
+
 // The painter's buffers, allocated once with the engine, and its lasting state.
 struct YUV2_PAINT_STRUCT_H {
     YUV2_PAINT_STRUCT_H();
@@ -43,7 +60,10 @@ struct YUV2_PAINT_STRUCT_H {
     int32_t Dont_Paint_UI_EN = 0;  // magnifier mode: hover highlights give way
     int32_t canvas_w = 0;          // root size of the list being composed
     int32_t canvas_h = 0;
-    int32_t paints = 0;  // compositions run, for tests and tools
+    int32_t paints = 0;   // compositions run, for tests and tools
+    int64_t visits = 0;   // element visits of the last composition
+    bool drawing = true;  // false on layers that a later root copy covers
+    Layer_Plan_STRUCT_H plan;
 };
 
 // Repaints the active control lists when something visible may have changed;
@@ -55,6 +75,15 @@ void Refresh_YUV2(Engine& e, int32_t force);
 void Paint_Key(Engine& e, int slot, int32_t offset);
 // Places element `el` for instance `i` from its parent's current centre.
 void Get_Cent(Engine& e, int32_t el, int32_t base, int32_t i);
+
+// The steps k in [0, count) at which the span [start + k × pitch, + size)
+// meets the open interval (lo, hi), as the half-open range [first, last).
+struct Step_Range {
+    int64_t first = 0;
+    int64_t last = 0;
+};
+Step_Range Steps_Meeting_Span(int64_t start, int64_t pitch, int64_t size, int64_t count, int64_t lo,
+                              int64_t hi);
 
 // What the special painters share with the compositor.
 YUV2_Plane Skin_Picture(Engine& e);

@@ -14,16 +14,6 @@ namespace vistrel {
 
 namespace {
 
-int32_t Sat(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-int32_t Read_Or(const UI_Var_Ref& v, int64_t index, int32_t fallback) {
-    int32_t out = fallback;
-    Var_Read(v, index, out);
-    return out;
-}
-
 int Decimal_Digits(int64_t v) {
     int n = 0;
     while (v > 0) {
@@ -49,17 +39,18 @@ void Paint_Num(Engine& e, int32_t i, int32_t el_index, int32_t /*base*/, int32_t
     if (elp == nullptr) return;
     const UI_KEY_C_STRUCT_H& el = *elp;
     const int64_t index = int64_t{i} + off;
-    if (el.letters[kIn1] == 'A' && Read_Or(el.input, index, -1) == -1) return;
+    if (el.letters[kIn1] == 'A' && Var_Read_Or(el.input, index, -1) == -1) return;
 
     int64_t value = 0;
     int32_t colour = 0;
     if (el.type == 0 || el.type == 1) {
         value = index + el.number_base;
-        if (el.input.address != nullptr) colour = Read_Or(el.input, index, 0);
+        if (el.input.address != nullptr) colour = Var_Read_Or(el.input, index, 0);
     } else if (el.type == 2 || el.type == 3) {
         value = Var_Value(el.input);
     } else {  // 8001: the day of month of the cell's time stamp
-        const Time_Struct_HEADER t = Stamp_To_Time(static_cast<uint32_t>(Read_Or(el.input, i, 0)));
+        const Time_Struct_HEADER t =
+            Stamp_To_Time(static_cast<uint32_t>(Var_Read_Or(el.input, i, 0)));
         value = t.day;
         colour = t.month != e.UI_Main_Doing.Mon_M ? 1 : 0;
     }
@@ -115,7 +106,9 @@ void Paint_Bar(Engine& e, int32_t /*i*/, int32_t el_index, int32_t /*base*/) {
     const int64_t gap = horizontal ? el.gap_x : el.gap_y;
     const int64_t centre = horizontal ? el.cx : el.cy;
     const int64_t range = el.number_base;
-    auto place = [&] { d.Bar_Pos[g] = Sat(centre + (int64_t{d.Bar_Value[g]} - range / 2) * gap); };
+    auto place = [&] {
+        d.Bar_Pos[g] = Clamp_I32(centre + (int64_t{d.Bar_Value[g]} - range / 2) * gap);
+    };
     if (g == d.SD_Bar || d.UI_Repaint_Req == 99) {
         place();
         if (d.UI_Repaint_Req == 1) {
@@ -134,8 +127,8 @@ void Paint_Bar(Engine& e, int32_t /*i*/, int32_t el_index, int32_t /*base*/) {
 void Circle_Instance_Centre(int32_t cx, int32_t cy, int32_t radius, int32_t n, int32_t i,
                             int32_t& x, int32_t& y) {
     const int32_t a = n > 0 ? ((kAngleSteps / n) * i) & (kAngleSteps - 1) : 0;
-    x = Sat(int64_t{cx} + ((int64_t{radius} * cos_table[a]) >> 16));
-    y = Sat(int64_t{cy} - ((int64_t{radius} * sin_table[a]) >> 16));
+    x = Clamp_I32(int64_t{cx} + ((int64_t{radius} * cos_table[a]) >> 16));
+    y = Clamp_I32(int64_t{cy} - ((int64_t{radius} * sin_table[a]) >> 16));
 }
 
 void Paint_Circular(Engine& e, int32_t i, int32_t el_index, int32_t /*base*/) {
@@ -169,8 +162,9 @@ void Paint_Progress(Engine& e, int32_t /*i*/, int32_t el_index, int32_t /*base*/
         dy = el.cell_h * percent / 100;
     }
     // The window slides over a sheet that holds the full bar before the empty one.
-    Draw_Cell(e, Rect_YUV2(Sat(el.sheet_x - dx), Sat(el.sheet_y - dy), el.cell_w, el.cell_h),
-              Rect_YUV2(el.cx - el.cell_w / 2, el.cy - el.cell_h / 2, el.cell_w, el.cell_h));
+    Draw_Cell(
+        e, Rect_YUV2(Clamp_I32(el.sheet_x - dx), Clamp_I32(el.sheet_y - dy), el.cell_w, el.cell_h),
+        Rect_YUV2(el.cx - el.cell_w / 2, el.cy - el.cell_h / 2, el.cell_w, el.cell_h));
 }
 
 void Paint_DATE(Engine& e, int32_t i, int32_t el_index, int32_t /*base*/) {

@@ -18,12 +18,14 @@ constexpr size_t kFrameBytes = size_t(kVideoFrameStride) * kVideoFrameHeight;
 // A flat picture (one Y, U and V value) with a marked first and last pixel.
 struct Flat_Picture {
     int width, height;
+    int chroma_stride;  // an odd width's last chroma column covers one pixel
     std::vector<uint8_t> y, u, v;
     Flat_Picture(int w, int h)
         : width(w),
           height(h),
+          chroma_stride((w + 1) / 2),
           y(size_t(w) * h, 120),
-          u(size_t(w / 2) * (h / 2), 110),
+          u(size_t(chroma_stride) * ((h + 1) / 2), 110),
           v(u.size(), 150) {
         y.front() = 30;
         y.back() = 220;
@@ -36,7 +38,7 @@ struct ComposeFixture : EngineFixture {
     ComposeFixture() { e.draw_image.rgb = buffer.data(); }
 
     void Draw(const Flat_Picture& p) {
-        draw_in_screen(e, p.y.data(), p.u.data(), p.v.data(), p.width, p.width / 2, p.width,
+        draw_in_screen(e, p.y.data(), p.u.data(), p.v.data(), p.width, p.chroma_stride, p.width,
                        p.height);
     }
     const uint8_t* At(uint32_t x, uint32_t y) const {
@@ -90,6 +92,10 @@ TEST(Placement, PicturesAreCentredInTheirFrameAndTheRestIsLeftAlone) {
         {352, 288, 352, 288, 0, 0},    // fills its frame
         {640, 480, 704, 576, 32, 48},  // 32-pixel side margins, 48 rows down
         {176, 144, 960, 288, 392, 72},
+        // An odd margin is whole pixels and rows: 1 pixel in, 0 rows down
+        // (never half a pixel's bytes or half a row's).
+        {701, 575, 704, 576, 1, 0},
+        {349, 285, 352, 288, 1, 1},
     };
     for (const Case& c : cases) {
         ComposeFixture f;
@@ -179,7 +185,7 @@ public:
     void setTrumpetImage() override {
         for (int i = 0; i < pictures_per_tick; ++i)
             draw_in_screen(*engine, picture->y.data(), picture->u.data(), picture->v.data(),
-                           picture->width, picture->width / 2, picture->width, picture->height);
+                           picture->width, picture->chroma_stride, picture->width, picture->height);
     }
 };
 

@@ -97,19 +97,26 @@ bool Picture_Shown(MainView& w) {
     return false;
 }
 
-QByteArray List_With(const std::vector<DVR_Entry>& entries) {
-    DVR_SETUP_ALL_STRUCT_H list;
-    Empty_Dvr_List(list);
-    for (size_t i = 0; i < entries.size(); ++i)
-        Put_Dvr_Entry(list, static_cast<int>(i), entries[i]);
-    Set_Dvr_Count_Word(list, static_cast<int32_t>(entries.size()) + 2);
-    return Image_Bytes(list);
-}
+// A client whose list holds the simulated recorder alone, for the tests that
+// drive the panel of a connected recorder.
+struct Sim_App {
+    std::unique_ptr<sim::Recorder> recorder = Start_Recorder();
+    QTemporaryDir dir;
+    std::unique_ptr<App> app;
+};
 
-DVR_SETUP_ALL_STRUCT_H To_List_Of(const QByteArray& bytes) {
-    DVR_SETUP_ALL_STRUCT_H list;
-    std::memcpy(list.bytes, bytes.constData(), std::min<size_t>(bytes.size(), kDvrListBytes));
-    return list;
+// Starts the client of `s`, chooses the recorder and waits until the panel
+// shows the keys of its 16 channels (the key under `key` answers). Without
+// the shipped skin it stops after the start; any other failure fails the test.
+void Connect_Panel(Sim_App& s, QPoint key) {
+    QVERIFY(s.recorder);
+    QVERIFY(Write_All(s.dir.filePath("Dvr.ini"), List_Image({Sim_Entry(*s.recorder, "Sim")})));
+    s.app = std::make_unique<App>(s.dir.path());
+    if (s.app->locations.skin_file.empty()) return;
+    Engine& e = s.app->e();
+    s.app->Choose(0);
+    QTRY_COMPARE_WITH_TIMEOUT(e.max_channels, 16, kPictureTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(Get_Cur(e, key.x(), key.y(), nullptr).element >= 0, kPictureTimeoutMs);
 }
 
 void Send_Mouse(QWidget* view, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
@@ -208,13 +215,24 @@ private Q_SLOTS:
         QTest::keyClick(app.w().SplitView, Qt::Key_Escape);
         QVERIFY(!app.w().SplitView->In_Full_Screen());
         QCOMPARE(app.w().SplitView->parentWidget(), home);
+        // Closing the full-screen window brings the view back too.
+        app.w().FullScreen_Btn->click();
+        QVERIFY(app.w().SplitView->In_Full_Screen());
+        QVERIFY(!app.w().SplitView->close());
+        QVERIFY(!app.w().SplitView->In_Full_Screen());
+        QCOMPARE(app.w().SplitView->parentWidget(), home);
+        QVERIFY(!app.w().SplitView->isWindow());
         // Show mode switches between fitted and native frames and greys the view.
+        // Its title names the size a press switches to.
         const int clears = app.w().video_clears;
+        QCOMPARE(app.w().ShowMode_Btn->text(), QString("Native size"));
         app.w().ShowMode_Btn->click();
         QCOMPARE(app.e().draw_image.native, 1u);
         QCOMPARE(app.w().video_clears, clears + 1);
+        QCOMPARE(app.w().ShowMode_Btn->text(), QString("Fit size"));
         app.w().ShowMode_Btn->click();
         QCOMPARE(app.e().draw_image.native, 0u);
+        QCOMPARE(app.w().ShowMode_Btn->text(), QString("Native size"));
 
         // Close drops the login.
         app.w().Close_Btn->click();
@@ -225,7 +243,7 @@ private Q_SLOTS:
     void theDemoRecorderIsListedLastAndNeverSaved() {
         QTemporaryDir dir;
         QVERIFY(Write_All(dir.filePath("Dvr.ini"),
-                          List_With({Make_Entry("Shop", "10.0.0.7", 9600, "u", "")})));
+                          List_Image({Make_Entry("Shop", "10.0.0.7", 9600, "u", "")})));
         App app(dir.path());
         Demo_Recorder demo;
         std::string error;
@@ -245,7 +263,7 @@ private Q_SLOTS:
         app.doc().close_Button->click();
         QCOMPARE(box->count(), 2);
         QCOMPARE(box->currentIndex(), 1);
-        QCOMPARE(Dvr_Entry_Count(To_List_Of(Read_All(dir.filePath("Dvr.ini")))), 1);
+        QCOMPARE(Dvr_Entry_Count(To_List(Read_All(dir.filePath("Dvr.ini")))), 1);
         QVERIFY(!Read_All(dir.filePath("Dvr.ini")).contains("Demo"));
         app.w().Refresh_Btn->click();
         QCOMPARE(app.w().label_time->text(), QString("Connecting ..."));
@@ -260,7 +278,7 @@ private Q_SLOTS:
         const DVR_Entry pseudo =
             Make_Entry("HDD_Reader", "127.0.0.1", 0, "HDD_Reader", kLocalDiskMarker);
         QVERIFY(
-            Write_All(dir.filePath("Dvr.ini"), List_With({pseudo, Sim_Entry(*recorder, "Sim")})));
+            Write_All(dir.filePath("Dvr.ini"), List_Image({pseudo, Sim_Entry(*recorder, "Sim")})));
         App app(dir.path());
         QCOMPARE(app.w().comboBox1->count(), 2);
         app.Choose(0);
@@ -276,13 +294,23 @@ private Q_SLOTS:
         QCOMPARE(recorder->Stats().connections, connections);
     }
 
+    void removingTheConnectedRecorderSwitchesToTheFirstWhenTheListCloses_data() {
+        QTest::addColumn<bool>("with_demo");
+        QTest::newRow("list only") << false;
+        // The demo's item follows the list's, so while the list rebuilds the
+        // box its one entry is the last item for a moment.
+        QTest::newRow("beside the demo") << true;
+    }
+
     void removingTheConnectedRecorderSwitchesToTheFirstWhenTheListCloses() {
+        QFETCH(bool, with_demo);
         auto recorder = Start_Recorder();
         QVERIFY(recorder);
         QTemporaryDir dir;
-        QVERIFY(Write_All(dir.filePath("Dvr.ini"), List_With({Sim_Entry(*recorder, "First"),
-                                                              Sim_Entry(*recorder, "Second")})));
+        QVERIFY(Write_All(dir.filePath("Dvr.ini"), List_Image({Sim_Entry(*recorder, "First"),
+                                                               Sim_Entry(*recorder, "Second")})));
         App app(dir.path());
+        if (with_demo) app.delegate->Add_Extra_Recorder(Sim_Entry(*recorder, kDemoRecorderName));
         app.Choose(1);
         QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, kPictureTimeoutMs);
         const uint64_t logins = recorder->Stats().logins;
@@ -292,10 +320,51 @@ private Q_SLOTS:
         app.doc().remove_Button->click();
         QCOMPARE(app.doc().Link_Del_Flag, 2);
         app.doc().close_Button->click();
+        QCOMPARE(app.w().comboBox1->count(), with_demo ? 2 : 1);
         QCOMPARE(app.w().comboBox1->currentIndex(), 0);
         QCOMPARE(app.delegate->Link_Temp.name, std::string("First"));
         QVERIFY(app.w().windowTitle().contains("First("));
         QTRY_VERIFY_WITH_TIMEOUT(recorder->Stats().logins > logins, kPictureTimeoutMs);
+    }
+
+    void removingTheOnlyRecorderWhileConnectedDisconnects() {
+        auto recorder = Start_Recorder();
+        QVERIFY(recorder);
+        QTemporaryDir dir;
+        QVERIFY(Write_All(dir.filePath("Dvr.ini"), List_Image({Sim_Entry(*recorder, "Only")})));
+        App app(dir.path());
+        app.Choose(0);
+        QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, kPictureTimeoutMs);
+        app.w().ShowList_Btn->click();
+        app.prompts.answers = {true};
+        app.doc().remove_Button->click();
+        app.doc().close_Button->click();
+        QCOMPARE(app.w().comboBox1->count(), 0);
+        QCOMPARE(app.e().ilan_pivot[0].sub_state, 0u);
+        QCOMPARE(app.e().ilan_pivot[0].login_state, 0u);
+        QCOMPARE(app.w().label_time->text(), QString("Disconnect !"));
+        QVERIFY(app.delegate->Link_Temp == DVR_Entry{});
+        QCOMPARE(app.doc().Link_Del_Flag, 0);
+    }
+
+    void closeBeforeAnyConnectionOpensNone() {
+        auto recorder = Start_Recorder();
+        QVERIFY(recorder);
+        QTemporaryDir dir;
+        QByteArray list = List_Image({Sim_Entry(*recorder, "Sim")});
+        put_u32le(reinterpret_cast<uint8_t*>(list.data()) + 50188, 0);  // row 0 chosen last time
+        QVERIFY(Write_All(dir.filePath("Dvr.ini"), list));
+        App app(dir.path());
+        QCOMPARE(app.w().comboBox1->currentIndex(), 0);
+        app.w().Close_Btn->click();
+        QCOMPARE(app.delegate->Connect_Flag, 0);
+        QCOMPARE(app.e().ilan_pivot[0].sub_state, 0u);
+        QTest::qWait(200);
+        QCOMPARE(recorder->Stats().connections, uint64_t{0});
+        // Refresh does connect to the chosen row.
+        app.w().Refresh_Btn->click();
+        QCOMPARE(app.delegate->Connect_Flag, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, kPictureTimeoutMs);
     }
 
     void anOldFileWithAClearPasswordStillConnectsAndIsThenCleared() {
@@ -303,12 +372,12 @@ private Q_SLOTS:
         QVERIFY(recorder);
         QTemporaryDir dir;
         const QString file = dir.filePath("Dvr.ini");
-        QVERIFY(Write_All(file, List_With({Sim_Entry(*recorder, "Old")})));
+        QVERIFY(Write_All(file, List_Image({Sim_Entry(*recorder, "Old")})));
         App app(dir.path());
         app.Choose(0);
         QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, kPictureTimeoutMs);
         QVERIFY(!Read_All(file).contains(kSimPassword));
-        QCOMPARE(Dvr_Selected_Row(To_List_Of(Read_All(file))), 0);  // the choice is kept
+        QCOMPARE(Dvr_Selected_Row(To_List(Read_All(file))), 0);  // the choice is kept
         QCOMPARE(app.store.passwords.at(Credential_Key(Sim_Entry(*recorder, "Old"))),
                  std::string(kSimPassword));
     }
@@ -316,7 +385,7 @@ private Q_SLOTS:
     void noTickRunsWhileAUserActionWaitsForAnAnswer() {
         QTemporaryDir dir;
         QVERIFY(Write_All(dir.filePath("Dvr.ini"),
-                          List_With({Make_Entry("A", "127.0.0.1", 1, "u", "")})));
+                          List_Image({Make_Entry("A", "127.0.0.1", 1, "u", "")})));
         App app(dir.path());
         QTRY_VERIFY(app.delegate->ticks_run > 0);
         // An edit not yet saved makes the next change check ask.
@@ -375,17 +444,13 @@ private Q_SLOTS:
     }
 
     void aDragAcrossCellsOfOneGridKeyRepeatsThePressOnEachCell() {
-        auto recorder = Start_Recorder();
-        QVERIFY(recorder);
-        QTemporaryDir dir;
-        QVERIFY(Write_All(dir.filePath("Dvr.ini"), List_With({Sim_Entry(*recorder, "Sim")})));
-        App app(dir.path());
-        if (app.locations.skin_file.empty()) QSKIP("the shipped skin is not built");
-        Engine& e = app.e();
         // Connected, the panel shows its tabs and the 16 camera keys.
-        app.Choose(0);
-        QTRY_COMPARE_WITH_TIMEOUT(e.max_channels, 16, kPictureTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(Get_Cur(e, 47, 70, nullptr).element >= 0, kPictureTimeoutMs);
+        Sim_App s;
+        Connect_Panel(s, {47, 70});
+        if (QTest::currentTestFailed()) return;
+        if (s.app->locations.skin_file.empty()) QSKIP("the shipped skin is not built");
+        App& app = *s.app;
+        Engine& e = app.e();
         // Three cells of the camera key (one grid key) and a point on another key.
         const QPointF cells[] = {{29.5, 127.5}, {67.5, 127.5}, {104.5, 127.5}};
         const Mouse_MOV_Image_STRUCT_H first = Get_Cur(e, 29, 127, nullptr);
@@ -423,22 +488,16 @@ private Q_SLOTS:
     }
 
     void aClickOnAPanelKeyChangesWhatTheRecorderStreams() {
-        auto recorder = Start_Recorder();
-        QVERIFY(recorder);
-        QTemporaryDir dir;
-        QVERIFY(Write_All(dir.filePath("Dvr.ini"), List_With({Sim_Entry(*recorder, "Sim")})));
-        App app(dir.path());
-        if (app.locations.skin_file.empty()) QSKIP("the shipped skin is not built");
-        Engine& e = app.e();
-        app.Choose(0);
-        QTRY_COMPARE_WITH_TIMEOUT(e.max_channels, 16, kPictureTimeoutMs);
+        Sim_App s;
+        Connect_Panel(s, {85, 393});
+        if (QTest::currentTestFailed()) return;
+        if (s.app->locations.skin_file.empty()) QSKIP("the shipped skin is not built");
         const QPointF nine(85.5, 393.5);  // the "Nine 1-9" layout key
-        QTRY_VERIFY_WITH_TIMEOUT(Get_Cur(e, 85, 393, nullptr).element >= 0, kPictureTimeoutMs);
-        QWidget* view = app.w().ControlView;
+        QWidget* view = s.app->w().ControlView;
         Send_Mouse(view, QEvent::MouseButtonPress, nine, Qt::LeftButton);
         Send_Mouse(view, QEvent::MouseButtonRelease, nine, Qt::NoButton);
-        QTRY_COMPARE_WITH_TIMEOUT(recorder->Live_Block().split_mode, 2u, kPictureTimeoutMs);
-        QCOMPARE(recorder->Live_Block().split_first, 0u);
+        QTRY_COMPARE_WITH_TIMEOUT(s.recorder->Live_Block().split_mode, 2u, kPictureTimeoutMs);
+        QCOMPARE(s.recorder->Live_Block().split_first, 0u);
     }
 
     void aFinishedBackupRevealsTheBackupFolder() {
@@ -449,6 +508,36 @@ private Q_SLOTS:
         app.e().isFinishBackup = 1;
         QTRY_COMPARE(app.e().isFinishBackup, 0);  // the tick's full step ran it
         QCOMPARE(revealed, std::vector<std::string>{app.locations.backup_dir});
+    }
+
+    void theWindowOpensWithTheUsualPictureUnscaledBesideThePanel() {
+        QTemporaryDir dir;
+        // The longest item the box can get does not widen the window.
+        const std::string longest(63, 'W');
+        QVERIFY(Write_All(dir.filePath("Dvr.ini"),
+                          List_Image({Make_Entry(longest, longest, 65535, "u", "")})));
+        App app(dir.path());
+        app.w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.w()));
+        QCOMPARE(app.w().comboBox1->count(), 1);
+        QCOMPARE(app.w().size(), app.w().sizeHint());
+        QVERIFY(app.w().width() <= 704 + kPanelWidth + 18);
+        app.w().Refresh_Video_View(704, 576);
+        QCOMPARE(app.w().SplitView->Picture_Rect().size(), QSize(704, 576));
+        QCOMPARE(app.w().ControlView->size(), QSize(kPanelWidth, kPanelHeight));
+        const QRect video = app.w().SplitView->geometry();
+        const QRect panel(app.w().ControlView->mapTo(&app.w(), QPoint(0, 0)),
+                          app.w().ControlView->size());
+        QVERIFY(!video.intersects(panel));
+        QCOMPARE(video.height(), panel.height());
+        // The list window opens over the main window, its questions over it.
+        app.w().ShowList_Btn->click();
+        QCOMPARE(app.doc().parentWidget(), &app.w());
+        QVERIFY(app.doc().isWindow());
+        const QPoint off = app.doc().geometry().center() - app.w().geometry().center();
+        QVERIFY2(off.manhattanLength() <= 4, "the list window is not centred over the main window");
+        app.doc().close_Button->click();
+        QVERIFY(app.doc().isHidden());
     }
 
     void theVideoViewKeepsThePicturesAspect() {

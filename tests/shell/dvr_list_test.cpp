@@ -37,23 +37,6 @@ struct List_Fixture {
     QByteArray Bytes() const { return Read_All(File()); }
 };
 
-// A list image with `entries`, under `marker`.
-QByteArray Make_List(uint32_t marker, const std::vector<DVR_Entry>& entries) {
-    DVR_SETUP_ALL_STRUCT_H list;
-    Empty_Dvr_List(list);
-    put_u32le(list.bytes, marker);
-    for (size_t i = 0; i < entries.size(); ++i)
-        Put_Dvr_Entry(list, static_cast<int>(i), entries[i]);
-    Set_Dvr_Count_Word(list, static_cast<int32_t>(entries.size()) + 2);
-    return Image_Bytes(list);
-}
-
-DVR_SETUP_ALL_STRUCT_H To_List(const QByteArray& bytes) {
-    DVR_SETUP_ALL_STRUCT_H list;
-    std::memcpy(list.bytes, bytes.constData(), std::min<size_t>(bytes.size(), kDvrListBytes));
-    return list;
-}
-
 void Add(List_Fixture& f, const DVR_Entry& entry) {
     Fill_Details(f.doc, entry);
     f.doc.addBookmark();
@@ -85,7 +68,7 @@ private Q_SLOTS:
             Make_Entry("HDD_Reader", "127.0.0.1", 0, "HDD_Reader", kLocalDiskMarker);
         const DVR_Entry a = Make_Entry("Shop", "10.0.0.7", 9600, "admin", "");
         const DVR_Entry b = Make_Entry("Yard", "yard.example", 80, "guest", "");
-        QVERIFY(Write_All(f.File(), Make_List(kDvrMarkerLocalDisk, {pseudo, a, b})));
+        QVERIFY(Write_All(f.File(), List_Image({pseudo, a, b}, kDvrMarkerLocalDisk)));
         f.Open();
         const DVR_SETUP_ALL_STRUCT_H on_disk = To_List(f.Bytes());
         QCOMPARE(Dvr_Marker(on_disk), kDvrMarkerPlain);
@@ -100,7 +83,7 @@ private Q_SLOTS:
     }
 
     void aForeignOrShortFileReadsAsEmptyAndIsLeftAlone() {
-        const QByteArray foreign = Make_List(0x12345678, {Make_Entry("X", "1.2.3.4", 1, "u", "")});
+        const QByteArray foreign = List_Image({Make_Entry("X", "1.2.3.4", 1, "u", "")}, 0x12345678);
         const QByteArray cases[] = {foreign, QByteArray(1000, 'x')};
         for (const QByteArray& content : cases) {
             List_Fixture f;
@@ -113,7 +96,7 @@ private Q_SLOTS:
 
     void theCountWordOfAForeignListNeverRunsPastTheTable() {
         List_Fixture f;
-        QByteArray bytes = Make_List(kDvrMarkerPlain, {Make_Entry("A", "1.1.1.1", 1, "u", "")});
+        QByteArray bytes = List_Image({Make_Entry("A", "1.1.1.1", 1, "u", "")});
         put_u32le(reinterpret_cast<uint8_t*>(bytes.data()) + 8, 100000);
         put_u32le(reinterpret_cast<uint8_t*>(bytes.data()) + 50188, 5000);
         QVERIFY(Write_All(f.File(), bytes));
@@ -307,7 +290,7 @@ private Q_SLOTS:
     void aClearPasswordInAnOldFileIsUsedAndMovedAtTheNextSave() {
         List_Fixture f;
         const DVR_Entry old = Make_Entry("Old", "10.0.0.8", 80, "admin", "clear-pw");
-        QVERIFY(Write_All(f.File(), Make_List(kDvrMarkerPlain, {old})));
+        QVERIFY(Write_All(f.File(), List_Image({old})));
         f.Open();
         QCOMPARE(Get_Dvr_Entry(f.doc.Working(), 0).password, std::string("clear-pw"));
         QVERIFY(f.Bytes().contains("clear-pw"));  // nothing saved yet
@@ -320,7 +303,7 @@ private Q_SLOTS:
         List_Fixture f;
         const DVR_Entry pseudo =
             Make_Entry("HDD_Reader", "127.0.0.1", 0, "HDD_Reader", kLocalDiskMarker);
-        QVERIFY(Write_All(f.File(), Make_List(kDvrMarkerPlain, {pseudo})));
+        QVERIFY(Write_All(f.File(), List_Image({pseudo})));
         f.Open();
         f.doc.Save_DVR_List();
         QVERIFY(Get_Dvr_Entry(To_List(f.Bytes()), 0) == pseudo);

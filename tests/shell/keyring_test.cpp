@@ -11,18 +11,6 @@
 using namespace vistrel;
 using namespace vistrel::testing;
 
-namespace {
-
-QByteArray Plain_List_With(const DVR_Entry& entry) {
-    DVR_SETUP_ALL_STRUCT_H list;
-    Empty_Dvr_List(list);
-    Put_Dvr_Entry(list, 0, entry);
-    Set_Dvr_Count_Word(list, 3);
-    return Image_Bytes(list);
-}
-
-}  // namespace
-
 class Keyring_Test : public QObject {
     Q_OBJECT
 
@@ -79,7 +67,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString file = dir.filePath("Dvr.ini");
         const DVR_Entry old = Make_Entry("Old", "10.0.0.10", 80, "admin", "Old-Clear-Pw");
-        QVERIFY(Write_All(file, Plain_List_With(old)));
+        QVERIFY(Write_All(file, List_Image({old})));
         Keychain_Credential_Store store;
         Scripted_Prompts prompts;
         Recording_Owner owner;

@@ -7,11 +7,14 @@
 #include <QLineEdit>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/bytes.h"
 #include "shell/MyDocument.h"
 #include "shell/dvr_list_file.h"
 #include "shell/dvr_list_prompts.h"
@@ -83,6 +86,26 @@ inline DVR_Entry Make_Entry(const std::string& name, const std::string& address,
     e.user_id = user;
     e.password = password;
     return e;
+}
+
+// A list file image holding `entries` under `marker`.
+inline QByteArray List_Image(const std::vector<DVR_Entry>& entries,
+                             uint32_t marker = kDvrMarkerPlain) {
+    DVR_SETUP_ALL_STRUCT_H list;
+    Empty_Dvr_List(list);
+    put_u32le(list.bytes, marker);
+    for (size_t i = 0; i < entries.size(); ++i)
+        Put_Dvr_Entry(list, static_cast<int>(i), entries[i]);
+    Set_Dvr_Count_Word(list, static_cast<int32_t>(entries.size()) + 2);
+    return Image_Bytes(list);
+}
+
+// The list record of file bytes (a short file leaves zeros after its end).
+inline DVR_SETUP_ALL_STRUCT_H To_List(const QByteArray& bytes) {
+    DVR_SETUP_ALL_STRUCT_H list;
+    std::memcpy(list.bytes, bytes.constData(),
+                std::min<size_t>(static_cast<size_t>(bytes.size()), kDvrListBytes));
+    return list;
 }
 
 // Fills the list window's detail fields.

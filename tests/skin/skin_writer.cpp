@@ -118,4 +118,32 @@ Skin_Writer Panel_Skin(int w, int h, uint8_t bg, int rows) {
     return s;
 }
 
+Skin_Writer Crowded_Panel_Skin() {
+    constexpr int16_t kMost = 32767;
+    Skin_Writer s = Panel_Skin(324, 640, 0x30, 700);
+    s.Add_Image({"Dot", 8, 8, 330, 22, 1, 1, 0, 9000, 0, 1});
+    s.Add_Image({"Digit", 8, 12, 330, 40, 10, 1, 1, 0, 0, 0});
+    s.Add_Image({"Big", 64, 64, 448, 660, 1, 1, 1, 9000, 0, 0});
+    s.Fill(330, 22, 8, 8, Luma(0xE0));
+    s.Fill(330, 40, 80, 12, Luma(0x90));
+    Key_Def column{"Column", "Dot", "Root"};
+    column.instances = kMost;
+    s.Add_Key(column);
+    Key_Def label{"Label", "Digit", "Column"};
+    label.number_base = 1;
+    s.Add_Key(label);
+    Key_Def wheel{"Wheel", "Big", "Root"};
+    wheel.instances = kMost;
+    wheel.layout = 1;
+    wheel.radius = 100;
+    s.Add_Key(wheel);
+    Key_Def field{"Field", "Dot", "Root"};
+    field.instances = kMost;
+    field.grid_cols = 127;
+    field.gap_x = 2;
+    field.gap_y = 2;
+    s.Add_Key(field);
+    return s;
+}
+
 }  // namespace vistrel::testing

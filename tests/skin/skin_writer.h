@@ -81,4 +81,10 @@ constexpr uint16_t Luma(uint8_t y) {
 // 512 pixels wide, filled with luma `bg`; sheets can go to x ≥ w, y ≥ 22.
 Skin_Writer Panel_Skin(int w, int h, uint8_t bg, int rows = 256);
 
+// A 324 × 640 panel whose keys have the largest instance counts the format
+// allows: a 32,767-row column of dots with a number label on each, a wheel
+// of 32,767 large cells that lie outside the skin picture, and a field of
+// dots 127 columns wide, most of them far outside the canvas.
+Skin_Writer Crowded_Panel_Skin();
+
 }  // namespace vistrel::testing
