@@ -7,7 +7,7 @@
 #include "skin/UI_Key_C.h"
 #include "skin/YUV2.h"
 #include "skin/YUV2_Input.h"
-#include "skin/YUV2_Special.h"
+#include "skin/YUV2_Key_Painters.h"
 
 namespace vistrel {
 

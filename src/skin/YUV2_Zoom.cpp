@@ -4,8 +4,8 @@
 
 #include "core/bytes.h"
 #include "core/engine.h"
+#include "skin/YUV2_Key_Painters.h"
 #include "skin/YUV2_Paint.h"
-#include "skin/YUV2_Special.h"
 
 namespace vistrel {
 

@@ -9,7 +9,7 @@
 
 #include "core/A_Function.h"
 #include "core/time_text.h"
-#include "skin/YUV2_Special.h"
+#include "skin/YUV2_Key_Painters.h"
 #include "skin/sin_cos_table.h"
 #include "skin_fixture.h"
 

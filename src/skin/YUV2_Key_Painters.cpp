@@ -1,4 +1,4 @@
-#include "skin/YUV2_Special.h"
+#include "skin/YUV2_Key_Painters.h"
 
 #include <algorithm>
 
