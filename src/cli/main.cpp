@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     for (const Command& c : kCommands) {
         if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
     }
-    if (std::strcmp(argv[1], "--version") == 0) return vistrel::cli::Run_Version(argc - 1, argv + 1);
+    if (std::strcmp(argv[1], "--version") == 0)
+        return vistrel::cli::Run_Version(argc - 1, argv + 1);
     return usage();
 }

@@ -14,9 +14,13 @@ constexpr uint32_t kFirstYear = 2000;
 constexpr uint32_t kEndYear = 2100;  // first year past the stamp range
 }  // namespace
 
-bool Is_Leap_Year(uint32_t year) { return year % 4 == 0 && year % 100 != 0; }
+bool Is_Leap_Year(uint32_t year) {
+    return year % 4 == 0 && year % 100 != 0;
+}
 
-uint32_t Year_Date(uint32_t year) { return Is_Leap_Year(year) ? 366 : 365; }
+uint32_t Year_Date(uint32_t year) {
+    return Is_Leap_Year(year) ? 366 : 365;
+}
 
 uint32_t Month_Date(uint32_t year, uint32_t month) {
     uint32_t m = std::clamp<uint32_t>(month, 1, 12) - 1;

@@ -160,7 +160,9 @@ void Timer1_Process(Engine& e) {
     }
 }
 
-void Timer3_Process(Engine& e) { PLAY_Service_Routine(e); }
+void Timer3_Process(Engine& e) {
+    PLAY_Service_Routine(e);
+}
 
 void Timer4_Process(Engine& /*e*/) {}
 

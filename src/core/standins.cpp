@@ -14,14 +14,16 @@ int get_Decode_Audio_Stream(Engine& e, PLAY_PIVOT_STRUCT_H& /*player*/) {
     return 1;
 }
 
-void Trumpet_Audio_Present(Engine& e) { ++e.standins.Trumpet_Audio_Present.count; }
+void Trumpet_Audio_Present(Engine& e) {
+    ++e.standins.Trumpet_Audio_Present.count;
+}
 
 void qvrt_socket_close(Engine& e, ILAN_PIVOT_STRUCT_H& /*connection*/) {
     ++e.standins.qvrt_socket_close.count;
 }
 
-void VDTT_Command(Engine& e, uint32_t user, uint32_t /*operation*/, uint32_t access,
-                  uint32_t area, uint32_t /*offset*/, uint32_t length) {
+void VDTT_Command(Engine& e, uint32_t user, uint32_t /*operation*/, uint32_t access, uint32_t area,
+                  uint32_t /*offset*/, uint32_t length) {
     Standin_Calls& c = e.standins.VDTT_Command;
     ++c.count;
     c.args[0] = static_cast<int32_t>(user);
@@ -30,8 +32,7 @@ void VDTT_Command(Engine& e, uint32_t user, uint32_t /*operation*/, uint32_t acc
     c.args[3] = static_cast<int32_t>(length);
 }
 
-void Trumpet_Status_Change(Engine& e, int32_t shown, int32_t present, int32_t on,
-                           int32_t on_last) {
+void Trumpet_Status_Change(Engine& e, int32_t shown, int32_t present, int32_t on, int32_t on_last) {
     Standin_Calls& c = e.standins.Trumpet_Status_Change;
     ++c.count;
     c.args[0] = shown;
@@ -40,7 +41,9 @@ void Trumpet_Status_Change(Engine& e, int32_t shown, int32_t present, int32_t on
     c.args[3] = on_last;
 }
 
-void Audio_Key_Reset(Engine& e) { ++e.standins.Audio_Key_Reset.count; }
+void Audio_Key_Reset(Engine& e) {
+    ++e.standins.Audio_Key_Reset.count;
+}
 
 void Set_Close_Display_Avout(Engine& e, int32_t value) {
     Standin_Calls& c = e.standins.Set_Close_Display_Avout;
@@ -54,7 +57,9 @@ void INet_Backup_State_Change(Engine& e, PLAY_PIVOT_STRUCT_H* /*player*/, int32_
     c.args[0] = state;
 }
 
-void INet_BackUp_Prepare(Engine& e, const char* /*path*/) { ++e.standins.INet_BackUp_Prepare.count; }
+void INet_BackUp_Prepare(Engine& e, const char* /*path*/) {
+    ++e.standins.INet_BackUp_Prepare.count;
+}
 
 namespace {
 void Record_Call(Standin_Calls& c, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0) {
@@ -66,11 +71,17 @@ void Record_Call(Standin_Calls& c, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 
 }
 }  // namespace
 
-void Init_UI_Main_Month(Engine& e) { Record_Call(e.standins.Init_UI_Main_Month); }
-void Set_UI_Output_Month(Engine& e) { Record_Call(e.standins.Set_UI_Output_Month); }
+void Init_UI_Main_Month(Engine& e) {
+    Record_Call(e.standins.Init_UI_Main_Month);
+}
+void Set_UI_Output_Month(Engine& e) {
+    Record_Call(e.standins.Set_UI_Output_Month);
+}
 void Set_UI_Output_other_Month(Engine& e, int32_t code, int32_t x, int32_t y) {
     Record_Call(e.standins.Set_UI_Output_other_Month, code, x, y);
 }
-void SET_Month(Engine& e, int32_t k) { Record_Call(e.standins.SET_Month, k); }
+void SET_Month(Engine& e, int32_t k) {
+    Record_Call(e.standins.SET_Month, k);
+}
 
 }  // namespace vistrel

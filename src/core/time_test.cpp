@@ -5,10 +5,14 @@
 namespace vistrel {
 
 namespace {
-bool valid_slot(int slot) { return slot >= 0 && slot < kClockSlots; }
+bool valid_slot(int slot) {
+    return slot >= 0 && slot < kClockSlots;
+}
 }  // namespace
 
-uint32_t Wall_Clock_Ms(TimeSource& time) { return static_cast<uint32_t>(time.wall_us() / 1000u); }
+uint32_t Wall_Clock_Ms(TimeSource& time) {
+    return static_cast<uint32_t>(time.wall_us() / 1000u);
+}
 
 void Start_C_Time(Clock_Slots& clocks, TimeSource& time, int slot) {
     if (valid_slot(slot)) clocks.Time_BS[slot] = Wall_Clock_Ms(time);
