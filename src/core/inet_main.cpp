@@ -49,7 +49,7 @@ void Panel_Cadence(Engine& e) {
         } else {
             e.window.Show_Save_File_Path_Field(false);
         }
-        // PLAY_PB_Image_Service_Routine(e)
+        // (The playback clock's picture step, PLAY_PB_Image_Service_Routine, goes here.)
         Successive_Key(e);
         Paint_YUV2(e, e.mcc_Press);
         e.window.Redraw_Panel();
@@ -93,12 +93,12 @@ void First_Connection_Init(Engine& e) {
     if (e.frame_init_flag != 1 || e.max_channels <= 0) return;
     e.frame_init_flag = 0;
     e.window.initSetupView();
-    // initOpenAL(e), Trumpet_Init(e)
+    // (The audio path opens OpenAL and resets its indicator here: initOpenAL, Trumpet_Init.)
     e.window.setTrumpetImage();
     e.window.Mac_Video_Title_Edit_Enable(1);
     e.window.Set_Setup_Level(0);
     e.thread_run = 1;
-    // start the audio thread
+    // (The audio thread starts here once the audio path exists.)
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ void Connect_Ctrl(Engine& e, int32_t connection, int32_t sub) {
     if (connection != 0) return;
     ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[connection];
     ILAN_Socket_Connect(e, record, record.address, record.port, static_cast<uint32_t>(sub));
-    // qvrt_socket_connect(e, record, record.address, record.port): the secondary channel.
+    // (The secondary channel, qvrt_socket_connect, opens here to the same address and port.)
     ILAN_PSnd_Cache_Init(e, record.index);
     ILAN_Packet_Rcv_Tmp_Init(record);
     ILAN_Packet_Rcv_Init(e, record);
@@ -181,7 +181,7 @@ void Timer10ms_Loop(Engine& e) {
     Timer6_Process(e);
     e.sheetSec = 0;
     Timer3_Process(e);
-    // Trumpet_Service(e)
+    // (The audio indicator's service, Trumpet_Service, runs here.)
     e.window.setTrumpetImage();
     Panel_Cadence(e);
     Setup_Or_Video(e);
