@@ -105,6 +105,16 @@ struct Bench_Panel {
     }
 };
 
+// Times full repaints of the loaded panel and counts what they allocate.
+void Time_Repaints(benchmark::State& state, vistrel::Engine& e) {
+    const long allocations = g_allocations.load();
+    for (auto _ : state) {
+        vistrel::Paint_YUV2(e, 1);
+        benchmark::DoNotOptimize(e.YUV_ptr[0]);
+    }
+    state.counters["allocations"] = static_cast<double>(g_allocations.load() - allocations);
+}
+
 void BM_Skin_Full_Repaint(benchmark::State& state) {
 #ifdef VISTREL_SHIPPED_SKIN
     std::string path = VISTREL_SHIPPED_SKIN;
@@ -122,12 +132,7 @@ void BM_Skin_Full_Repaint(benchmark::State& state) {
         return;
     }
     vistrel::Engine& e = *panel.engine;
-    const long allocations = g_allocations.load();
-    for (auto _ : state) {
-        vistrel::Paint_YUV2(e, 1);
-        benchmark::DoNotOptimize(e.YUV_ptr[0]);
-    }
-    state.counters["allocations"] = static_cast<double>(g_allocations.load() - allocations);
+    Time_Repaints(state, e);
     state.counters["elements"] = e.yuv2.Ctrl_YUV2.total;
     state.SetLabel(path);
 }
@@ -144,12 +149,7 @@ void BM_Skin_Repaint_Crowded(benchmark::State& state) {
         return;
     }
     vistrel::Engine& e = *panel.engine;
-    const long allocations = g_allocations.load();
-    for (auto _ : state) {
-        vistrel::Paint_YUV2(e, 1);
-        benchmark::DoNotOptimize(e.YUV_ptr[0]);
-    }
-    state.counters["allocations"] = static_cast<double>(g_allocations.load() - allocations);
+    Time_Repaints(state, e);
     state.counters["visits"] = static_cast<double>(e.yuv2_paint.visits);
 }
 BENCHMARK(BM_Skin_Repaint_Crowded)->Unit(benchmark::kMicrosecond);

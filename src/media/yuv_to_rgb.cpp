@@ -15,6 +15,16 @@ void Row_Reference(const uint8_t* y_row, const uint8_t* u_row, const uint8_t* v_
     for (; x < end; ++x, out += 3) YUV_To_RGB_Pixel(y_row[x], u_row[x >> 1], v_row[x >> 1], out);
 }
 
+// The vector steps work on pixel pairs that share one chroma sample: a row
+// starting on an odd pixel converts that one pixel first.
+inline void Lead_In_To_Pair(const uint8_t* y_row, const uint8_t* u_row, const uint8_t* v_row,
+                            int32_t& x, int32_t end, uint8_t*& out) {
+    if ((x & 1) == 0 || x >= end) return;
+    YUV_To_RGB_Pixel(y_row[x], u_row[x >> 1], v_row[x >> 1], out);
+    ++x;
+    out += 3;
+}
+
 #ifdef VISTREL_YUV_SSSE3
 
 // 16 pixels per step: the three chroma terms for 8 chroma pairs in 16-bit
@@ -24,11 +34,7 @@ void Row_Reference(const uint8_t* y_row, const uint8_t* u_row, const uint8_t* v_
 __attribute__((target("ssse3"))) void Row_SSSE3(const uint8_t* y_row, const uint8_t* u_row,
                                                 const uint8_t* v_row, int32_t x, int32_t end,
                                                 uint8_t* out) {
-    if ((x & 1) != 0 && x < end) {
-        YUV_To_RGB_Pixel(y_row[x], u_row[x >> 1], v_row[x >> 1], out);
-        ++x;
-        out += 3;
-    }
+    Lead_In_To_Pair(y_row, u_row, v_row, x, end, out);
     const __m128i zero = _mm_setzero_si128();
     const __m128i k292 = _mm_set1_epi16(292);
     const __m128i k516 = _mm_set1_epi16(516);
@@ -91,11 +97,7 @@ __attribute__((target("ssse3"))) void Row_SSSE3(const uint8_t* y_row, const uint
 __attribute__((target("avx2"))) void Row_AVX2(const uint8_t* y_row, const uint8_t* u_row,
                                               const uint8_t* v_row, int32_t x, int32_t end,
                                               uint8_t* out) {
-    if ((x & 1) != 0 && x < end) {
-        YUV_To_RGB_Pixel(y_row[x], u_row[x >> 1], v_row[x >> 1], out);
-        ++x;
-        out += 3;
-    }
+    Lead_In_To_Pair(y_row, u_row, v_row, x, end, out);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i k292 = _mm256_set1_epi16(292);
     const __m256i k516 = _mm256_set1_epi16(516);
