@@ -36,23 +36,23 @@ inline Bytes Text(const std::string& s) {
 // A 64-byte packet head followed by `payload`.
 inline Bytes Packet(uint32_t kind, uint32_t session, const Bytes& payload = {},
                     uint32_t magic = make_tag("QNLP"), uint32_t index = 0) {
-    Bytes p(64 + payload.size(), 0);
-    put_u32le(&p[0], static_cast<uint32_t>(p.size()));
+    Bytes p(64, 0);
+    put_u32le(&p[0], static_cast<uint32_t>(64 + payload.size()));
     put_u32le(&p[4], magic);
     put_u32le(&p[8], kind);
     put_u32le(&p[12], session);
     put_u32le(&p[52], index);
-    std::copy(payload.begin(), payload.end(), p.begin() + 64);
+    p.insert(p.end(), payload.begin(), payload.end());
     return p;
 }
 
 // One service record: 32-byte head (length, tag, check sum) and `body`.
 inline Bytes Record(uint32_t tag, const Bytes& body) {
-    Bytes r(32 + body.size(), 0);
-    put_u32le(&r[0], static_cast<uint32_t>(r.size()));
+    Bytes r(32, 0);
+    put_u32le(&r[0], static_cast<uint32_t>(32 + body.size()));
     put_u32le(&r[4], tag);
-    std::copy(body.begin(), body.end(), r.begin() + 32);
-    put_u32le(&r[8], Record_Check_Sum(r.data() + 32, body.size()));
+    put_u32le(&r[8], Record_Check_Sum(body.data(), body.size()));
+    r.insert(r.end(), body.begin(), body.end());
     return r;
 }
 

@@ -35,9 +35,11 @@ namespace {
 TEST(VideoUnits, MakingUnitsAllocatesNothing) {
     Live_Video video(16, 704, 576, 25, 25);
     ASSERT_TRUE(video.Ok()) << video.Error();
-    // The counter sees this program's allocations.
+    // The counter sees this program's allocations. A call of operator new
+    // itself may not be elided, unlike a new-expression.
     const long probe = g_news.load();
-    delete new int(1);
+    void* volatile probe_block = ::operator new(sizeof(int));
+    ::operator delete(probe_block);
     ASSERT_EQ(g_news.load(), probe + 1);
 
     const long before = g_news.load();

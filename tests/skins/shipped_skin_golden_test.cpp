@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -160,6 +161,14 @@ const Scene kScenes[] = {
      0x81260c8442aadb4bull},
 };
 
+// The temporary folder for review pictures of a test that did not match.
+std::string Review_Dir() {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / "vistrel-skin-review";
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
 TEST(ShippedSkinGolden, PaintsEveryStateAsRecorded) {
     const char* review = std::getenv("VISTREL_SKIN_REVIEW_DIR");
     for (const Scene& s : kScenes) {
@@ -170,8 +179,10 @@ TEST(ShippedSkinGolden, PaintsEveryStateAsRecorded) {
         const uint64_t sum = p.checksum();
         const bool same = sum == s.checksum;
         if (review || !same) {
-            const std::string dir = review ? review : ".";
+            // A mismatch leaves the painted panel for review outside the source tree.
+            const std::string dir = review ? std::string(review) : Review_Dir();
             p.save_png(dir + "/panel_" + s.name + ".png");
+            std::printf("review picture: %s/panel_%s.png\n", dir.c_str(), s.name);
         }
         char text[32];
         std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(sum));
