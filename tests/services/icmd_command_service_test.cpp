@@ -14,7 +14,6 @@ using testing::Bytes;
 using testing::Icmd_Record;
 using testing::ServicesTest;
 
-constexpr uint32_t kSession = ServicesTest::kSession;
 
 Bytes Live_Body(uint32_t split_mode, uint32_t split_first, uint32_t channel, uint32_t reserved) {
     Bytes b(64, 0);

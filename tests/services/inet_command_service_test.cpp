@@ -15,7 +15,6 @@ using testing::Bytes;
 using testing::Record;
 using testing::ServicesTest;
 
-constexpr uint32_t kSession = ServicesTest::kSession;
 
 Bytes Inet_Record(uint32_t session, uint32_t type, const Bytes& body) {
     Bytes b(32 + body.size(), 0);

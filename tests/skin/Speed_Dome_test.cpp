@@ -176,7 +176,7 @@ TEST(SpeedDome, PressesOnTheDomeSkinReachItsHooks) {
     key("Page", 0, 1, "21#CS", "Dm_Cmd#SD");  // the preset page key, y 20-28
     key("Slider", 16, 6, "1#CS", "MOD3#SD");  // slider 1 slots 1 to 6, y 36-44
     p.t.Load(s);
-    auto press = [&p, kDomeSkin](int x, int y) {
+    auto press = [&p](int x, int y) {
         const Mouse_MOV_Image_STRUCT_H hit = Get_Cur(p.e, x, y, nullptr);
         ASSERT_GE(hit.element, 0) << x << "," << y;
         Set_UI_Input(p.e, x, y, kDomeSkin);
