@@ -15,7 +15,8 @@ struct Standin_Calls {
     int32_t args[4] = {};
 };
 
-// One record per stand-in, kept in the engine (Net_State::standins).
+// One record per stand-in, kept in the lowest layer that calls one
+// (Net_State::standins), so that every layer and its tests can see the calls.
 struct Standins {
     Standin_Calls qvrt_socket_close;
     Standin_Calls INet_BackUp_Data;

@@ -68,9 +68,9 @@ void Services_Connected(Services_State& e, ILAN_PIVOT_STRUCT_H& connection, int3
 void Services_View_Changed(Services_State& e, int32_t split_mode, int32_t split_first,
                            int32_t channel);
 void Services_Time_Shown(Services_State& e, int32_t force);
-int32_t* Services_Panel_Variable(Services_State& e, const char* name);
+[[nodiscard]] int32_t* Services_Panel_Variable(Services_State& e, const char* name);
 void Services_Player_Free(Services_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t channel);
-uint32_t Services_Player_Time(Services_State& e, PLAY_PIVOT_STRUCT_H& player);
+[[nodiscard]] uint32_t Services_Player_Time(Services_State& e, PLAY_PIVOT_STRUCT_H& player);
 void Services_Set_Player_Time(Services_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t stamp);
 void Services_Command_Received(Services_State& e, ILAN_PIVOT_STRUCT_H& connection,
                                uint32_t sequence);
