@@ -9,9 +9,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "core/engine.h"
-#include "core/headless_window.h"
 #include "core/time_source.h"
+#include "engine/engine.h"
+#include "engine/headless_window.h"
 #include "media/mobile_service.h"
 #include "media/yuv_to_rgb.h"
 

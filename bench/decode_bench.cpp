@@ -15,9 +15,9 @@ extern "C" {
 }
 
 #include "core/bytes.h"
-#include "core/engine.h"
-#include "core/headless_window.h"
 #include "core/time_source.h"
+#include "engine/engine.h"
+#include "engine/headless_window.h"
 #include "media/arm.h"
 #include "media/h264_header.h"
 #include "media/inetplayer.h"

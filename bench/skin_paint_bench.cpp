@@ -11,9 +11,9 @@
 #include <new>
 #include <string>
 
-#include "core/engine.h"
-#include "core/headless_window.h"
 #include "core/time_source.h"
+#include "engine/engine.h"
+#include "engine/headless_window.h"
 #include "skin/UI_A_Variable.h"
 #include "skin/YUV2.h"
 #include "skin/YUV2_Paint.h"

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "core/engine.h"
-#include "core/headless_window.h"
 #include "core/time_source.h"
+#include "engine/engine.h"
+#include "engine/headless_window.h"
 #include "skin/UI_A_Variable.h"
 #include "skin/YUV2.h"
 #include "skin/YUV2_Input.h"

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "core/engine.h"
-#include "core/headless_window.h"
 #include "core/time_source.h"
+#include "engine/engine.h"
+#include "engine/headless_window.h"
 
 namespace vistrel::testing {
 

@@ -9,7 +9,7 @@
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
-#include "core/engine.h"
+#include "engine/engine.h"
 #include "services/inet_command_service.h"
 
 namespace vistrel::cli {

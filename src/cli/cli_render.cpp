@@ -12,9 +12,9 @@
 
 #include "cli/commands.h"
 #include "cli/png_writer.h"
-#include "core/engine.h"
-#include "core/headless_window.h"
 #include "core/time_source.h"
+#include "engine/engine.h"
+#include "engine/headless_window.h"
 #include "skin/UI_A_Variable.h"
 #include "skin/UI_Key_C.h"
 #include "skin/YUV2.h"

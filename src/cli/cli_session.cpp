@@ -7,7 +7,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "core/inet_main.h"
+#include "engine/inet_main.h"
 #include "services/inet_command_service.h"
 
 namespace vistrel::cli {
@@ -74,7 +74,7 @@ std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login) {
     Engine& e = *client.engine;
     e.diagnostic_sink = Keep_Last_Line;
     e.diagnostic_context = &client.last_diagnostic;
-    INET_FormCreate(e);
+    if (INET_FormCreate(e) != 0) return "the engine was already started";
 
     std::snprintf(record.address, sizeof record.address, "%s", login.host.c_str());
     record.port = login.port;

@@ -15,8 +15,8 @@
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "cli/png_writer.h"
-#include "core/engine.h"
-#include "core/inet_main.h"
+#include "engine/engine.h"
+#include "engine/inet_main.h"
 #include "services/icmd_command_service.h"
 
 namespace vistrel::cli {

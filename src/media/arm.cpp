@@ -10,7 +10,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
-#include "core/engine.h"
+#include "media/media_state.h"
 
 namespace vistrel {
 
@@ -104,7 +104,7 @@ ARM_STRUCT_H::~ARM_STRUCT_H() {
     std::free(INet_Base_Buf);
 }
 
-int32_t ARM_Init(Engine& e, int32_t width, int32_t height) {
+int32_t ARM_Init(Media_State& e, int32_t width, int32_t height) {
     ARM_STRUCT_H& arm = e.inet_decoder.arm;
     if (arm.INet_Base_Buf != nullptr) return 0;
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return -1;
@@ -132,7 +132,7 @@ int32_t ARM_Init(Engine& e, int32_t width, int32_t height) {
     return 0;
 }
 
-int32_t Close_ARM(Engine& e) {
+int32_t Close_ARM(Media_State& e) {
     ARM_STRUCT_H& arm = e.inet_decoder.arm;
     if (arm.INet_Base_Buf == nullptr) return 0;
     for (int d = 0; d < kDecoderInstances; ++d) {

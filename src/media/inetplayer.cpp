@@ -8,7 +8,7 @@ extern "C" {
 }
 
 #include "core/bytes.h"
-#include "core/engine.h"
+#include "media/media_state.h"
 #include "media/mobile_service.h"
 
 namespace vistrel {
@@ -29,7 +29,7 @@ bool H264_AVC_Init(AVCodecContext* context) {
 // Opens instance n's libavcodec H.264 decoder at the header's display size:
 // one thread (frame threads would delay every picture), output without
 // reordering delay, pictures from the decoder memory.
-bool init_video(Engine& e, INET_VIDEO_STREAM_STRUCT_H& header, int32_t n) {
+bool init_video(Media_State& e, INET_VIDEO_STREAM_STRUCT_H& header, int32_t n) {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     if (codec == nullptr) return false;
     header.context = avcodec_alloc_context3(codec);
@@ -119,7 +119,7 @@ INET_DECODER_STRUCT_H::~INET_DECODER_STRUCT_H() {
     }
 }
 
-int32_t Decode_File2(Engine& e, int32_t n) {
+int32_t Decode_File2(Media_State& e, int32_t n) {
     if (n < 0 || n >= kDecoderInstances) return -1;
     INET_DECODER_STRUCT_H& d = e.inet_decoder;
     INET_VIDEO_STREAM_STRUCT_H& header = d.stream[n];
@@ -143,7 +143,7 @@ int32_t Decode_File2(Engine& e, int32_t n) {
     return 0;
 }
 
-INET_OUTPUT_IMAGE_STRUCT_H* decode(Engine& e, INET_VIDEO_STREAM_STRUCT_H& header,
+INET_OUTPUT_IMAGE_STRUCT_H* decode(Media_State& e, INET_VIDEO_STREAM_STRUCT_H& header,
                                    const uint8_t* data, int32_t len) {
     if (header.context == nullptr || header.image == nullptr || data == nullptr || len < 1) {
         return nullptr;
@@ -195,7 +195,7 @@ INET_OUTPUT_IMAGE_STRUCT_H* decode(Engine& e, INET_VIDEO_STREAM_STRUCT_H& header
     return &image;
 }
 
-int32_t decode_video(Engine& e, INET_VIDEO_STREAM_STRUCT_H& header, const uint8_t* data,
+int32_t decode_video(Media_State& e, INET_VIDEO_STREAM_STRUCT_H& header, const uint8_t* data,
                      int32_t len) {
     INET_OUTPUT_IMAGE_STRUCT_H* image = decode(e, header, data, len);
     if (image == nullptr) return 0;
@@ -207,12 +207,12 @@ int32_t decode_video(Engine& e, INET_VIDEO_STREAM_STRUCT_H& header, const uint8_
     return 1;
 }
 
-void show_Image(Engine& e, const uint8_t* Y, const uint8_t* U, const uint8_t* V, int32_t y_stride,
-                int32_t uv_stride, int32_t width, int32_t height) {
+void show_Image(Media_State& e, const uint8_t* Y, const uint8_t* U, const uint8_t* V,
+                int32_t y_stride, int32_t uv_stride, int32_t width, int32_t height) {
     draw_in_screen(e, Y, U, V, y_stride, uv_stride, width, height);
 }
 
-int32_t display_video(Engine& e, const uint8_t* data, int32_t len, int32_t n) {
+int32_t display_video(Media_State& e, const uint8_t* data, int32_t len, int32_t n) {
     if (e.inet_decoder.arm.INet_Base_Buf == nullptr || data == nullptr || len <= 0) return 0;
     if (n < 0 || n >= kDecoderInstances) return 0;
     e.inet_decoder.h264_display_num = n;

@@ -17,7 +17,7 @@ struct AVBufferRef;
 
 namespace vistrel {
 
-struct Engine;
+struct Media_State;
 
 // Largest frame handed to the decoder in one call (the player's decode buffer).
 constexpr int32_t kDecoderMaxFrameBytes = 4 * 1024 * 1024;
@@ -79,24 +79,24 @@ struct INET_DECODER_STRUCT_H {
 // 640 x 512, output image, and libavcodec's H.264 decoder set to 4-byte
 // length-prefixed input on one thread with pictures from the decoder memory.
 // Returns 0, or -1 (n out of range, or the decoder cannot be opened).
-int32_t Decode_File2(Engine& e, int32_t n);
+int32_t Decode_File2(Media_State& e, int32_t n);
 
 // Decodes one length-prefixed frame on instance n and, when a picture comes
 // out, hands it to draw_in_screen. Does nothing before ARM_Init, for null data
 // or a length of 0. Returns 1 when a picture was drawn, else 0.
-int32_t display_video(Engine& e, const uint8_t* data, int32_t len, int32_t n);
+int32_t display_video(Media_State& e, const uint8_t* data, int32_t len, int32_t n);
 
 // Runs the driver on one frame of the current instance; returns 1 when a
 // picture came out (and was shown), else 0.
-int32_t decode_video(Engine& e, INET_VIDEO_STREAM_STRUCT_H& header, const uint8_t* data,
+int32_t decode_video(Media_State& e, INET_VIDEO_STREAM_STRUCT_H& header, const uint8_t* data,
                      int32_t len);
 
 // Hands one decoded picture to the composer.
-void show_Image(Engine& e, const uint8_t* Y, const uint8_t* U, const uint8_t* V, int32_t y_stride,
-                int32_t uv_stride, int32_t width, int32_t height);
+void show_Image(Media_State& e, const uint8_t* Y, const uint8_t* U, const uint8_t* V,
+                int32_t y_stride, int32_t uv_stride, int32_t width, int32_t height);
 
 // The driver's decode: one frame in, the instance's output image (or null).
-INET_OUTPUT_IMAGE_STRUCT_H* decode(Engine& e, INET_VIDEO_STREAM_STRUCT_H& header,
+INET_OUTPUT_IMAGE_STRUCT_H* decode(Media_State& e, INET_VIDEO_STREAM_STRUCT_H& header,
                                    const uint8_t* data, int32_t len);
 
 }  // namespace vistrel

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/engine.h"
+#include "media/media_state.h"
 #include "media/yuv_to_rgb.h"
 
 namespace vistrel {
@@ -30,13 +30,13 @@ Axis_Span Centre(int32_t picture, int32_t frame) {
 
 }  // namespace
 
-void Set_Mach_Channels(Engine& e, int32_t channels, int32_t video_std) {
+void Set_Mach_Channels(Media_State& e, int32_t channels, int32_t video_std) {
     e.max_channels = channels;
     e.draw_image.video_std = static_cast<uint32_t>(video_std);
     e.frame_init_flag = 1;
 }
 
-void setPictureWH(Engine& e, int32_t width_mb, int32_t height_mb) {
+void setPictureWH(Media_State& e, int32_t width_mb, int32_t height_mb) {
     const auto w = static_cast<uint32_t>(width_mb) * 16;
     const auto h = static_cast<uint32_t>(height_mb) * 16;
     if (w != e.draw_image.pic_w || h != e.draw_image.pic_h) e.clear_image_flag = 1;
@@ -44,7 +44,7 @@ void setPictureWH(Engine& e, int32_t width_mb, int32_t height_mb) {
     e.draw_image.pic_w = w;
 }
 
-void draw_in_screen(Engine& e, const uint8_t* Y, const uint8_t* U, const uint8_t* V,
+void draw_in_screen(Media_State& e, const uint8_t* Y, const uint8_t* U, const uint8_t* V,
                     int32_t y_stride, int32_t uv_stride, int32_t width, int32_t height) {
     ++e.sheetSec;
     Play_Mode_0(e, Y, U, V, y_stride, uv_stride, width, height);
@@ -74,8 +74,8 @@ void Frame_Size_For_Picture(uint32_t native, uint32_t width, uint32_t height, ui
     frame_h = std::min(frame_h, kVideoFrameHeight);
 }
 
-void Play_Mode_0(Engine& e, const uint8_t* Y, const uint8_t* U, const uint8_t* V, int32_t y_stride,
-                 int32_t uv_stride, int32_t width, int32_t height) {
+void Play_Mode_0(Media_State& e, const uint8_t* Y, const uint8_t* U, const uint8_t* V,
+                 int32_t y_stride, int32_t uv_stride, int32_t width, int32_t height) {
     DRAW_IMAGE_STRUCT_H& d = e.draw_image;
     d.spare = 0;
     if (Y == nullptr || U == nullptr || V == nullptr || width <= 0 || height <= 0) return;
@@ -92,14 +92,14 @@ void Play_Mode_0(Engine& e, const uint8_t* Y, const uint8_t* U, const uint8_t* V
                     static_cast<int32_t>(kVideoFrameStride));
 }
 
-void ImageView_Clear(Engine& e) {
+void ImageView_Clear(Media_State& e) {
     e.draw_image.frame_w = kVideoFrameWidth;
     e.draw_image.frame_h = kVideoFrameHeight;
     e.window.ImageView_Clear();
 }
 
-ILAN_PIVOT_STRUCT_H* Add_PLAY_Image(Engine& e, int32_t connection, uint32_t port, int32_t channel,
-                                    int32_t kind, const char* host) {
+ILAN_PIVOT_STRUCT_H* Add_PLAY_Image(Media_State& e, int32_t connection, uint32_t port,
+                                    int32_t channel, int32_t kind, const char* host) {
     if (connection > 0 || host == nullptr || host[0] == '\0' || channel < 0 ||
         channel >= kPlayImageChannels || kind < 0 || kind >= kPlayImageKinds) {
         return nullptr;
@@ -132,7 +132,7 @@ ILAN_PIVOT_STRUCT_H* Add_PLAY_Image(Engine& e, int32_t connection, uint32_t port
     return record;
 }
 
-int32_t Add_PLAY_Decode(Engine& e, int32_t kind, int32_t channel) {
+int32_t Add_PLAY_Decode(Media_State& e, int32_t kind, int32_t channel) {
     PLAY_IMAGE_STRUCT_H& p = e.play_image;
     if (p.decode_count >= 1) return -1;
     p.decode_kind = kind;

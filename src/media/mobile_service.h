@@ -7,7 +7,7 @@
 
 namespace vistrel {
 
-struct Engine;
+struct Media_State;
 struct ILAN_PIVOT_STRUCT_H;
 
 constexpr uint32_t kVideoFrameWidth = 960;
@@ -56,23 +56,23 @@ struct PLAY_IMAGE_STRUCT_H {
 
 // The recorder's channel count and video standard arrived: store both and
 // ask the tick for the first-connection initialisation.
-void Set_Mach_Channels(Engine& e, int32_t channels, int32_t video_std);
+void Set_Mach_Channels(Media_State& e, int32_t channels, int32_t video_std);
 
 // The player announces the size of every accepted frame in macroblocks; a
 // change of size asks the window to grey the view once.
-void setPictureWH(Engine& e, int32_t width_mb, int32_t height_mb);
+void setPictureWH(Media_State& e, int32_t width_mb, int32_t height_mb);
 
 // One decoded 4:2:0 picture of width x height pixels (Y plane with its line
 // size, U and V sharing theirs): counts it as drawn in this tick and composes
 // it into the frame buffer (Play_Mode_0). The planes are read only within
 // width x height, whatever size the player announced.
-void draw_in_screen(Engine& e, const uint8_t* Y, const uint8_t* U, const uint8_t* V,
+void draw_in_screen(Media_State& e, const uint8_t* Y, const uint8_t* U, const uint8_t* V,
                     int32_t y_stride, int32_t uv_stride, int32_t width, int32_t height);
 
 // Chooses the frame for the picture (fit or native), converts the picture to
 // RGB and centres it in the frame, clipped to the 960 x 576 frame buffer.
-void Play_Mode_0(Engine& e, const uint8_t* Y, const uint8_t* U, const uint8_t* V, int32_t y_stride,
-                 int32_t uv_stride, int32_t width, int32_t height);
+void Play_Mode_0(Media_State& e, const uint8_t* Y, const uint8_t* U, const uint8_t* V,
+                 int32_t y_stride, int32_t uv_stride, int32_t width, int32_t height);
 
 // The frame a width x height picture is centred in: the standard frame sizes
 // in fit mode (native 0), the picture's own size in native mode.
@@ -81,15 +81,15 @@ void Frame_Size_For_Picture(uint32_t native, uint32_t width, uint32_t height, ui
 
 // The engine's half of clearing the view after a size change: the frame goes
 // back to 960 x 576 and the window greys its view.
-void ImageView_Clear(Engine& e);
+void ImageView_Clear(Media_State& e);
 
 // Registers a user of the pictures of connection `connection` (-1: the
 // record with this host name and port). Returns the connection record, or
 // null when refused: a connection index above 0 or not found, an empty host
 // name, a channel above 16 or a kind other than 0 and 1.
-ILAN_PIVOT_STRUCT_H* Add_PLAY_Image(Engine& e, int32_t connection, uint32_t port, int32_t channel,
-                                    int32_t kind, const char* host);
+ILAN_PIVOT_STRUCT_H* Add_PLAY_Image(Media_State& e, int32_t connection, uint32_t port,
+                                    int32_t channel, int32_t kind, const char* host);
 // Enters (kind, channel) in the one-entry decode list; 0 when entered, -1 when full.
-int32_t Add_PLAY_Decode(Engine& e, int32_t kind, int32_t channel);
+int32_t Add_PLAY_Decode(Media_State& e, int32_t kind, int32_t channel);
 
 }  // namespace vistrel

@@ -1,6 +1,6 @@
 #include "media/play_links.h"
 
-#include "core/engine.h"
+#include "media/media_state.h"
 #include "net/inet_lan.h"
 #include "services/icmd_command_service.h"
 #include "services/inet_command_service.h"
@@ -9,13 +9,13 @@ namespace vistrel {
 
 namespace {
 
-const ICMD_PIVOT_STRUCT_H* Command_State(Engine& e) {
+const ICMD_PIVOT_STRUCT_H* Command_State(Media_State& e) {
     return e.ilan_pivot[0].icmd_pivot;
 }
 
 }  // namespace
 
-PLAY_COMMAND_VIEW_STRUCT_H Play_Command_View(Engine& e) {
+PLAY_COMMAND_VIEW_STRUCT_H Play_Command_View(Media_State& e) {
     PLAY_COMMAND_VIEW_STRUCT_H view;
     const ICMD_PIVOT_STRUCT_H* icmd = Command_State(e);
     if (icmd == nullptr) return view;
@@ -29,34 +29,34 @@ PLAY_COMMAND_VIEW_STRUCT_H Play_Command_View(Engine& e) {
     return view;
 }
 
-uint32_t Play_Use_Mode(Engine& e) {
+uint32_t Play_Use_Mode(Media_State& e) {
     const ICMD_PIVOT_STRUCT_H* icmd = Command_State(e);
     return icmd == nullptr ? 0 : icmd->use_mode;
 }
 
-uint32_t Play_Mach_Alt(Engine& e) {
+uint32_t Play_Mach_Alt(Media_State& e) {
     return e.icmd.mach_alt_flag;
 }
 
-void Play_Set_Audio_Offset(Engine& e, uint32_t offset) {
+void Play_Set_Audio_Offset(Media_State& e, uint32_t offset) {
     e.icmd.Audio_Offset = offset;
 }
 
-bool Play_Bodies_Numbered(Engine& e) {
+bool Play_Bodies_Numbered(Media_State& e) {
     return INET_Mach_Type_Word(e, kMachNumberedBodiesAt) >= 2;
 }
 
-uint32_t Play_Fps(Engine& e) {
+uint32_t Play_Fps(Media_State& e) {
     return INET_Mach_Type_Word(e, kMachVideoStdAt) == 0 ? 30 : 25;
 }
 
-bool Play_Qvrt_Streaming(Engine& e) {
+bool Play_Qvrt_Streaming(Media_State& e) {
     // The secondary channel streams only for recorders whose machine-type
     // record says so; until its state machine runs here, nothing streams on it.
     if (INET_Mach_Type_Word(e, kMachSecondaryChannelAt) != 1) return false;
     return false;
 }
 
-void Play_Qvrt_Stream_Arrived(Engine& /*e*/) {}
+void Play_Qvrt_Stream_Arrived(Media_State& /*e*/) {}
 
 }  // namespace vistrel

@@ -8,7 +8,7 @@
 
 namespace vistrel {
 
-struct Engine;
+struct Media_State;
 
 struct PLAY_COMMAND_VIEW_STRUCT_H {
     uint32_t use_mode = 0;          // 0 live, 1 playback, 2 backup, 3 setup, 4 player
@@ -18,17 +18,17 @@ struct PLAY_COMMAND_VIEW_STRUCT_H {
     uint32_t play_id = 0;           // changes with every new playback request
 };
 
-PLAY_COMMAND_VIEW_STRUCT_H Play_Command_View(Engine& e);
-uint32_t Play_Use_Mode(Engine& e);
+PLAY_COMMAND_VIEW_STRUCT_H Play_Command_View(Media_State& e);
+uint32_t Play_Use_Mode(Media_State& e);
 // 1 when the recorder belongs to the model family with its own pacing rules.
-uint32_t Play_Mach_Alt(Engine& e);
+uint32_t Play_Mach_Alt(Media_State& e);
 // Sets the offset added to every 8-bit audio sample (0 or 0x80).
-void Play_Set_Audio_Offset(Engine& e, uint32_t offset);
+void Play_Set_Audio_Offset(Media_State& e, uint32_t offset);
 // The recorder numbers its video bodies (machine-type word at 0x194 is 2 or more).
-bool Play_Bodies_Numbered(Engine& e);
+bool Play_Bodies_Numbered(Media_State& e);
 // The recorder streams over the secondary channel and the channel is streaming.
-bool Play_Qvrt_Streaming(Engine& e);
+bool Play_Qvrt_Streaming(Media_State& e);
 // Bytes arrived on the secondary channel: a requested stream is now streaming.
-void Play_Qvrt_Stream_Arrived(Engine& e);
+void Play_Qvrt_Stream_Arrived(Media_State& e);
 
 }  // namespace vistrel

@@ -2,8 +2,8 @@
 // after the other, each starting with its frame head and without a VIDO
 // head, so the player finds them by the head's marker.
 #include "core/bytes.h"
-#include "core/engine.h"
 #include "media/frame_head.h"
+#include "media/media_state.h"
 #include "media/play_links.h"
 #include "media/play_service.h"
 #include "net/lan_service.h"
@@ -62,7 +62,7 @@ int check_qvrt_data_stream(PLAY_LOOP_BUF_STRUCT_H& v) {
     return -2;
 }
 
-int Play_Qvrt_Unit(Engine& e, PLAY_PIVOT_STRUCT_H& player, VIDO_HEAD_STRUCT_H& head) {
+int Play_Qvrt_Unit(Media_State& e, PLAY_PIVOT_STRUCT_H& player, VIDO_HEAD_STRUCT_H& head) {
     PLAY_LOOP_BUF_STRUCT_H& v = player.video;
     if (check_qvrt_data_stream(v) != 1) return 1;
     uint8_t raw[kFrameHeadSize];
@@ -97,7 +97,7 @@ int Play_Qvrt_Unit(Engine& e, PLAY_PIVOT_STRUCT_H& player, VIDO_HEAD_STRUCT_H& h
     return kQvrtUnitReady;
 }
 
-void play_stream_data_in(Engine& e, const uint8_t* bytes, uint32_t len) {
+void play_stream_data_in(Media_State& e, const uint8_t* bytes, uint32_t len) {
     Play_Qvrt_Stream_Arrived(e);
     PLAY_LOOP_BUF_STRUCT_H& v = e.play_pivot.video;
     if (!v.area || bytes == nullptr) return;

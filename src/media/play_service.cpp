@@ -1,7 +1,7 @@
 #include "media/play_service.h"
 
-#include "core/engine.h"
 #include "media/inetplayer.h"
+#include "media/media_state.h"
 #include "media/play_links.h"
 #include "media/vido_cache.h"
 #include "media/vido_command_service.h"
@@ -25,11 +25,11 @@ void Alloc_Loop(PLAY_LOOP_BUF_STRUCT_H& buf) {
     buf.read = 0;
 }
 
-void Restart_Channel_Clock(Engine& e, uint32_t channel) {
+void Restart_Channel_Clock(Media_State& e, uint32_t channel) {
     Start_C_Time(e.clocks, e.time, kPlayClockSlot0 + static_cast<int>(channel));
 }
 
-void Reset_Channel(Engine& e, PLAY_PIVOT_STRUCT_H& player, uint32_t channel) {
+void Reset_Channel(Media_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t channel) {
     PLAY_CHAN_STRUCT_H& chan = player.chan[channel];
     chan.resync = 1;
     chan.due_ms = 0;
@@ -42,7 +42,7 @@ void Reset_Channel(Engine& e, PLAY_PIVOT_STRUCT_H& player, uint32_t channel) {
     Restart_Channel_Clock(e, channel);
 }
 
-uint32_t Slot1_Ms(Engine& e) {
+uint32_t Slot1_Ms(Media_State& e) {
     return static_cast<uint32_t>(Stop_C_Time(e.clocks, e.time, 1));
 }
 
@@ -54,7 +54,7 @@ void Smooth_Decode_Ms(uint32_t& value, uint32_t d) {
 
 }  // namespace
 
-uint32_t Play_Channel_Ms(Engine& e, uint32_t channel) {
+uint32_t Play_Channel_Ms(Media_State& e, uint32_t channel) {
     return static_cast<uint32_t>(
         Stop_C_Time(e.clocks, e.time, kPlayClockSlot0 + static_cast<int>(channel)));
 }
@@ -64,7 +64,7 @@ uint32_t Play_Video_Free(const PLAY_PIVOT_STRUCT_H& player) {
     return get_Loop_Buf_Free(player.video.write, player.video.read, player.video.size);
 }
 
-void PLAY_Init(Engine& e) {
+void PLAY_Init(Media_State& e) {
     PLAY_PIVOT_STRUCT_H& player = e.play_pivot;
     ILAN_PIVOT_STRUCT_H& connection = e.ilan_pivot[0];
     player.connection = &connection;
@@ -80,7 +80,7 @@ void PLAY_Init(Engine& e) {
     PLAY_Packet_Free(e, player, 0);
 }
 
-void PLAY_Packet_Free(Engine& e, PLAY_PIVOT_STRUCT_H& player, uint32_t channel) {
+void PLAY_Packet_Free(Media_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t channel) {
     player.video.read = 0;
     player.video.write = 0;
     player.dec_len = 0;
@@ -92,14 +92,14 @@ void PLAY_Packet_Free(Engine& e, PLAY_PIVOT_STRUCT_H& player, uint32_t channel) 
     VIDO_Update_Credit(e);
 }
 
-void PLAY_Time_Init(Engine& e, PLAY_PIVOT_STRUCT_H& player) {
+void PLAY_Time_Init(Media_State& e, PLAY_PIVOT_STRUCT_H& player) {
     for (uint32_t c = 0; c < kPlayChannels; ++c) {
         player.chan[c].due_ms = 0;
         Restart_Channel_Clock(e, c);
     }
 }
 
-void PLAY_Service_Routine(Engine& e) {
+void PLAY_Service_Routine(Media_State& e) {
     PLAY_PIVOT_STRUCT_H& player = e.play_pivot;
     ILAN_PIVOT_STRUCT_H* connection = player.connection;
     if (connection == nullptr || connection->icmd_pivot == nullptr ||
@@ -118,7 +118,7 @@ void PLAY_Service_Routine(Engine& e) {
     }
 }
 
-int INet_Play_Video(Engine& e, PLAY_PIVOT_STRUCT_H& player, int32_t display) {
+int INet_Play_Video(Media_State& e, PLAY_PIVOT_STRUCT_H& player, int32_t display) {
     if (player.dec_len == 0) return 0;
     uint32_t channel = player.cur_channel < kPlayChannels ? player.cur_channel : 0;
     PLAY_CHAN_STRUCT_H& chan = player.chan[channel];

@@ -9,7 +9,7 @@
 
 namespace vistrel {
 
-struct Engine;
+struct Media_State;
 struct ILAN_PIVOT_STRUCT_H;
 struct PLAY_BU_PIVOT_STRUCT_H;
 struct VIDO_HEAD_STRUCT_H;
@@ -79,22 +79,22 @@ struct PLAY_PIVOT_STRUCT_H {
 
 // Links the player with the connection, allocates the three buffers once
 // (zero-filled; a second call keeps them) and resets all channels.
-void PLAY_Init(Engine& e);
+void PLAY_Init(Media_State& e);
 // Empties the video stream buffer and drops the waiting frame; channel 0
 // resets all 17 channel records, channel n (1 to 17) record n - 1 only (a
 // larger n record 0). Recomputes the credit of the info report.
-void PLAY_Packet_Free(Engine& e, PLAY_PIVOT_STRUCT_H& player, uint32_t channel);
+void PLAY_Packet_Free(Media_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t channel);
 // Restarts the timing of every channel.
-void PLAY_Time_Init(Engine& e, PLAY_PIVOT_STRUCT_H& player);
+void PLAY_Time_Init(Media_State& e, PLAY_PIVOT_STRUCT_H& player);
 // Once per service tick: takes, checks and presents units.
-void PLAY_Service_Routine(Engine& e);
+void PLAY_Service_Routine(Media_State& e);
 // One step; 1 ends this tick's loop, 0 goes on.
-int get_Decode_Stream(Engine& e, PLAY_PIVOT_STRUCT_H& player);
+int get_Decode_Stream(Media_State& e, PLAY_PIVOT_STRUCT_H& player);
 // Presents the waiting frame when it is due; 1 when shown or waiting.
-int INet_Play_Video(Engine& e, PLAY_PIVOT_STRUCT_H& player, int32_t display);
+int INet_Play_Video(Media_State& e, PLAY_PIVOT_STRUCT_H& player, int32_t display);
 
 // Bytes from the secondary channel: appended to the video stream buffer if they fit.
-void play_stream_data_in(Engine& e, const uint8_t* bytes, uint32_t len);
+void play_stream_data_in(Media_State& e, const uint8_t* bytes, uint32_t len);
 // Head check of the secondary-channel stream: -1 empty, -2 no marker (the read
 // position moved to the next marker, or the buffer emptied), -3 the unit is
 // not complete yet, 1 a complete unit is at the read position.
@@ -104,12 +104,12 @@ int check_qvrt_data_stream(PLAY_LOOP_BUF_STRUCT_H& video);
 // or builds the VIDO head of a complete video unit (kQvrtUnitReady); 1 when
 // no complete unit is there.
 constexpr int kQvrtUnitReady = 2;
-int Play_Qvrt_Unit(Engine& e, PLAY_PIVOT_STRUCT_H& player, VIDO_HEAD_STRUCT_H& head);
+int Play_Qvrt_Unit(Media_State& e, PLAY_PIVOT_STRUCT_H& player, VIDO_HEAD_STRUCT_H& head);
 
 // Milliseconds on channel c's clock.
-uint32_t Play_Channel_Ms(Engine& e, uint32_t channel);
+uint32_t Play_Channel_Ms(Media_State& e, uint32_t channel);
 // Frames per second of the connected recorder's video standard: 30 or 25.
-uint32_t Play_Fps(Engine& e);
+uint32_t Play_Fps(Media_State& e);
 // Free room of the video stream buffer.
 uint32_t Play_Video_Free(const PLAY_PIVOT_STRUCT_H& player);
 

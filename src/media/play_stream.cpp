@@ -2,9 +2,9 @@
 // check it, prepare it in the decode buffer and schedule it on its channel.
 #include <algorithm>
 
-#include "core/engine.h"
 #include "media/frame_head.h"
 #include "media/h264_header.h"
+#include "media/media_state.h"
 #include "media/mobile_service.h"
 #include "media/play_links.h"
 #include "media/play_service.h"
@@ -30,14 +30,14 @@ PLAY_LOOP_BUF_STRUCT_H& Video(PLAY_PIVOT_STRUCT_H& p) {
     return p.video;
 }
 
-int Present(Engine& e, PLAY_PIVOT_STRUCT_H& player, uint32_t use_mode) {
+int Present(Media_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t use_mode) {
     if (use_mode == kUseModeBackup) return INet_BackUp_Data(e, player);
     return INet_Play_Video(e, player, e.cover_display_vout);
 }
 
 // Moves past the rest of the body and reports it taken, so that the
 // recorder's flow control keeps moving.
-int Skip(Engine& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit) {
+int Skip(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit) {
     PLAY_LOOP_BUF_STRUCT_H& v = Video(player);
     if (unit.rest != 0 && add_Loop_Buf_Read_P(unit.rest, v.write, &v.read, v.size) != 0) {
         v.read = v.write;  // a body cut short: nothing after it can be trusted
@@ -54,7 +54,7 @@ int Take(PLAY_PIVOT_STRUCT_H& player, Unit& unit, uint8_t* out, uint32_t count) 
     return 0;
 }
 
-uint32_t& Last_Seq(Engine& e, uint32_t channel) {
+uint32_t& Last_Seq(Media_State& e, uint32_t channel) {
     VIDO_INFO_STRUCT_H& info = e.vido_pivot.info;
     return channel < kVidoInfoChannels ? info.last_seq[channel] : info.last_seq_16;
 }
@@ -110,8 +110,8 @@ uint32_t Live_Lag_Factor(const PLAY_CHAN_STRUCT_H& chan, const VIDO_HEAD_STRUCT_
     return static_cast<uint32_t>(std::max<int64_t>(0, 100 * (span - lag) / span));
 }
 
-void Schedule(Engine& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit, const H_File_Head_rec_H& fh,
-              uint32_t use_mode, uint32_t rate) {
+void Schedule(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit,
+              const H_File_Head_rec_H& fh, uint32_t use_mode, uint32_t rate) {
     const VIDO_HEAD_STRUCT_H& head = unit.head;
     PLAY_CHAN_STRUCT_H& chan = player.chan[head.channel];
     uint32_t interval = head.interval_ms;
@@ -151,7 +151,7 @@ uint32_t Steady_Stamp_Corr(PLAY_PIVOT_STRUCT_H& player, uint32_t stamp_corr) {
     return used;
 }
 
-void Take_Frame(Engine& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit,
+void Take_Frame(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit,
                 const H_File_Head_rec_H& fh, uint32_t use_mode, uint32_t dec_len) {
     const VIDO_HEAD_STRUCT_H& head = unit.head;
     VIDO_Update_Credit(e);
@@ -179,7 +179,7 @@ void Take_Frame(Engine& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit,
 // Whether a prepared frame belongs to what this mode shows: the stream kind
 // the mode needs, and in remote playback the playback camera. A new playback
 // request or a change of stream kind restarts the channels' timing.
-bool Frame_Wanted(Engine& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit,
+bool Frame_Wanted(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit,
                   const H_File_Head_rec_H& fh, const PLAY_COMMAND_VIEW_STRUCT_H& cmd) {
     const uint32_t stream_kind = FHead_Stream_Kind(fh);
     if (!Stream_Kind_Accepted(cmd.use_mode, stream_kind, unit.built)) return false;
@@ -200,7 +200,7 @@ bool Frame_Wanted(Engine& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit,
 
 // Steps up to the point where the unit's VIDO head is known. Returns -1 to
 // go on with the unit, else the step's result.
-int Head_Of_Unit(Engine& e, PLAY_PIVOT_STRUCT_H& player, Unit& unit, uint32_t use_mode) {
+int Head_Of_Unit(Media_State& e, PLAY_PIVOT_STRUCT_H& player, Unit& unit, uint32_t use_mode) {
     PLAY_LOOP_BUF_STRUCT_H& v = Video(player);
     if (Play_Qvrt_Streaming(e)) {
         int r = Play_Qvrt_Unit(e, player, unit.head);
@@ -222,7 +222,7 @@ int Head_Of_Unit(Engine& e, PLAY_PIVOT_STRUCT_H& player, Unit& unit, uint32_t us
 
 }  // namespace
 
-int get_Decode_Stream(Engine& e, PLAY_PIVOT_STRUCT_H& player) {
+int get_Decode_Stream(Media_State& e, PLAY_PIVOT_STRUCT_H& player) {
     const PLAY_COMMAND_VIEW_STRUCT_H cmd = Play_Command_View(e);
     const uint32_t use_mode = cmd.use_mode;
     if (Present(e, player, use_mode) != 0) return 1;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/engine.h"
 #include "media/frame_head.h"
+#include "media/media_state.h"
 #include "media/play_links.h"
 #include "media/play_service.h"
 #include "media/vido_command_service.h"
@@ -40,8 +40,8 @@ void Forget_Overwritten(ILAN_RCV_CACHE_STRUCT_H& cache, const ILAN_CACHE_SLOT_ST
 
 // Delivers every slot holding the next order number, in index order; returns
 // how many were delivered.
-uint32_t Deliver_Pass(Engine& e, ILAN_PIVOT_STRUCT_H& connection) {
-    ILAN_RCV_CACHE_STRUCT_H& cache = connection.rcv_cache;
+uint32_t Deliver_Pass(Media_State& e, ILAN_PIVOT_STRUCT_H& connection) {
+    ILAN_RCV_CACHE_STRUCT_H& cache = *connection.rcv_cache;
     uint32_t delivered = 0;
     for (ILAN_CACHE_SLOT_STRUCT_H& slot : cache.cache_slots) {
         if (slot.len == 0 || slot.seq != cache.last_delivered + 1) continue;
@@ -59,7 +59,7 @@ uint32_t Deliver_Pass(Engine& e, ILAN_PIVOT_STRUCT_H& connection) {
 }  // namespace
 
 void ILAN_Packet_Rcv_Tmp_Init(ILAN_PIVOT_STRUCT_H& connection) {
-    ILAN_CACHE_STRUCT_H& store = connection.rcv_cache.store;
+    ILAN_CACHE_STRUCT_H& store = connection.rcv_cache->store;
     if (!store.area) {
         store.area = std::make_unique<uint8_t[]>(kCacheStoreSize);
         store.size = kCacheStoreSize;
@@ -69,7 +69,7 @@ void ILAN_Packet_Rcv_Tmp_Init(ILAN_PIVOT_STRUCT_H& connection) {
 }
 
 void Clear_Cache_Rcv(ILAN_PIVOT_STRUCT_H& connection) {
-    ILAN_RCV_CACHE_STRUCT_H& cache = connection.rcv_cache;
+    ILAN_RCV_CACHE_STRUCT_H& cache = *connection.rcv_cache;
     cache.add_count = 0;
     cache.adds_since_delivery = 0;
     cache.last_delivered = 0;
@@ -79,9 +79,9 @@ void Clear_Cache_Rcv(ILAN_PIVOT_STRUCT_H& connection) {
     for (ILAN_CACHE_SLOT_STRUCT_H& slot : cache.cache_slots) slot = ILAN_CACHE_SLOT_STRUCT_H{};
 }
 
-void Add_Cache_Rcv(Engine& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* body, uint32_t len,
-                   uint32_t seq, uint32_t kind) {
-    ILAN_RCV_CACHE_STRUCT_H& cache = connection.rcv_cache;
+void Add_Cache_Rcv(Media_State& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* body,
+                   uint32_t len, uint32_t seq, uint32_t kind) {
+    ILAN_RCV_CACHE_STRUCT_H& cache = *connection.rcv_cache;
     ILAN_CACHE_STRUCT_H& store = cache.store;
     if (body == nullptr || len == 0 || !store.area) return;
     ++cache.add_count;
@@ -124,8 +124,8 @@ void Add_Cache_Rcv(Engine& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* bo
     ++cache.pending;
 }
 
-void Check_Cache_Rcv(Engine& e, ILAN_PIVOT_STRUCT_H& connection) {
-    ILAN_RCV_CACHE_STRUCT_H& cache = connection.rcv_cache;
+void Check_Cache_Rcv(Media_State& e, ILAN_PIVOT_STRUCT_H& connection) {
+    ILAN_RCV_CACHE_STRUCT_H& cache = *connection.rcv_cache;
     if (!cache.store.area) return;
     uint32_t delivered = 1;
     for (uint32_t pass = 0; pass < kCacheSlots && cache.pending > 0 && delivered > 0; ++pass) {
@@ -133,7 +133,7 @@ void Check_Cache_Rcv(Engine& e, ILAN_PIVOT_STRUCT_H& connection) {
     }
 }
 
-void Sub_Cache_Rcv(Engine& e, ILAN_PIVOT_STRUCT_H& connection, ILAN_CACHE_STRUCT_H& store,
+void Sub_Cache_Rcv(Media_State& e, ILAN_PIVOT_STRUCT_H& connection, ILAN_CACHE_STRUCT_H& store,
                    uint32_t len, uint32_t kind) {
     VIDO_PIVOT_STRUCT_H* vido = connection.vido_pivot;
     PLAY_PIVOT_STRUCT_H* player = connection.play_pivot;

@@ -10,7 +10,7 @@
 
 namespace vistrel {
 
-struct Engine;
+struct Media_State;
 struct ILAN_PIVOT_STRUCT_H;
 
 constexpr uint32_t kCacheSlots = 512;
@@ -50,12 +50,12 @@ void ILAN_Packet_Rcv_Tmp_Init(ILAN_PIVOT_STRUCT_H& connection);
 void Clear_Cache_Rcv(ILAN_PIVOT_STRUCT_H& connection);
 
 // Adds one received body with its order number and kind (2 = audio).
-void Add_Cache_Rcv(Engine& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* body, uint32_t len,
-                   uint32_t seq, uint32_t kind);
+void Add_Cache_Rcv(Media_State& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* body,
+                   uint32_t len, uint32_t seq, uint32_t kind);
 // Delivers, in order, every body whose turn has come. Once per service tick.
-void Check_Cache_Rcv(Engine& e, ILAN_PIVOT_STRUCT_H& connection);
+void Check_Cache_Rcv(Media_State& e, ILAN_PIVOT_STRUCT_H& connection);
 // Hands one body, which lies at the store's read position, to the player.
-void Sub_Cache_Rcv(Engine& e, ILAN_PIVOT_STRUCT_H& connection, ILAN_CACHE_STRUCT_H& store,
+void Sub_Cache_Rcv(Media_State& e, ILAN_PIVOT_STRUCT_H& connection, ILAN_CACHE_STRUCT_H& store,
                    uint32_t len, uint32_t kind);
 
 }  // namespace vistrel

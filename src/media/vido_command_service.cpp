@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/bytes.h"
-#include "core/engine.h"
 #include "media/frame_head.h"
+#include "media/media_state.h"
 #include "media/play_links.h"
 #include "media/play_service.h"
 #include "media/vido_cache.h"
@@ -45,23 +45,26 @@ void Write_VIDO_Info(const VIDO_INFO_STRUCT_H& info, uint8_t* b) {
     put_u32le(b + 0x98, info.buffer_size);
 }
 
-void VIDO_Init(Engine& e) {
+void VIDO_Init(Media_State& e) {
     VIDO_PIVOT_STRUCT_H& vido = e.vido_pivot;
     if (!vido.vido_packet_buf) {
         vido.vido_packet_buf = std::make_unique<uint8_t[]>(kVidoPacketBufSize);
         vido.vido_packet_snd_buf = std::make_unique<uint8_t[]>(2 * kVidoSendBufSize);
         vido.rcv_tmp_buf = std::make_unique<uint8_t[]>(kVidoPacketBufSize);
     }
-    Add_Lan_Pivot_Point(e, kVidoTag, VIDO_Packet_Read, VIDO_Packet_Write,
-                        vido.vido_packet_buf.get(), kVidoPacketBufSize);
+    Add_Lan_Pivot_Point(e, kVidoTag, Lan_Read_As<Media_State, VIDO_Packet_Read>,
+                        Lan_Write_As<Media_State, VIDO_Packet_Write>, vido.vido_packet_buf.get(),
+                        kVidoPacketBufSize);
     vido.video_type_entry[0] = {kVidoTypeData, VIDO_Type_Data_Read, VIDO_Type_Data_Write};
     vido.video_type_entry[1] = {kVidoTypeInfo, VIDO_Type_Inf_Read, VIDO_Type_Inf_Write};
     vido.connection = &e.ilan_pivot[0];
     e.ilan_pivot[0].vido_pivot = &vido;
     vido.info.credit = kVidoInitialCredit;
+    // The receive caches start empty, their stores allocated once.
+    for (ILAN_PIVOT_STRUCT_H& record : e.ilan_pivot) ILAN_Packet_Rcv_Tmp_Init(record);
 }
 
-void VIDO_Packet_Read(Engine& e) {
+void VIDO_Packet_Read(Media_State& e) {
     VIDO_PIVOT_STRUCT_H& vido = e.vido_pivot;
     const LAN_PIVOT_STRUCT_H* slot = Find_Lan_Pivot(e, kVidoTag);
     if (slot == nullptr || !vido.vido_packet_buf) return;
@@ -81,7 +84,7 @@ void VIDO_Packet_Read(Engine& e) {
     row->read(e, entry);
 }
 
-void VIDO_Type_Data_Read(Engine& e, VIDO_ENTRY_STRUCT_H& entry) {
+void VIDO_Type_Data_Read(Media_State& e, VIDO_ENTRY_STRUCT_H& entry) {
     VIDO_PIVOT_STRUCT_H* vido = entry.pivot;
     if (vido == nullptr || vido->connection == nullptr) return;
     // The head must have arrived whole before any of it is believed.
@@ -98,9 +101,9 @@ void VIDO_Type_Data_Read(Engine& e, VIDO_ENTRY_STRUCT_H& entry) {
     Add_Cache_Rcv(e, connection, entry.data, head.body_len, head.cache_seq, head.kind);
 }
 
-void VIDO_Type_Inf_Read(Engine& /*e*/, VIDO_ENTRY_STRUCT_H& /*entry*/) {}
+void VIDO_Type_Inf_Read(Media_State& /*e*/, VIDO_ENTRY_STRUCT_H& /*entry*/) {}
 
-void VIDO_Update_Credit(Engine& e) {
+void VIDO_Update_Credit(Media_State& e) {
     VIDO_PIVOT_STRUCT_H& vido = e.vido_pivot;
     const PLAY_PIVOT_STRUCT_H* player =
         vido.connection != nullptr ? vido.connection->play_pivot : nullptr;
@@ -110,14 +113,14 @@ void VIDO_Update_Credit(Engine& e) {
     vido.info.buffer_size = player->video.size;
 }
 
-uint32_t VIDO_Type_Inf_Write(Engine& e, VIDO_ENTRY_STRUCT_H& entry) {
+uint32_t VIDO_Type_Inf_Write(Media_State& e, VIDO_ENTRY_STRUCT_H& entry) {
     if (entry.out == nullptr || entry.out_capacity < kVidoInfoSize) return 0;
     VIDO_Update_Credit(e);
     Write_VIDO_Info(e.vido_pivot.info, entry.out);
     return kVidoInfoSize;
 }
 
-uint32_t VIDO_Type_Data_Write(Engine& e, VIDO_ENTRY_STRUCT_H& entry) {
+uint32_t VIDO_Type_Data_Write(Media_State& e, VIDO_ENTRY_STRUCT_H& entry) {
     VIDO_PIVOT_STRUCT_H& vido = e.vido_pivot;
     if (entry.out == nullptr || entry.out_capacity < kVidoHeadSize ||
         entry.len > entry.out_capacity - kVidoHeadSize ||
@@ -130,7 +133,7 @@ uint32_t VIDO_Type_Data_Write(Engine& e, VIDO_ENTRY_STRUCT_H& entry) {
     return entry.len + kVidoHeadSize;
 }
 
-int32_t VIDO_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* request) {
+int32_t VIDO_Packet_Write(Media_State& e, LAN_ENTRY_STRUCT_H* request) {
     VIDO_PIVOT_STRUCT_H& vido = e.vido_pivot;
     if (request == nullptr || !vido.vido_packet_snd_buf) return -1;
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, request->user);
@@ -157,7 +160,7 @@ int32_t VIDO_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* request) {
     return static_cast<int32_t>(total);
 }
 
-void VIDO_Command(Engine& e, uint32_t session, uint32_t type, const void* data, uint32_t len,
+void VIDO_Command(Media_State& e, uint32_t session, uint32_t type, const void* data, uint32_t len,
                   uint32_t selector, uint32_t extra) {
     LAN_ENTRY_STRUCT_H& entry = e.vido_pivot.vido_lentry;
     entry = LAN_ENTRY_STRUCT_H{};
@@ -170,7 +173,7 @@ void VIDO_Command(Engine& e, uint32_t session, uint32_t type, const void* data, 
     Check_Cache_Snd_Buf(e, kVidoTag, &entry);
 }
 
-void VIDO_Poll_Report(Engine& e, ILAN_PIVOT_STRUCT_H& connection) {
+void VIDO_Poll_Report(Media_State& e, ILAN_PIVOT_STRUCT_H& connection) {
     if (connection.login_state != kLoggedIn || connection.connected == 0) return;
     if (connection.icmd_pivot == nullptr || Play_Use_Mode(e) == kUseModePlayer) return;
     VIDO_PIVOT_STRUCT_H& vido = e.vido_pivot;

@@ -11,7 +11,7 @@
 
 namespace vistrel {
 
-struct Engine;
+struct Media_State;
 struct ILAN_PIVOT_STRUCT_H;
 struct VIDO_PIVOT_STRUCT_H;
 
@@ -47,8 +47,8 @@ struct VIDO_ENTRY_STRUCT_H {
     VIDO_PIVOT_STRUCT_H* pivot = nullptr;
 };
 
-using Vido_Type_Read = void (*)(Engine&, VIDO_ENTRY_STRUCT_H&);
-using Vido_Type_Write = uint32_t (*)(Engine&, VIDO_ENTRY_STRUCT_H&);
+using Vido_Type_Read = void (*)(Media_State&, VIDO_ENTRY_STRUCT_H&);
+using Vido_Type_Write = uint32_t (*)(Media_State&, VIDO_ENTRY_STRUCT_H&);
 
 struct VIDO_TYPE_ENTRY_STRUCT_H {
     uint32_t type = 0;
@@ -71,25 +71,25 @@ struct VIDO_PIVOT_STRUCT_H {
 
 // Registers "VIDO", fills the type table, links the instance with the
 // connection record both ways and sets the credit to 256 KiB.
-void VIDO_Init(Engine& e);
-void VIDO_Packet_Read(Engine& e);
-int32_t VIDO_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry);
+void VIDO_Init(Media_State& e);
+void VIDO_Packet_Read(Media_State& e);
+int32_t VIDO_Packet_Write(Media_State& e, LAN_ENTRY_STRUCT_H* entry);
 // Queues one VIDO packet; the client sends only type 1 (the info report).
-void VIDO_Command(Engine& e, uint32_t session, uint32_t type, const void* data, uint32_t len,
+void VIDO_Command(Media_State& e, uint32_t session, uint32_t type, const void* data, uint32_t len,
                   uint32_t selector, uint32_t extra);
 
-void VIDO_Type_Data_Read(Engine& e, VIDO_ENTRY_STRUCT_H& entry);
-uint32_t VIDO_Type_Data_Write(Engine& e, VIDO_ENTRY_STRUCT_H& entry);
-void VIDO_Type_Inf_Read(Engine& e, VIDO_ENTRY_STRUCT_H& entry);
-uint32_t VIDO_Type_Inf_Write(Engine& e, VIDO_ENTRY_STRUCT_H& entry);
+void VIDO_Type_Data_Read(Media_State& e, VIDO_ENTRY_STRUCT_H& entry);
+uint32_t VIDO_Type_Data_Write(Media_State& e, VIDO_ENTRY_STRUCT_H& entry);
+void VIDO_Type_Inf_Read(Media_State& e, VIDO_ENTRY_STRUCT_H& entry);
+uint32_t VIDO_Type_Inf_Write(Media_State& e, VIDO_ENTRY_STRUCT_H& entry);
 
 // The info report's part of the transport's poll step, run just before a poll
 // leaves: while the connection is logged in and connected and the use mode is
 // not the player, queues the info report; for recorders that stream over the
 // secondary channel at most once per 500 clock() units.
-void VIDO_Poll_Report(Engine& e, ILAN_PIVOT_STRUCT_H& connection);
+void VIDO_Poll_Report(Media_State& e, ILAN_PIVOT_STRUCT_H& connection);
 
 // Recomputes the credit from the free room of the player's video stream buffer.
-void VIDO_Update_Credit(Engine& e);
+void VIDO_Update_Credit(Media_State& e);
 
 }  // namespace vistrel

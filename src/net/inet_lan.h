@@ -14,11 +14,10 @@
 #include <memory>
 
 #include "core/bytes.h"
-#include "media/vido_cache.h"
 
 namespace vistrel {
 
-struct Engine;
+struct Net_State;
 struct INET_PIVOT_STRUCT_H;
 struct ICMD_PIVOT_STRUCT_H;
 struct VIDO_PIVOT_STRUCT_H;
@@ -26,6 +25,7 @@ struct PBBA_PIVOT_STRUCT_H;
 struct VDTT_PIVOT_STRUCT_H;
 struct ICTL_PIVOT_STRUCT_H;
 struct PLAY_PIVOT_STRUCT_H;
+struct ILAN_RCV_CACHE_STRUCT_H;
 
 constexpr int kConnectionRecords = 1;
 
@@ -95,8 +95,8 @@ struct ILAN_PIVOT_STRUCT_H {
     uint32_t port = 0;
     ILAN_PSND_CACHE_STRUCT_H* psnd_cache = nullptr;
     ILAN_RCV_BUF_STRUCT_H rcv_buf;
-    // The video data service's receive cache (its type is that service's own).
-    ILAN_RCV_CACHE_STRUCT_H rcv_cache;
+    // The video data service's receive cache, linked by its owner.
+    ILAN_RCV_CACHE_STRUCT_H* rcv_cache = nullptr;
     uint32_t len_queue_read = 0;   // next entry to be sent
     uint32_t len_queue_write = 0;  // next free entry
     uint32_t len_queue[kLengthQueueEntries] = {};
@@ -124,15 +124,15 @@ struct ILAN_Transport {
 // --- Record and buffers -----------------------------------------------------
 
 // Start-up of the transport: clears the record and prepares its buffers.
-void ILAN_Init(Engine& e);
+void ILAN_Init(Net_State& e);
 // Empties the send cache of record `index`, allocating it the first time.
-void ILAN_PSnd_Cache_Init(Engine& e, uint32_t index);
+void ILAN_PSnd_Cache_Init(Net_State& e, uint32_t index);
 // Empties the receive buffer of the record, allocating it the first time.
-void ILAN_Packet_Rcv_Init(Engine& e, ILAN_PIVOT_STRUCT_H& record);
+void ILAN_Packet_Rcv_Init(Net_State& e, ILAN_PIVOT_STRUCT_H& record);
 // Index of the record holding `session_number`, or -1.
-int32_t Search_ILAN_User(Engine& e, uint32_t session_number);
+int32_t Search_ILAN_User(Net_State& e, uint32_t session_number);
 // The record holding `session_number`, or null.
-ILAN_PIVOT_STRUCT_H* Find_ILAN_Record(Engine& e, uint32_t session_number);
+ILAN_PIVOT_STRUCT_H* Find_ILAN_Record(Net_State& e, uint32_t session_number);
 // A line the user can read for a fault code of the record.
 const char* ILAN_Fault_Text(uint32_t fault);
 
@@ -140,20 +140,20 @@ const char* ILAN_Fault_Text(uint32_t fault);
 
 // Opens the main socket to `address`:`port` (host name or dotted-decimal
 // IPv4), waiting at most 20 s. Returns 0 when connected, -1 otherwise.
-int32_t ILAN_Socket_Connect(Engine& e, ILAN_PIVOT_STRUCT_H& record, const char* address,
+int32_t ILAN_Socket_Connect(Net_State& e, ILAN_PIVOT_STRUCT_H& record, const char* address,
                             uint32_t port, uint32_t sub);
 // Shuts the main socket down and releases it.
-void CloseSocket(Engine& e, ILAN_PIVOT_STRUCT_H& record);
+void CloseSocket(Net_State& e, ILAN_PIVOT_STRUCT_H& record);
 // Drops the login and addressing state of the record.
-void ILAN_Disconnect(Engine& e, ILAN_PIVOT_STRUCT_H& record);
+void ILAN_Disconnect(Net_State& e, ILAN_PIVOT_STRUCT_H& record);
 // Closes the socket after the recorder closed it or it failed, so the dead
 // connection is not shown as alive; the record's fault tells why (a close
 // while the login head awaits its answer is a refused login). There is no
 // automatic reconnect, and a connection that merely goes silent is kept.
-void ILAN_Connection_Lost(Engine& e, ILAN_PIVOT_STRUCT_H& record, uint32_t fault);
+void ILAN_Connection_Lost(Net_State& e, ILAN_PIVOT_STRUCT_H& record, uint32_t fault);
 // A login answer (kind 1) with session number `session`: 1 when the login
 // must be repeated at once, else 0.
-int32_t ILAN_Socket_Write_Event(Engine& e, uint32_t session, uint32_t index);
+int32_t ILAN_Socket_Write_Event(Net_State& e, uint32_t session, uint32_t index);
 
 // Digit value of a hexadecimal character; any other character counts 0.
 int32_t hexa(char c);
@@ -162,35 +162,35 @@ char give_me_a_char(int32_t a, int32_t b);
 // Builds the user-key text from the calendar time, the user id and the
 // password into the 32-byte field. Returns its length, or -1 (and an empty
 // field) when it would not fit: a cut key would not log in anyway.
-int32_t Refresh_UK_Value(Engine& e, char (&destination)[kUserKeySize], const char* user_id,
+int32_t Refresh_UK_Value(Net_State& e, char (&destination)[kUserKeySize], const char* user_id,
                          const char* password);
 
 // --- Sending ----------------------------------------------------------------
 
 // Queues one finished service record on the connection's send cache.
-void add_ILAN_Packet_Snd_Buf(Engine& e, ILAN_PIVOT_STRUCT_H& record, const uint8_t* data,
+void add_ILAN_Packet_Snd_Buf(Net_State& e, ILAN_PIVOT_STRUCT_H& record, const uint8_t* data,
                              uint32_t length);
 // How many queued bytes go into the next packet: whole records, 1,280 at most
 // (or the whole cache when it holds no more than that).
-uint32_t Get_Packet_Snd_Len(Engine& e, ILAN_PIVOT_STRUCT_H& record);
+uint32_t Get_Packet_Snd_Len(Net_State& e, ILAN_PIVOT_STRUCT_H& record);
 // Builds and sends one packet of `kind` whose payload comes from the send
 // cache. Returns -1 and sends nothing while an answer is pending, when the
 // record has no socket, or when the login cannot be sent.
-int32_t make_ILAN_Head(Engine& e, uint32_t length, uint32_t kind, uint32_t session, uint32_t index,
-                       uint32_t sub);
+int32_t make_ILAN_Head(Net_State& e, uint32_t length, uint32_t kind, uint32_t session,
+                       uint32_t index, uint32_t sub);
 // The per-tick send step: login head, answer time-out, one packet.
-void Timer1_Service(Engine& e, ILAN_PIVOT_STRUCT_H& record);
+void Timer1_Service(Net_State& e, ILAN_PIVOT_STRUCT_H& record);
 // The poll step, run just before a poll leaves.
-void Timer2_Service(Engine& e, ILAN_PIVOT_STRUCT_H& record);
+void Timer2_Service(Net_State& e, ILAN_PIVOT_STRUCT_H& record);
 
 // --- Receiving --------------------------------------------------------------
 
 // Polls the main socket (1 microsecond at most) and reads what has arrived.
 // Returns 1 when bytes were read, else 0.
-int32_t chk_recv(Engine& e);
+int32_t chk_recv(Net_State& e);
 // Parses at most one complete answer from the receive buffer.
-void Check_Rcv_Buf(Engine& e, ILAN_PIVOT_STRUCT_H& record, uint32_t sub);
+void Check_Rcv_Buf(Net_State& e, ILAN_PIVOT_STRUCT_H& record, uint32_t sub);
 // Acts on one received packet (head and payload).
-void ILAN_Packet_Decode(Engine& e, const uint8_t* packet, uint32_t length);
+void ILAN_Packet_Decode(Net_State& e, const uint8_t* packet, uint32_t length);
 
 }  // namespace vistrel

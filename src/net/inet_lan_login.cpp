@@ -2,9 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/engine.h"
 #include "net/inet_lan.h"
-#include "services/inet_command_service.h"
+#include "net/net_state.h"
 
 namespace vistrel {
 
@@ -20,7 +19,7 @@ char give_me_a_char(int32_t a, int32_t b) {
     return kDigits[static_cast<uint32_t>(a + b) & 15u];
 }
 
-int32_t Refresh_UK_Value(Engine& e, char (&destination)[kUserKeySize], const char* user_id,
+int32_t Refresh_UK_Value(Net_State& e, char (&destination)[kUserKeySize], const char* user_id,
                          const char* password) {
     std::memset(destination, 0, sizeof destination);
     char t[16];
@@ -48,7 +47,7 @@ int32_t Refresh_UK_Value(Engine& e, char (&destination)[kUserKeySize], const cha
     return static_cast<int32_t>(total);
 }
 
-int32_t ILAN_Socket_Write_Event(Engine& e, uint32_t session, uint32_t index) {
+int32_t ILAN_Socket_Write_Event(Net_State& e, uint32_t session, uint32_t index) {
     if (index >= static_cast<uint32_t>(kConnectionRecords)) return 0;
     bool already_held = Search_ILAN_User(e, session) >= 0;
     ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[index];
@@ -60,7 +59,7 @@ int32_t ILAN_Socket_Write_Event(Engine& e, uint32_t session, uint32_t index) {
     }
     record.login_state = kLoggedIn;
     record.connected = 0;
-    if (session != 0) INET_Command(e, session, kInetFirstConnect);
+    if (session != 0) Net_Logged_In(e, session);
     return 0;
 }
 

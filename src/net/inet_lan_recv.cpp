@@ -10,9 +10,9 @@
 
 #include "core/A_Function.h"
 #include "core/bytes.h"
-#include "core/engine.h"
 #include "net/inet_lan.h"
 #include "net/lan_service.h"
+#include "net/net_state.h"
 
 namespace vistrel {
 
@@ -84,7 +84,7 @@ int64_t Content_Length(const uint8_t* header, size_t header_size) {
 
 }  // namespace
 
-int32_t chk_recv(Engine& e) {
+int32_t chk_recv(Net_State& e) {
     int32_t read_any = 0;
     for (ILAN_PIVOT_STRUCT_H& record : e.ilan_pivot) {
         // After a disconnect the socket stays open until the next connection
@@ -102,7 +102,7 @@ int32_t chk_recv(Engine& e) {
     return read_any;
 }
 
-void Check_Rcv_Buf(Engine& e, ILAN_PIVOT_STRUCT_H& record, uint32_t sub) {
+void Check_Rcv_Buf(Net_State& e, ILAN_PIVOT_STRUCT_H& record, uint32_t sub) {
     ILAN_RCV_BUF_STRUCT_H& buf = record.rcv_buf;
     if (sub != 0 || !buf.area || buf.used == 0) return;
     const uint8_t* data = buf.area.get();
@@ -136,7 +136,7 @@ void Check_Rcv_Buf(Engine& e, ILAN_PIVOT_STRUCT_H& record, uint32_t sub) {
     buf.used = static_cast<uint32_t>(rest);
 }
 
-void ILAN_Packet_Decode(Engine& e, const uint8_t* packet, uint32_t length) {
+void ILAN_Packet_Decode(Net_State& e, const uint8_t* packet, uint32_t length) {
     if (packet == nullptr || length < kPacketHeadSize) return;
     uint32_t total = get_u32le(packet);
     if (total < kPacketHeadSize || total > length) return;

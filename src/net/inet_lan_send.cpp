@@ -5,14 +5,13 @@
 #include <cstring>
 
 #include "core/bytes.h"
-#include "core/engine.h"
-#include "media/vido_command_service.h"
 #include "net/inet_lan.h"
 #include "net/lan_service.h"
+#include "net/net_state.h"
 
 namespace vistrel {
 
-void add_ILAN_Packet_Snd_Buf(Engine& /*e*/, ILAN_PIVOT_STRUCT_H& record, const uint8_t* data,
+void add_ILAN_Packet_Snd_Buf(Net_State& /*e*/, ILAN_PIVOT_STRUCT_H& record, const uint8_t* data,
                              uint32_t length) {
     ILAN_PSND_CACHE_STRUCT_H* cache = record.psnd_cache;
     if (length == 0 || data == nullptr || cache == nullptr || !cache->area) return;
@@ -26,7 +25,7 @@ void add_ILAN_Packet_Snd_Buf(Engine& /*e*/, ILAN_PIVOT_STRUCT_H& record, const u
     add_Loop_Buf(data, cache->area.get(), length, &cache->write, &cache->read, kSendCacheSize);
 }
 
-uint32_t Get_Packet_Snd_Len(Engine& /*e*/, ILAN_PIVOT_STRUCT_H& record) {
+uint32_t Get_Packet_Snd_Len(Net_State& /*e*/, ILAN_PIVOT_STRUCT_H& record) {
     ILAN_PSND_CACHE_STRUCT_H* cache = record.psnd_cache;
     if (cache == nullptr) return 0;
     uint32_t queued = get_Loop_Buf_Len(cache->write, cache->read, kSendCacheSize);
@@ -52,7 +51,7 @@ namespace {
 
 // Every head carries the user key; one that cannot be built is not sent with
 // a cut text: the login is refused here, once, with a reason.
-bool Build_User_Key(Engine& e, ILAN_PIVOT_STRUCT_H& record, char (&key)[kUserKeySize]) {
+bool Build_User_Key(Net_State& e, ILAN_PIVOT_STRUCT_H& record, char (&key)[kUserKeySize]) {
     if (Refresh_UK_Value(e, key, record.user_id, record.password) >= 0) return true;
     Diagnostic(e, "%s", ILAN_Fault_Text(kIlanFaultUserKeyTooLong));
     CloseSocket(e, record);
@@ -64,7 +63,7 @@ bool Build_User_Key(Engine& e, ILAN_PIVOT_STRUCT_H& record, char (&key)[kUserKey
 
 // Moves the payload of a packet of `kind` from the send cache to the staging
 // area; returns its length. A poll first lets the poll step queue its records.
-uint32_t Take_Payload(Engine& e, ILAN_PIVOT_STRUCT_H& record, uint32_t& kind, uint32_t length,
+uint32_t Take_Payload(Net_State& e, ILAN_PIVOT_STRUCT_H& record, uint32_t& kind, uint32_t length,
                       uint8_t* staging) {
     ILAN_PSND_CACHE_STRUCT_H& cache = *record.psnd_cache;
     if (kind == kKindPoll) {
@@ -102,8 +101,8 @@ void Put_Packet_Head(uint8_t* out, uint32_t length, uint32_t kind, uint32_t sess
 
 }  // namespace
 
-int32_t make_ILAN_Head(Engine& e, uint32_t length, uint32_t kind, uint32_t session, uint32_t index,
-                       uint32_t sub) {
+int32_t make_ILAN_Head(Net_State& e, uint32_t length, uint32_t kind, uint32_t session,
+                       uint32_t index, uint32_t sub) {
     if (index >= static_cast<uint32_t>(kConnectionRecords) || sub != 0) return -1;
     ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[index];
     uint8_t* out = e.ilan.ILAN_Socket_Snd_Buf.get();
@@ -128,7 +127,7 @@ int32_t make_ILAN_Head(Engine& e, uint32_t length, uint32_t kind, uint32_t sessi
     return 0;
 }
 
-void Timer1_Service(Engine& e, ILAN_PIVOT_STRUCT_H& record) {
+void Timer1_Service(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
     if (record.login_state == kLoginNone && record.sub_state == 1 && record.index == 0) {
         make_ILAN_Head(e, 0, kKindLogin, record.session_number, record.index, 0);
     }
@@ -147,12 +146,12 @@ void Timer1_Service(Engine& e, ILAN_PIVOT_STRUCT_H& record) {
     }
 }
 
-void Timer2_Service(Engine& e, ILAN_PIVOT_STRUCT_H& record) {
+void Timer2_Service(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
     // Runs only when a poll is about to leave: logged in, no answer pending
     // and the send cache empty. The video data service's info report and the
     // secondary channel's request are queued here.
     if (record.login_state != kLoggedIn || record.reply_pending != 0) return;
-    VIDO_Poll_Report(e, record);
+    Net_About_To_Poll(e, record);
 }
 
 }  // namespace vistrel

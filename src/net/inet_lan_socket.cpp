@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/engine.h"
-#include "core/standins.h"
 #include "net/inet_lan.h"
+#include "net/net_state.h"
+#include "net/standins.h"
 
 namespace vistrel {
 
@@ -63,7 +63,7 @@ bool Connect_With_Wait(int fd, const sockaddr_in& target) {
 
 }  // namespace
 
-int32_t ILAN_Socket_Connect(Engine& e, ILAN_PIVOT_STRUCT_H& record, const char* address,
+int32_t ILAN_Socket_Connect(Net_State& e, ILAN_PIVOT_STRUCT_H& record, const char* address,
                             uint32_t port, uint32_t /*sub*/) {
     ILAN_Packet_Rcv_Init(e, record);
     if (record.socket != 0) CloseSocket(e, record);
@@ -103,14 +103,14 @@ int32_t ILAN_Socket_Connect(Engine& e, ILAN_PIVOT_STRUCT_H& record, const char* 
     return 0;
 }
 
-void CloseSocket(Engine& /*e*/, ILAN_PIVOT_STRUCT_H& record) {
+void CloseSocket(Net_State& /*e*/, ILAN_PIVOT_STRUCT_H& record) {
     if (record.socket == 0) return;
     shutdown(record.socket, SHUT_RDWR);
     close(record.socket);
     record.socket = 0;
 }
 
-void ILAN_Disconnect(Engine& e, ILAN_PIVOT_STRUCT_H& record) {
+void ILAN_Disconnect(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
     record.connected = 0;
     record.login_state = kLoginNone;
     record.session_number = 0;
@@ -123,7 +123,7 @@ void ILAN_Disconnect(Engine& e, ILAN_PIVOT_STRUCT_H& record) {
     // The main socket stays open; the next ILAN_Socket_Connect closes it.
 }
 
-void ILAN_Connection_Lost(Engine& e, ILAN_PIVOT_STRUCT_H& record, uint32_t fault) {
+void ILAN_Connection_Lost(Net_State& e, ILAN_PIVOT_STRUCT_H& record, uint32_t fault) {
     // A recorder refuses a wrong user id or password by closing the
     // connection instead of answering the login head.
     if (fault == kIlanFaultConnectionLost && record.login_state == kLoginSent) {

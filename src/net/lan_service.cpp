@@ -4,12 +4,12 @@
 
 #include "core/A_Function.h"
 #include "core/bytes.h"
-#include "core/engine.h"
 #include "net/inet_lan.h"
+#include "net/net_state.h"
 
 namespace vistrel {
 
-void Add_Lan_Pivot_Point(Engine& e, uint32_t tag, Lan_Read_Handler read, Lan_Write_Handler write,
+void Add_Lan_Pivot_Point(Net_State& e, uint32_t tag, Lan_Read_Handler read, Lan_Write_Handler write,
                          uint8_t* buffer, uint32_t capacity) {
     for (LAN_PIVOT_STRUCT_H& slot : e.registry.lan_pivot) {
         if (slot.in_use == 1) continue;
@@ -18,14 +18,14 @@ void Add_Lan_Pivot_Point(Engine& e, uint32_t tag, Lan_Read_Handler read, Lan_Wri
     }
 }
 
-LAN_PIVOT_STRUCT_H* Find_Lan_Pivot(Engine& e, uint32_t tag) {
+LAN_PIVOT_STRUCT_H* Find_Lan_Pivot(Net_State& e, uint32_t tag) {
     for (LAN_PIVOT_STRUCT_H& slot : e.registry.lan_pivot) {
         if (slot.in_use == 1 && slot.tag == tag) return &slot;
     }
     return nullptr;
 }
 
-const uint8_t* Received_Body(Engine& e, uint32_t tag, uint32_t minimum, uint32_t& length) {
+const uint8_t* Received_Body(Net_State& e, uint32_t tag, uint32_t minimum, uint32_t& length) {
     const LAN_PIVOT_STRUCT_H* slot = Find_Lan_Pivot(e, tag);
     length = 0;
     if (slot == nullptr || slot->buffer == nullptr || slot->received < minimum) return nullptr;
@@ -33,13 +33,13 @@ const uint8_t* Received_Body(Engine& e, uint32_t tag, uint32_t minimum, uint32_t
     return slot->buffer;
 }
 
-int32_t Check_Cache_Snd_Buf(Engine& e, uint32_t tag, LAN_ENTRY_STRUCT_H* request) {
+int32_t Check_Cache_Snd_Buf(Net_State& e, uint32_t tag, LAN_ENTRY_STRUCT_H* request) {
     LAN_PIVOT_STRUCT_H* slot = Find_Lan_Pivot(e, tag);
     if (slot == nullptr || slot->write == nullptr) return -1;
     return slot->write(e, request);
 }
 
-void Check_Cache_Rcv_Buf(Engine& e, uint32_t user, const uint8_t* data, uint32_t length) {
+void Check_Cache_Rcv_Buf(Net_State& e, uint32_t user, const uint8_t* data, uint32_t length) {
     if (data == nullptr || Search_ILAN_User(e, user) < 0) return;
     uint32_t offset = 0;
     for (int handled = 0; handled < kMaxRecordsPerPayload; ++handled) {

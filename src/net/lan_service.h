@@ -13,7 +13,7 @@
 
 namespace vistrel {
 
-struct Engine;
+struct Net_State;
 
 // The request record every service fills before sending.
 struct LAN_ENTRY_STRUCT_H {
@@ -28,8 +28,20 @@ struct LAN_ENTRY_STRUCT_H {
     const void* data = nullptr;
 };
 
-using Lan_Read_Handler = void (*)(Engine&);
-using Lan_Write_Handler = int32_t (*)(Engine&, LAN_ENTRY_STRUCT_H*);
+using Lan_Read_Handler = void (*)(Net_State&);
+using Lan_Write_Handler = int32_t (*)(Net_State&, LAN_ENTRY_STRUCT_H*);
+
+// A service registers its handlers on its own layer's state; the registry
+// hands them back the state they were registered on, which is that layer's
+// (the engine derives from every layer's state).
+template <class State, void (*Read)(State&)>
+void Lan_Read_As(Net_State& e) {
+    Read(static_cast<State&>(e));
+}
+template <class State, int32_t (*Write)(State&, LAN_ENTRY_STRUCT_H*)>
+int32_t Lan_Write_As(Net_State& e, LAN_ENTRY_STRUCT_H* request) {
+    return Write(static_cast<State&>(e), request);
+}
 
 struct LAN_PIVOT_STRUCT_H {
     uint32_t in_use = 0;  // 1 = slot taken
@@ -52,18 +64,18 @@ struct Lan_Registry {
 };
 
 // Takes the first free slot; with all 32 taken the call does nothing.
-void Add_Lan_Pivot_Point(Engine& e, uint32_t tag, Lan_Read_Handler read, Lan_Write_Handler write,
+void Add_Lan_Pivot_Point(Net_State& e, uint32_t tag, Lan_Read_Handler read, Lan_Write_Handler write,
                          uint8_t* buffer, uint32_t capacity);
 // The lowest slot in use with `tag`, or null.
-LAN_PIVOT_STRUCT_H* Find_Lan_Pivot(Engine& e, uint32_t tag);
+LAN_PIVOT_STRUCT_H* Find_Lan_Pivot(Net_State& e, uint32_t tag);
 // For a read handler: the body last delivered into the buffer of `tag` and
 // its length, or null when no slot has the tag or the body is shorter than
 // `minimum` bytes (a service's sub-head).
-const uint8_t* Received_Body(Engine& e, uint32_t tag, uint32_t minimum, uint32_t& length);
+const uint8_t* Received_Body(Net_State& e, uint32_t tag, uint32_t minimum, uint32_t& length);
 // Runs the write handler of `tag` for `request`; -1 when no slot has the tag.
-int32_t Check_Cache_Snd_Buf(Engine& e, uint32_t tag, LAN_ENTRY_STRUCT_H* request);
+int32_t Check_Cache_Snd_Buf(Net_State& e, uint32_t tag, LAN_ENTRY_STRUCT_H* request);
 // Dispatches the service records of one received payload.
-void Check_Cache_Rcv_Buf(Engine& e, uint32_t user, const uint8_t* data, uint32_t length);
+void Check_Cache_Rcv_Buf(Net_State& e, uint32_t user, const uint8_t* data, uint32_t length);
 
 // Writes a service record head (length, tag, check sum of the body) in front
 // of `body_length` body bytes that already follow it at record + 32.

@@ -3,11 +3,9 @@
 #include <cstring>
 
 #include "core/A_Function.h"
-#include "core/engine.h"
-#include "core/standins.h"
-#include "media/vido_cache.h"
-#include "media/vido_command_service.h"
+#include "net/standins.h"
 #include "services/inet_command_service.h"
+#include "services/services_state.h"
 
 namespace vistrel {
 
@@ -21,8 +19,8 @@ ICMD_PIVOT_STRUCT_H* State_Of(ILAN_PIVOT_STRUCT_H& connection) {
 
 // Every make operation clears the connection's video receive cache, so that
 // no video cached before the command is assembled after it.
-void Clear_Video_Cache(ICMD_PIVOT_STRUCT_H& state) {
-    if (state.connection != nullptr) Clear_Cache_Rcv(*state.connection);
+void Clear_Video_Cache(Services_State& e, ICMD_PIVOT_STRUCT_H& state) {
+    if (state.connection != nullptr) Services_Video_Cache_Clear(e, *state.connection);
 }
 
 void Put_Words(uint8_t* out, const uint32_t (&words)[16]) {
@@ -41,7 +39,7 @@ void Store_Block_Use_Mode(ICMD_PIVOT_STRUCT_H& state, uint32_t access, uint32_t 
 
 // The setup type row of `type` (the last active one, as the table is walked),
 // or null for a type without a record.
-const ICMD_TYPE_ENTRY_STRUCT_H* Find_Setup_Type(const Engine& e, uint32_t type) {
+const ICMD_TYPE_ENTRY_STRUCT_H* Find_Setup_Type(const Services_State& e, uint32_t type) {
     const ICMD_TYPE_ENTRY_STRUCT_H* row = nullptr;
     for (const ICMD_TYPE_ENTRY_STRUCT_H& r : e.icmd.icmd_type_entry) {
         if (r.active == 1 && r.type == type) row = &r;
@@ -50,7 +48,7 @@ const ICMD_TYPE_ENTRY_STRUCT_H* Find_Setup_Type(const Engine& e, uint32_t type) 
 }
 
 // The first active mode row with the mode code `mode`, or null.
-const ICMD_MODE_ENTRY_STRUCT_H* Find_Mode_Row(const Engine& e, uint32_t mode) {
+const ICMD_MODE_ENTRY_STRUCT_H* Find_Mode_Row(const Services_State& e, uint32_t mode) {
     for (const ICMD_MODE_ENTRY_STRUCT_H& row : e.icmd.icmd_mode_entry) {
         if (row.active == 1 && row.mode == mode) return &row;
     }
@@ -59,7 +57,7 @@ const ICMD_MODE_ENTRY_STRUCT_H* Find_Mode_Row(const Engine& e, uint32_t mode) {
 
 // Tells the setup pages which record arrived; both e-mail records together
 // make 9.
-void Raise_Setup_Write_Flag(Engine& e, uint32_t type) {
+void Raise_Setup_Write_Flag(Services_State& e, uint32_t type) {
     switch (type) {
         case 1:
             e.Setup_Write_flag = 1;
@@ -149,26 +147,30 @@ ICMD_BACKUP_BLOCK_STRUCT_H Get_Backup_Block(const uint8_t* in) {
     return b;
 }
 
-uint32_t make_ICMD_Mode_Live(Engine&, uint8_t* body, ICMD_PIVOT_STRUCT_H& state, uint32_t) {
-    Clear_Video_Cache(state);
+uint32_t make_ICMD_Mode_Live(Services_State& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state,
+                             uint32_t) {
+    Clear_Video_Cache(e, state);
     Put_Live_Block(body, state.live_block);
     return kIcmdBlockSize;
 }
 
-uint32_t make_ICMD_Mode_Playback(Engine&, uint8_t* body, ICMD_PIVOT_STRUCT_H& state, uint32_t) {
-    Clear_Video_Cache(state);
+uint32_t make_ICMD_Mode_Playback(Services_State& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state,
+                                 uint32_t) {
+    Clear_Video_Cache(e, state);
     Put_Playback_Block(body, state.playback_block);
     return kIcmdBlockSize;
 }
 
-uint32_t make_ICMD_Mode_Backup(Engine&, uint8_t* body, ICMD_PIVOT_STRUCT_H& state, uint32_t) {
-    Clear_Video_Cache(state);
+uint32_t make_ICMD_Mode_Backup(Services_State& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state,
+                               uint32_t) {
+    Clear_Video_Cache(e, state);
     Put_Backup_Block(body, state.backup_block);
     return kIcmdBlockSize;
 }
 
-uint32_t make_ICMD_Mode_Setup(Engine& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state, uint32_t type) {
-    Clear_Video_Cache(state);
+uint32_t make_ICMD_Mode_Setup(Services_State& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state,
+                              uint32_t type) {
+    Clear_Video_Cache(e, state);
     std::memset(body, 0, kIcmdSetupHeadSize);
     const ICMD_TYPE_ENTRY_STRUCT_H* row = Find_Setup_Type(e, type);
     uint32_t length = row == nullptr ? 0 : row->length;
@@ -181,7 +183,7 @@ uint32_t make_ICMD_Mode_Setup(Engine& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& sta
     return kIcmdSetupHeadSize + length;
 }
 
-uint32_t write_ICMD_Mode_Live(Engine& e, const uint8_t* body, uint32_t length,
+uint32_t write_ICMD_Mode_Live(Services_State& e, const uint8_t* body, uint32_t length,
                               ICMD_PIVOT_STRUCT_H& state, uint32_t access,
                               uint32_t sender_use_mode) {
     if (length < kIcmdBlockSize) return 0;
@@ -190,14 +192,14 @@ uint32_t write_ICMD_Mode_Live(Engine& e, const uint8_t* body, uint32_t length,
     // The panel follows a view change made elsewhere, unless the recorder
     // is served through the secondary command channel.
     if (state.use_mode == kUseLive && INET_Mach_Type_Word(e, kMachSecondaryChannelAt) == 0) {
-        IE_DOING_Set(e, static_cast<int32_t>(state.live_block.split_mode),
-                     static_cast<int32_t>(state.live_block.split_first),
-                     static_cast<int32_t>(state.live_block.channel));
+        Services_View_Changed(e, static_cast<int32_t>(state.live_block.split_mode),
+                              static_cast<int32_t>(state.live_block.split_first),
+                              static_cast<int32_t>(state.live_block.channel));
     }
     return 0;
 }
 
-uint32_t write_ICMD_Mode_Playback(Engine&, const uint8_t* body, uint32_t length,
+uint32_t write_ICMD_Mode_Playback(Services_State&, const uint8_t* body, uint32_t length,
                                   ICMD_PIVOT_STRUCT_H& state, uint32_t access,
                                   uint32_t sender_use_mode) {
     if (length < kIcmdBlockSize) return 0;
@@ -206,7 +208,7 @@ uint32_t write_ICMD_Mode_Playback(Engine&, const uint8_t* body, uint32_t length,
     return 0;
 }
 
-uint32_t write_ICMD_Mode_Backup(Engine&, const uint8_t* body, uint32_t length,
+uint32_t write_ICMD_Mode_Backup(Services_State&, const uint8_t* body, uint32_t length,
                                 ICMD_PIVOT_STRUCT_H& state, uint32_t access,
                                 uint32_t sender_use_mode) {
     if (length < kIcmdBlockSize) return 0;
@@ -215,7 +217,7 @@ uint32_t write_ICMD_Mode_Backup(Engine&, const uint8_t* body, uint32_t length,
     return 0;
 }
 
-uint32_t write_ICMD_Mode_Setup(Engine& e, const uint8_t* body, uint32_t length,
+uint32_t write_ICMD_Mode_Setup(Services_State& e, const uint8_t* body, uint32_t length,
                                ICMD_PIVOT_STRUCT_H& state, uint32_t access,
                                uint32_t sender_use_mode) {
     if (length < kIcmdSetupHeadSize) return 0;
@@ -244,15 +246,16 @@ uint32_t write_ICMD_Mode_Setup(Engine& e, const uint8_t* body, uint32_t length,
     return type;
 }
 
-uint32_t write_ICMD_Mode_Player(Engine&, const uint8_t*, uint32_t, ICMD_PIVOT_STRUCT_H&, uint32_t,
-                                uint32_t) {
+uint32_t write_ICMD_Mode_Player(Services_State&, const uint8_t*, uint32_t, ICMD_PIVOT_STRUCT_H&,
+                                uint32_t, uint32_t) {
     return 0;
 }
 
-void ICMD_Init(Engine& e) {
+void ICMD_Init(Services_State& e) {
     ICMD_Service& s = e.icmd;
     if (!s.icmd_packet_buf) s.icmd_packet_buf.reset(new uint8_t[kIcmdPacketBufSize]());
-    Add_Lan_Pivot_Point(e, kIcmdTag, ICMD_Packet_Read, ICMD_Packet_Write, s.icmd_packet_buf.get(),
+    Add_Lan_Pivot_Point(e, kIcmdTag, Lan_Read_As<Services_State, ICMD_Packet_Read>,
+                        Lan_Write_As<Services_State, ICMD_Packet_Write>, s.icmd_packet_buf.get(),
                         kIcmdPacketBufSize);
     s.icmd_rw_entry[0] = {kIcmdRead, ICMD_RW_Read_Event};
     s.icmd_rw_entry[1] = {kIcmdWrite, ICMD_RW_Write_Event};
@@ -281,7 +284,7 @@ void ICMD_Init(Engine& e) {
     s.icmd_type_entry[4] = {1, 16, state.smtp2_record, kSetupSmtp2Size};
 }
 
-void ICMD_Command(Engine& e, uint32_t user, uint32_t access, uint32_t mode, uint32_t arg) {
+void ICMD_Command(Services_State& e, uint32_t user, uint32_t access, uint32_t mode, uint32_t arg) {
     LAN_ENTRY_STRUCT_H& entry = e.icmd.icmd_lentry;
     entry = LAN_ENTRY_STRUCT_H{};
     entry.user = user;
@@ -291,7 +294,7 @@ void ICMD_Command(Engine& e, uint32_t user, uint32_t access, uint32_t mode, uint
     Check_Cache_Snd_Buf(e, kIcmdTag, &entry);
 }
 
-int32_t ICMD_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry) {
+int32_t ICMD_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {
     uint8_t* buf = e.icmd.icmd_packet_buf.get();
     if (entry == nullptr || buf == nullptr) return -1;
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, entry->user);
@@ -316,7 +319,7 @@ int32_t ICMD_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry) {
     return 0;
 }
 
-void ICMD_Packet_Read(Engine& e) {
+void ICMD_Packet_Read(Services_State& e) {
     uint32_t received = 0;
     const uint8_t* buf = Received_Body(e, kIcmdTag, kSubHeadSize, received);
     if (buf == nullptr) return;
@@ -330,7 +333,7 @@ void ICMD_Packet_Read(Engine& e) {
     entry.body_length = received - kSubHeadSize;
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, entry.user);
     if (connection == nullptr) return;
-    if (connection->vido_pivot != nullptr) connection->vido_pivot->icmd_seq = sequence;
+    Services_Command_Received(e, *connection, sequence);
     for (const ICMD_RW_ENTRY_STRUCT_H& row : e.icmd.icmd_rw_entry) {
         if (row.access != entry.access || row.handler == nullptr) continue;
         row.handler(e, entry);
@@ -338,7 +341,7 @@ void ICMD_Packet_Read(Engine& e) {
     }
 }
 
-void ICMD_RW_Read_Event(Engine& e, const ICMD_ENTRY_STRUCT_H& entry) {
+void ICMD_RW_Read_Event(Services_State& e, const ICMD_ENTRY_STRUCT_H& entry) {
     // A Read of a mode this client does not know gets no answer, as any
     // packet with an unknown mode code.
     if (Find_Mode_Row(e, entry.mode) == nullptr) return;
@@ -347,7 +350,7 @@ void ICMD_RW_Read_Event(Engine& e, const ICMD_ENTRY_STRUCT_H& entry) {
     ICMD_Command(e, entry.user, kIcmdBack, entry.mode, arg);
 }
 
-void ICMD_RW_Write_Event(Engine& e, const ICMD_ENTRY_STRUCT_H& entry) {
+void ICMD_RW_Write_Event(Services_State& e, const ICMD_ENTRY_STRUCT_H& entry) {
     int32_t slot = Search_ILAN_User(e, entry.user);
     if (slot < 0) return;
     ILAN_PIVOT_STRUCT_H& connection = e.ilan_pivot[slot];
@@ -364,7 +367,7 @@ void ICMD_RW_Write_Event(Engine& e, const ICMD_ENTRY_STRUCT_H& entry) {
     }
 }
 
-void ICMD_Back_Command(Engine& e, int32_t origin_slot, uint32_t mode, uint32_t arg) {
+void ICMD_Back_Command(Services_State& e, int32_t origin_slot, uint32_t mode, uint32_t arg) {
     for (int i = 0; i < kConnectionRecords; ++i) {
         ILAN_PIVOT_STRUCT_H& connection = e.ilan_pivot[i];
         if (connection.login_state != kLoggedIn) continue;  // the slot is not in use
@@ -376,7 +379,7 @@ void ICMD_Back_Command(Engine& e, int32_t origin_slot, uint32_t mode, uint32_t a
     }
 }
 
-void ICMS_Setup_Init(Engine& e, const INET_PIVOT_STRUCT_H& session) {
+void ICMS_Setup_Init(Services_State& e, const INET_PIVOT_STRUCT_H& session) {
     char model[kInetTextSize + 1] = {};
     std::memcpy(model, session.second_reply + kInetModelTextAt, kInetTextSize);
     bool alt = std::strstr(model, "[N] 6") != nullptr;

@@ -14,7 +14,7 @@
 
 namespace vistrel {
 
-struct Engine;
+struct Services_State;
 struct INET_PIVOT_STRUCT_H;
 
 constexpr uint32_t kIcmdTag = make_tag("ICMD");
@@ -107,12 +107,12 @@ struct ICMD_ENTRY_STRUCT_H {
     uint32_t body_length = 0;  // bytes of body that arrived
 };
 
-using ICMD_Access_Handler = void (*)(Engine& e, const ICMD_ENTRY_STRUCT_H& entry);
+using ICMD_Access_Handler = void (*)(Services_State& e, const ICMD_ENTRY_STRUCT_H& entry);
 // Builds a mode's body at `body`; returns its length.
-using ICMD_Make_Op = uint32_t (*)(Engine& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state,
+using ICMD_Make_Op = uint32_t (*)(Services_State& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state,
                                   uint32_t arg);
 // Stores a received body of `length` bytes; returns what a Back carries as arg.
-using ICMD_Write_Op = uint32_t (*)(Engine& e, const uint8_t* body, uint32_t length,
+using ICMD_Write_Op = uint32_t (*)(Services_State& e, const uint8_t* body, uint32_t length,
                                    ICMD_PIVOT_STRUCT_H& state, uint32_t access,
                                    uint32_t sender_use_mode);
 
@@ -157,44 +157,47 @@ struct ICMD_Service {
     uint32_t Audio_Offset = 0;
 };
 
-void ICMD_Init(Engine& e);
+void ICMD_Init(Services_State& e);
 // Queues one ICMD packet for the connection holding `user`; `arg` goes to the
 // mode's make operation (the setup type for the setup mode).
-void ICMD_Command(Engine& e, uint32_t user, uint32_t access, uint32_t mode, uint32_t arg);
-int32_t ICMD_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry);
-void ICMD_Packet_Read(Engine& e);
-void ICMD_RW_Read_Event(Engine& e, const ICMD_ENTRY_STRUCT_H& entry);
-void ICMD_RW_Write_Event(Engine& e, const ICMD_ENTRY_STRUCT_H& entry);
+void ICMD_Command(Services_State& e, uint32_t user, uint32_t access, uint32_t mode, uint32_t arg);
+int32_t ICMD_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry);
+void ICMD_Packet_Read(Services_State& e);
+void ICMD_RW_Read_Event(Services_State& e, const ICMD_ENTRY_STRUCT_H& entry);
+void ICMD_RW_Write_Event(Services_State& e, const ICMD_ENTRY_STRUCT_H& entry);
 // Answers a received write with Backs to the slots that should see it.
-void ICMD_Back_Command(Engine& e, int32_t origin_slot, uint32_t mode, uint32_t arg);
+void ICMD_Back_Command(Services_State& e, int32_t origin_slot, uint32_t mode, uint32_t arg);
 // Detects the model family from the model text of the second connect reply.
-void ICMS_Setup_Init(Engine& e, const INET_PIVOT_STRUCT_H& session);
+void ICMS_Setup_Init(Services_State& e, const INET_PIVOT_STRUCT_H& session);
 // The mode code of a use-mode index, 0 for an index above 4.
 uint32_t ICMD_Mode_Code(uint32_t use_mode);
 
 // A key press of the control panel applied to the command state and sent.
-void Key_Change_Write(Engine& e, int32_t connection, int32_t channel_count, int32_t use_mode,
-                      int32_t play_action, int32_t view_code, int32_t no_send);
+void Key_Change_Write(Services_State& e, int32_t connection, int32_t channel_count,
+                      int32_t use_mode, int32_t play_action, int32_t view_code, int32_t no_send);
 
 // The mode operations of the table.
-uint32_t make_ICMD_Mode_Live(Engine& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state, uint32_t arg);
-uint32_t make_ICMD_Mode_Playback(Engine& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state,
+uint32_t make_ICMD_Mode_Live(Services_State& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state,
+                             uint32_t arg);
+uint32_t make_ICMD_Mode_Playback(Services_State& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state,
                                  uint32_t arg);
-uint32_t make_ICMD_Mode_Backup(Engine& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state, uint32_t arg);
-uint32_t make_ICMD_Mode_Setup(Engine& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state, uint32_t arg);
-uint32_t write_ICMD_Mode_Live(Engine& e, const uint8_t* body, uint32_t length,
+uint32_t make_ICMD_Mode_Backup(Services_State& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state,
+                               uint32_t arg);
+uint32_t make_ICMD_Mode_Setup(Services_State& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state,
+                              uint32_t arg);
+uint32_t write_ICMD_Mode_Live(Services_State& e, const uint8_t* body, uint32_t length,
                               ICMD_PIVOT_STRUCT_H& state, uint32_t access,
                               uint32_t sender_use_mode);
-uint32_t write_ICMD_Mode_Playback(Engine& e, const uint8_t* body, uint32_t length,
+uint32_t write_ICMD_Mode_Playback(Services_State& e, const uint8_t* body, uint32_t length,
                                   ICMD_PIVOT_STRUCT_H& state, uint32_t access,
                                   uint32_t sender_use_mode);
-uint32_t write_ICMD_Mode_Backup(Engine& e, const uint8_t* body, uint32_t length,
+uint32_t write_ICMD_Mode_Backup(Services_State& e, const uint8_t* body, uint32_t length,
                                 ICMD_PIVOT_STRUCT_H& state, uint32_t access,
                                 uint32_t sender_use_mode);
-uint32_t write_ICMD_Mode_Setup(Engine& e, const uint8_t* body, uint32_t length,
+uint32_t write_ICMD_Mode_Setup(Services_State& e, const uint8_t* body, uint32_t length,
                                ICMD_PIVOT_STRUCT_H& state, uint32_t access,
                                uint32_t sender_use_mode);
-uint32_t write_ICMD_Mode_Player(Engine& e, const uint8_t* body, uint32_t length,
+uint32_t write_ICMD_Mode_Player(Services_State& e, const uint8_t* body, uint32_t length,
                                 ICMD_PIVOT_STRUCT_H& state, uint32_t access,
                                 uint32_t sender_use_mode);
 

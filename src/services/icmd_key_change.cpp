@@ -1,9 +1,8 @@
 // A key press of the control panel turned into the command state and sent.
-#include "core/engine.h"
-#include "core/standins.h"
-#include "media/play_service.h"
+#include "net/standins.h"
 #include "services/icmd_command_service.h"
 #include "services/inet_control.h"
+#include "services/services_state.h"
 
 namespace vistrel {
 
@@ -31,7 +30,7 @@ constexpr int32_t kSplitBit = 0x10;
 constexpr int32_t kNineWayOn8 = 0x14;
 
 // Step 3: a split page or one channel.
-int32_t Apply_View_Code(Engine& e, ICMD_PIVOT_STRUCT_H& state, int32_t channel_count,
+int32_t Apply_View_Code(Services_State& e, ICMD_PIVOT_STRUCT_H& state, int32_t channel_count,
                         int32_t view_code) {
     if ((view_code & kSplitBit) == 0) {
         return INet_Channel_Change(e, state, static_cast<uint32_t>(view_code));
@@ -50,8 +49,8 @@ int32_t Apply_View_Code(Engine& e, ICMD_PIVOT_STRUCT_H& state, int32_t channel_c
 
 }  // namespace
 
-void Key_Change_Write(Engine& e, int32_t connection, int32_t channel_count, int32_t use_mode,
-                      int32_t play_action, int32_t view_code, int32_t no_send) {
+void Key_Change_Write(Services_State& e, int32_t connection, int32_t channel_count,
+                      int32_t use_mode, int32_t play_action, int32_t view_code, int32_t no_send) {
     if (connection < 0 || connection >= kConnectionRecords) return;
     ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[connection];
     if (record.icmd_pivot == nullptr) return;
@@ -76,7 +75,7 @@ void Key_Change_Write(Engine& e, int32_t connection, int32_t channel_count, int3
     }
     if (state.use_mode <= kUsePlayer) {
         if (record.play_pivot != nullptr) {
-            PLAY_Packet_Free(e, *record.play_pivot, static_cast<uint32_t>(view_code + 1));
+            Services_Player_Free(e, *record.play_pivot, static_cast<uint32_t>(view_code + 1));
         }
         if (no_send == 0) {
             ICMD_Command(e, record.session_number, kIcmdWrite, ICMD_Mode_Code(state.use_mode), 0);

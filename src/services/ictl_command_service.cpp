@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/engine.h"
 #include "services/inet_command_service.h"
+#include "services/services_state.h"
 
 namespace vistrel {
 
@@ -19,14 +19,14 @@ void Copy_Name(char* field, const char* name) {
     std::memcpy(field, name, length);
 }
 
-void Callback_None(Engine& /*e*/, uint32_t /*session*/) {}
+void Callback_None(Services_State& /*e*/, uint32_t /*session*/) {}
 
-void Callback_INet_ACK(Engine& e, uint32_t /*session*/) {
+void Callback_INet_ACK(Services_State& e, uint32_t /*session*/) {
     std::memset(e.ictl.INet_ACK, 0, sizeof e.ictl.INet_ACK);
 }
 
-void ICTL_Type_Name_Read(Engine& e, uint32_t session, uint32_t run_flag, const uint8_t* body,
-                         uint32_t length) {
+void ICTL_Type_Name_Read(Services_State& e, uint32_t session, uint32_t run_flag,
+                         const uint8_t* body, uint32_t length) {
     if (length < kIctlNameHeadSize) return;
     uint32_t body_length = get_u32le(body);
     // The body's own length must cover its head and stay within what arrived.
@@ -38,7 +38,7 @@ void ICTL_Type_Name_Read(Engine& e, uint32_t session, uint32_t run_flag, const u
                   session);
 }
 
-void ICTL_Type_Addr_Read(Engine& /*e*/, uint32_t /*session*/, uint32_t /*run_flag*/,
+void ICTL_Type_Addr_Read(Services_State& /*e*/, uint32_t /*session*/, uint32_t /*run_flag*/,
                          const uint8_t* /*body*/, uint32_t /*length*/) {}
 
 uint32_t ICTL_Type_Name_Write(const LAN_ENTRY_STRUCT_H& entry, uint8_t* body, uint32_t room) {
@@ -65,10 +65,11 @@ uint32_t ICTL_Type_Addr_Write(const LAN_ENTRY_STRUCT_H& entry, uint8_t* body, ui
 
 }  // namespace
 
-void ICTL_Init(Engine& e) {
+void ICTL_Init(Services_State& e) {
     ICTL_Service& s = e.ictl;
     if (!s.ictl_packet_buf) s.ictl_packet_buf.reset(new uint8_t[kIctlPacketBufSize]());
-    Add_Lan_Pivot_Point(e, kIctlTag, ICTL_Packet_Read, ICTL_Packet_Write, s.ictl_packet_buf.get(),
+    Add_Lan_Pivot_Point(e, kIctlTag, Lan_Read_As<Services_State, ICTL_Packet_Read>,
+                        Lan_Write_As<Services_State, ICTL_Packet_Write>, s.ictl_packet_buf.get(),
                         kIctlPacketBufSize);
     s.ictl_type_entry[0] = {kIctlTypeName, ICTL_Type_Name_Read, ICTL_Type_Name_Write};
     s.ictl_type_entry[1] = {kIctlTypeAddr, ICTL_Type_Addr_Read, ICTL_Type_Addr_Write};
@@ -79,7 +80,7 @@ void ICTL_Init(Engine& e) {
     for (CTRL_NAME_PIVOT_STRUCT_H& entry : s.ctrl_name_pivot) entry = CTRL_NAME_PIVOT_STRUCT_H{};
 }
 
-void Ctrl_Name_Pivot_Init(Engine& e) {
+void Ctrl_Name_Pivot_Init(Services_State& e) {
     ICTL_Service& s = e.ictl;
     Add_Ctrl_Name_Pivot_Point(e, "INet_Watermark_Var_R", s.Watermark_Camera, 4, Callback_None);
     Add_Ctrl_Name_Pivot_Point(e, "INet_Watermark_Var_W", s.Watermark_Var, 160, nullptr);
@@ -92,7 +93,7 @@ void Ctrl_Name_Pivot_Init(Engine& e) {
     Add_Ctrl_Name_Pivot_Point(e, "INet_ACK_R", s.INet_ACK, 4, Callback_INet_ACK);
 }
 
-void Add_Ctrl_Name_Pivot_Point(Engine& e, const char* name, uint8_t* data, uint32_t size,
+void Add_Ctrl_Name_Pivot_Point(Services_State& e, const char* name, uint8_t* data, uint32_t size,
                                Ctrl_Name_Callback callback) {
     if (name == nullptr) return;
     for (CTRL_NAME_PIVOT_STRUCT_H& entry : e.ictl.ctrl_name_pivot) {
@@ -106,7 +107,7 @@ void Add_Ctrl_Name_Pivot_Point(Engine& e, const char* name, uint8_t* data, uint3
     }
 }
 
-void ICTL_Name_Command(Engine& e, uint32_t session, const char* name, const uint8_t* data,
+void ICTL_Name_Command(Services_State& e, uint32_t session, const char* name, const uint8_t* data,
                        uint32_t length, uint32_t run_flag) {
     if (name == nullptr) return;
     LAN_ENTRY_STRUCT_H& entry = e.ictl.ictl_lentry;
@@ -120,7 +121,7 @@ void ICTL_Name_Command(Engine& e, uint32_t session, const char* name, const uint
     Check_Cache_Snd_Buf(e, kIctlTag, &entry);
 }
 
-void Ctrl_Name_Run(Engine& e, const char* name, const uint8_t* data, uint32_t length,
+void Ctrl_Name_Run(Services_State& e, const char* name, const uint8_t* data, uint32_t length,
                    uint32_t run_flag, uint32_t session) {
     for (CTRL_NAME_PIVOT_STRUCT_H& entry : e.ictl.ctrl_name_pivot) {
         if (entry.active != 1 || std::strcmp(entry.name, name) != 0) continue;
@@ -135,14 +136,14 @@ void Ctrl_Name_Run(Engine& e, const char* name, const uint8_t* data, uint32_t le
     }
 }
 
-const CTRL_NAME_PIVOT_STRUCT_H* Find_Ctrl_Name_Pivot(const Engine& e, const char* name) {
+const CTRL_NAME_PIVOT_STRUCT_H* Find_Ctrl_Name_Pivot(const Services_State& e, const char* name) {
     for (const CTRL_NAME_PIVOT_STRUCT_H& entry : e.ictl.ctrl_name_pivot) {
         if (entry.active == 1 && std::strcmp(entry.name, name) == 0) return &entry;
     }
     return nullptr;
 }
 
-int32_t ICTL_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry) {
+int32_t ICTL_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {
     uint8_t* buf = e.ictl.ictl_packet_buf.get();
     if (entry == nullptr || buf == nullptr) return -1;
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, entry->user);
@@ -164,7 +165,7 @@ int32_t ICTL_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry) {
     return 0;
 }
 
-void ICTL_Packet_Read(Engine& e) {
+void ICTL_Packet_Read(Services_State& e) {
     uint32_t received = 0;
     const uint8_t* buf = Received_Body(e, kIctlTag, kSubHeadSize, received);
     if (buf == nullptr) return;

@@ -13,7 +13,7 @@
 
 namespace vistrel {
 
-struct Engine;
+struct Services_State;
 
 constexpr uint32_t kIctlTag = make_tag("ICTL");
 constexpr uint32_t kIctlPacketBufSize = 65536;
@@ -24,7 +24,7 @@ constexpr uint32_t kIctlNameHeadSize = 256;  // body length word and name field
 constexpr uint32_t kIctlTypeName = 0;
 constexpr uint32_t kIctlTypeAddr = 1;
 
-using Ctrl_Name_Callback = void (*)(Engine& e, uint32_t session);
+using Ctrl_Name_Callback = void (*)(Services_State& e, uint32_t session);
 
 struct CTRL_NAME_PIVOT_STRUCT_H {
     uint32_t active = 0;
@@ -42,7 +42,7 @@ struct ICTL_PIVOT_STRUCT_H {
 struct ICTL_TYPE_ENTRY_STRUCT_H {
     uint32_t type = 0;
     // Acts on a received body of `length` bytes.
-    void (*read)(Engine& e, uint32_t session, uint32_t run_flag, const uint8_t* body,
+    void (*read)(Services_State& e, uint32_t session, uint32_t run_flag, const uint8_t* body,
                  uint32_t length) = nullptr;
     // Builds the body from the request; returns its length (0: nothing to send).
     uint32_t (*write)(const LAN_ENTRY_STRUCT_H& entry, uint8_t* body, uint32_t room) = nullptr;
@@ -63,20 +63,20 @@ struct ICTL_Service {
     uint8_t INet_ACK[4] = {};
 };
 
-void ICTL_Init(Engine& e);
+void ICTL_Init(Services_State& e);
 // Adds the seven named controls of the client.
-void Ctrl_Name_Pivot_Init(Engine& e);
-void Add_Ctrl_Name_Pivot_Point(Engine& e, const char* name, uint8_t* data, uint32_t size,
+void Ctrl_Name_Pivot_Init(Services_State& e);
+void Add_Ctrl_Name_Pivot_Point(Services_State& e, const char* name, uint8_t* data, uint32_t size,
                                Ctrl_Name_Callback callback);
 // Queues `length` bytes of `data` under `name` with the run flag.
-void ICTL_Name_Command(Engine& e, uint32_t session, const char* name, const uint8_t* data,
+void ICTL_Name_Command(Services_State& e, uint32_t session, const char* name, const uint8_t* data,
                        uint32_t length, uint32_t run_flag);
 // Applies a received named control.
-void Ctrl_Name_Run(Engine& e, const char* name, const uint8_t* data, uint32_t length,
+void Ctrl_Name_Run(Services_State& e, const char* name, const uint8_t* data, uint32_t length,
                    uint32_t run_flag, uint32_t session);
 // The entry named `name`, or null.
-const CTRL_NAME_PIVOT_STRUCT_H* Find_Ctrl_Name_Pivot(const Engine& e, const char* name);
-void ICTL_Packet_Read(Engine& e);
-int32_t ICTL_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry);
+const CTRL_NAME_PIVOT_STRUCT_H* Find_Ctrl_Name_Pivot(const Services_State& e, const char* name);
+void ICTL_Packet_Read(Services_State& e);
+int32_t ICTL_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry);
 
 }  // namespace vistrel

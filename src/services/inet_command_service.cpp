@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/engine.h"
-#include "core/standins.h"
-#include "media/mobile_service.h"
+#include "net/standins.h"
 #include "services/icmd_command_service.h"
 #include "services/ictl_command_service.h"
+#include "services/services_state.h"
 
 namespace vistrel {
 
@@ -43,7 +42,7 @@ uint32_t Write_Disconnect(uint8_t* /*body*/) {
     return 0;
 }
 
-void Read_First_Connect(Engine& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* body,
+void Read_First_Connect(Services_State& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* body,
                         uint32_t length) {
     if (connection.inet_pivot == nullptr || length < kInetReplySize) return;
     std::memcpy(connection.inet_pivot->first_reply, body, kInetReplySize);
@@ -51,7 +50,7 @@ void Read_First_Connect(Engine& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_
     INET_Command(e, connection.session_number, kInetSecondConnect);
 }
 
-void Read_Second_Connect(Engine& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* body,
+void Read_Second_Connect(Services_State& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* body,
                          uint32_t length) {
     INET_PIVOT_STRUCT_H* session = connection.inet_pivot;
     if (session == nullptr || length < kInetReplySize) return;
@@ -61,16 +60,15 @@ void Read_Second_Connect(Engine& e, ILAN_PIVOT_STRUCT_H& connection, const uint8
         reply[at + kInetTextSize - 1] = 0;
     }
     connection.connected = 1;
-    connection.rcv_cache.last_delivered = 0;
     int32_t channels = get_i32le(reply + kInetChannelsAt);
-    IE_UI_Conn_Init(e, channels, get_i32le(reply + kInetLogoAt), 0);
-    Set_Mach_Channels(e, channels, get_i32le(reply + kInetVideoStdAt));
+    Services_Connected(e, connection, channels, get_i32le(reply + kInetLogoAt),
+                       get_i32le(reply + kInetVideoStdAt));
     ICMS_Setup_Init(e, *session);
     ICTL_Name_Command(e, connection.session_number, "INet_Mach_Type_Data_W", e.inet.INET_Mach_Type,
                       kInetMachTypeSize, 1);
 }
 
-void Read_Disconnect(Engine& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* /*body*/,
+void Read_Disconnect(Services_State& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* /*body*/,
                      uint32_t /*length*/) {
     ILAN_Disconnect(e, connection);
     connection.fault = kIlanFaultSessionEnded;
@@ -79,10 +77,11 @@ void Read_Disconnect(Engine& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* 
 
 }  // namespace
 
-void INET_Init(Engine& e) {
+void INET_Init(Services_State& e) {
     INET_Service& s = e.inet;
     if (!s.inet_packet_buf) s.inet_packet_buf.reset(new uint8_t[kInetPacketBufSize]());
-    Add_Lan_Pivot_Point(e, kInetTag, INET_Packet_Read, INET_Packet_Write, s.inet_packet_buf.get(),
+    Add_Lan_Pivot_Point(e, kInetTag, Lan_Read_As<Services_State, INET_Packet_Read>,
+                        Lan_Write_As<Services_State, INET_Packet_Write>, s.inet_packet_buf.get(),
                         kInetPacketBufSize);
     constexpr uint32_t kReadWrite = kInetAccessRead | kInetAccessWrite;
     s.inet_type_entry[0] = {kReadWrite, kInetFirstConnect, Read_First_Connect, Write_First_Connect};
@@ -95,7 +94,7 @@ void INET_Init(Engine& e) {
     }
 }
 
-void INET_Command(Engine& e, uint32_t session, uint32_t type) {
+void INET_Command(Services_State& e, uint32_t session, uint32_t type) {
     LAN_ENTRY_STRUCT_H& entry = e.inet.inet_lentry;
     entry = LAN_ENTRY_STRUCT_H{};
     entry.user = session;
@@ -103,7 +102,7 @@ void INET_Command(Engine& e, uint32_t session, uint32_t type) {
     Check_Cache_Snd_Buf(e, kInetTag, &entry);
 }
 
-int32_t INET_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry) {
+int32_t INET_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {
     uint8_t* buf = e.inet.inet_packet_buf.get();
     if (entry == nullptr || buf == nullptr) return -1;
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, entry->user);
@@ -122,7 +121,7 @@ int32_t INET_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry) {
     return 0;
 }
 
-void INET_Packet_Read(Engine& e) {
+void INET_Packet_Read(Services_State& e) {
     uint32_t received = 0;
     const uint8_t* buf = Received_Body(e, kInetTag, kSubHeadSize, received);
     if (buf == nullptr) return;
@@ -142,12 +141,12 @@ uint32_t INET_Session_Role(const INET_PIVOT_STRUCT_H& pivot) {
     return get_u32le(pivot.first_reply);
 }
 
-uint32_t INET_Mach_Type_Word(const Engine& e, uint32_t offset) {
+uint32_t INET_Mach_Type_Word(const Services_State& e, uint32_t offset) {
     if (offset > kInetMachTypeSize - 4) return 0;
     return get_u32le(e.inet.INET_Mach_Type + offset);
 }
 
-bool INET_Mach_Type_Received(const Engine& e) {
+bool INET_Mach_Type_Received(const Services_State& e) {
     for (const char* name : {"INet_Mach_Type_Data_W", "INet_Mach_Type_Data_R"}) {
         const CTRL_NAME_PIVOT_STRUCT_H* entry = Find_Ctrl_Name_Pivot(e, name);
         if (entry != nullptr && entry->stored != 0) return true;

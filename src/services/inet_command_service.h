@@ -15,7 +15,7 @@
 
 namespace vistrel {
 
-struct Engine;
+struct Services_State;
 
 constexpr uint32_t kInetTag = make_tag("INET");
 constexpr uint32_t kInetPacketBufSize = 4096;
@@ -57,7 +57,7 @@ struct INET_TYPE_ENTRY_STRUCT_H {
     uint32_t access = 0;
     uint32_t type = 0;
     // Acts on a received body of `length` bytes.
-    void (*read)(Engine& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* body,
+    void (*read)(Services_State& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* body,
                  uint32_t length) = nullptr;
     // Builds the body of an outgoing packet; returns its length.
     uint32_t (*write)(uint8_t* body) = nullptr;
@@ -75,18 +75,18 @@ struct INET_Service {
     uint8_t INET_Mach_Type[kInetMachTypeSize] = {};
 };
 
-void INET_Init(Engine& e);
+void INET_Init(Services_State& e);
 // Queues one INET packet of `type` for the connection holding `session`.
-void INET_Command(Engine& e, uint32_t session, uint32_t type);
-void INET_Packet_Read(Engine& e);
-int32_t INET_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry);
+void INET_Command(Services_State& e, uint32_t session, uint32_t type);
+void INET_Packet_Read(Services_State& e);
+int32_t INET_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry);
 
 // The session role: the first word of the recorder's first connect reply.
 uint32_t INET_Session_Role(const INET_PIVOT_STRUCT_H& pivot);
 // A word of the machine-type record at byte `offset` (0 beyond its end).
-uint32_t INET_Mach_Type_Word(const Engine& e, uint32_t offset);
+uint32_t INET_Mach_Type_Word(const Services_State& e, uint32_t offset);
 // Whether a machine-type record has arrived from the recorder (under either
 // of its two names) since start-up.
-bool INET_Mach_Type_Received(const Engine& e);
+bool INET_Mach_Type_Received(const Services_State& e);
 
 }  // namespace vistrel

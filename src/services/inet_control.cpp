@@ -2,13 +2,9 @@
 
 #include <cstring>
 
-#include "core/engine.h"
-#include "core/standins.h"
-#include "media/play_service.h"
-#include "media/vido_cache.h"
+#include "net/standins.h"
 #include "services/icmd_command_service.h"
-#include "skin/UI_A_Variable.h"
-#include "skin/YUV2_Paint.h"
+#include "services/services_state.h"
 
 namespace vistrel {
 
@@ -22,19 +18,19 @@ PLAY_PIVOT_STRUCT_H* Player_Of(ICMD_PIVOT_STRUCT_H& state) {
     return state.connection == nullptr ? nullptr : state.connection->play_pivot;
 }
 
-uint32_t Shown_Time(ICMD_PIVOT_STRUCT_H& state) {
+uint32_t Shown_Time(Services_State& e, ICMD_PIVOT_STRUCT_H& state) {
     PLAY_PIVOT_STRUCT_H* player = Player_Of(state);
-    return player == nullptr ? 0 : player->cur_time;
+    return player == nullptr ? 0 : Services_Player_Time(e, *player);
 }
 
-void Set_Panel_Time(Engine& e, const char* name, uint32_t stamp) {
-    int32_t* var = Get_Var_Address(e, name);
+void Set_Panel_Time(Services_State& e, const char* name, uint32_t stamp) {
+    int32_t* var = Services_Panel_Variable(e, name);
     if (var != nullptr) *var = static_cast<int32_t>(stamp);
 }
 
 }  // namespace
 
-int32_t INet_Use_Mode_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state, uint32_t mode) {
+int32_t INet_Use_Mode_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state, uint32_t mode) {
     if (mode == state.use_mode) return 0;
     uint32_t old_mode = state.use_mode;
     state.use_mode = mode;
@@ -42,11 +38,11 @@ int32_t INet_Use_Mode_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state, uint32_t mod
     state.playback_block.direction = 0;
     state.backup_block.backup_status = 0;
 
-    uint32_t t = Shown_Time(state);
+    uint32_t t = Shown_Time(e, state);
     PLAY_PIVOT_STRUCT_H* player = Player_Of(state);
     INet_Backup_State_Change(e, player, kBackupStateIdle);
-    if (player != nullptr) PLAY_Packet_Free(e, *player, 0);
-    if (state.connection != nullptr) Clear_Cache_Rcv(*state.connection);
+    if (player != nullptr) Services_Player_Free(e, *player, 0);
+    if (state.connection != nullptr) Services_Video_Cache_Clear(e, *state.connection);
 
     if ((mode == kUsePlayback || mode == kUseBackup) && t != 0) {
         if (old_mode == kUseLive) t -= kLiveLookBack;
@@ -56,7 +52,7 @@ int32_t INet_Use_Mode_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state, uint32_t mod
     return 1;
 }
 
-int32_t INet_Split_Change(Engine& /*e*/, ICMD_PIVOT_STRUCT_H& state, uint32_t split_mode,
+int32_t INet_Split_Change(Services_State& /*e*/, ICMD_PIVOT_STRUCT_H& state, uint32_t split_mode,
                           uint32_t split_first) {
     if (state.use_mode != kUseLive) return 0;
     ICMD_LIVE_BLOCK_STRUCT_H& live = state.live_block;
@@ -66,7 +62,7 @@ int32_t INet_Split_Change(Engine& /*e*/, ICMD_PIVOT_STRUCT_H& state, uint32_t sp
     return changed;
 }
 
-int32_t INet_Channel_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state, uint32_t channel) {
+int32_t INet_Channel_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state, uint32_t channel) {
     int32_t r = INet_Split_Change(e, state, 0, 0);
     state.live_block.channel_mask =
         state.use_mode == kUseLive ? ((1u << (channel & 31u)) | 0x80000000u) : 0;
@@ -91,7 +87,7 @@ int32_t INet_Channel_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state, uint32_t chan
     return r;
 }
 
-int32_t INet_PlayBack_Status_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state, int32_t status,
+int32_t INet_PlayBack_Status_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state, int32_t status,
                                     int32_t direction) {
     ICMD_PLAYBACK_BLOCK_STRUCT_H& pb = state.playback_block;
     int32_t old_status = pb.play_status;
@@ -110,25 +106,28 @@ int32_t INet_PlayBack_Status_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state, int32
     return changed;
 }
 
-void INet_Speed_Time_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state) {
-    INet_PB_Time_Follow(e, state, Shown_Time(state), 0);
+void INet_Speed_Time_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state) {
+    INet_PB_Time_Follow(e, state, Shown_Time(e, state), 0);
 }
 
-void INet_PB_Time_Follow(Engine& e, ICMD_PIVOT_STRUCT_H& state, uint32_t stamp, int32_t which) {
+void INet_PB_Time_Follow(Services_State& e, ICMD_PIVOT_STRUCT_H& state, uint32_t stamp,
+                         int32_t which) {
     if (stamp != 0 && which == 0) {
         Set_Panel_Time(e, "Mon_P_N_T#SD", stamp);
         Set_Panel_Time(e, "Mon_B_F_T#SD", stamp);
         state.playback_block.play_time = stamp;
         state.backup_block.start_time = stamp;
-        if (PLAY_PIVOT_STRUCT_H* player = Player_Of(state)) player->cur_time = stamp;
+        if (PLAY_PIVOT_STRUCT_H* player = Player_Of(state))
+            Services_Set_Player_Time(e, *player, stamp);
     } else if (stamp != 0 && which == 1) {
         Set_Panel_Time(e, "Mon_B_T_T#SD", stamp);
         state.backup_block.end_time = stamp;
     }
-    Refresh_YUV2(e, e.mcc_Press);
+    Services_Time_Shown(e, e.mcc_Press);
 }
 
-void INet_Time_Sel_Finish(Engine& e, ICMD_PIVOT_STRUCT_H& state, int32_t which, uint32_t stamp) {
+void INet_Time_Sel_Finish(Services_State& e, ICMD_PIVOT_STRUCT_H& state, int32_t which,
+                          uint32_t stamp) {
     uint32_t start = 0;
     uint32_t end = 0;
     uint32_t* adjust = nullptr;
@@ -138,7 +137,7 @@ void INet_Time_Sel_Finish(Engine& e, ICMD_PIVOT_STRUCT_H& state, int32_t which, 
         if (state.use_mode == kUsePlayback) {
             end = stamp + kMinTimeRange;
         } else if (state.use_mode == kUseBackup) {
-            int32_t* panel_end = Get_Var_Address(e, "Mon_B_T_T#SD");
+            int32_t* panel_end = Services_Panel_Variable(e, "Mon_B_T_T#SD");
             end = panel_end == nullptr ? 0 : static_cast<uint32_t>(*panel_end);
         } else {
             // Outside playback and backup a picked start sets only the start.
@@ -158,7 +157,7 @@ void INet_Time_Sel_Finish(Engine& e, ICMD_PIVOT_STRUCT_H& state, int32_t which, 
     INet_PB_Time_Follow(e, state, end, 1);
 }
 
-int32_t INet_BackUp_Status_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state, int32_t on,
+int32_t INet_BackUp_Status_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state, int32_t on,
                                   const char* path) {
     PLAY_PIVOT_STRUCT_H* player = Player_Of(state);
     if (state.connection == nullptr || player == nullptr) return 0;
@@ -170,8 +169,8 @@ int32_t INet_BackUp_Status_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state, int32_t
     if (status == 1) {
         INet_BackUp_Prepare(e, path);
         INet_Backup_State_Change(e, player, kBackupStateStart);
-        PLAY_Packet_Free(e, *player, 0);
-        player->cur_time = state.backup_block.start_time;
+        Services_Player_Free(e, *player, 0);
+        Services_Set_Player_Time(e, *player, state.backup_block.start_time);
     } else {
         INet_Backup_State_Change(e, player, kBackupStateAfterFile);
     }

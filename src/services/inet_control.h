@@ -10,7 +10,7 @@
 
 namespace vistrel {
 
-struct Engine;
+struct Services_State;
 struct ICMD_PIVOT_STRUCT_H;
 
 constexpr uint32_t kMinTimeRange = 5;   // seconds a selected range lasts at least
@@ -18,21 +18,23 @@ constexpr uint32_t kLiveLookBack = 30;  // live to playback starts this much ear
 constexpr uint32_t kBackupPathMax = 1024;
 
 // Each returns 1 when something changed, else 0.
-int32_t INet_Use_Mode_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state, uint32_t mode);
-int32_t INet_Split_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state, uint32_t split_mode,
+int32_t INet_Use_Mode_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state, uint32_t mode);
+int32_t INet_Split_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state, uint32_t split_mode,
                           uint32_t split_first);
-int32_t INet_Channel_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state, uint32_t channel);
-int32_t INet_PlayBack_Status_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state, int32_t status,
+int32_t INet_Channel_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state, uint32_t channel);
+int32_t INet_PlayBack_Status_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state, int32_t status,
                                     int32_t direction);
 // Re-anchors the playback start at the time now shown.
-void INet_Speed_Time_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state);
+void INet_Speed_Time_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state);
 // Sets the start (which 0) or end (which 1) time in the state, panel and player.
-void INet_PB_Time_Follow(Engine& e, ICMD_PIVOT_STRUCT_H& state, uint32_t stamp, int32_t which);
+void INet_PB_Time_Follow(Services_State& e, ICMD_PIVOT_STRUCT_H& state, uint32_t stamp,
+                         int32_t which);
 // A start (which 0) or end (which 1) picked on the panel; the range stays at
 // least 5 seconds long.
-void INet_Time_Sel_Finish(Engine& e, ICMD_PIVOT_STRUCT_H& state, int32_t which, uint32_t stamp);
+void INet_Time_Sel_Finish(Services_State& e, ICMD_PIVOT_STRUCT_H& state, int32_t which,
+                          uint32_t stamp);
 // Starts (on 1) or stops (on 0) a backup download; returns the status set.
-int32_t INet_BackUp_Status_Change(Engine& e, ICMD_PIVOT_STRUCT_H& state, int32_t on,
+int32_t INet_BackUp_Status_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state, int32_t on,
                                   const char* path);
 
 }  // namespace vistrel

@@ -1,13 +1,14 @@
 #include "services/vdtt_command_service.h"
 
-#include "core/engine.h"
+#include "services/services_state.h"
 
 namespace vistrel {
 
-void VDTT_Init(Engine& e) {
+void VDTT_Init(Services_State& e) {
     VDTT_Service& s = e.vdtt;
     if (!s.vdtt_packet_buf) s.vdtt_packet_buf.reset(new uint8_t[kVdttPacketBufSize]());
-    Add_Lan_Pivot_Point(e, kVdttTag, VDTT_Packet_Read, VDTT_Packet_Write, s.vdtt_packet_buf.get(),
+    Add_Lan_Pivot_Point(e, kVdttTag, Lan_Read_As<Services_State, VDTT_Packet_Read>,
+                        Lan_Write_As<Services_State, VDTT_Packet_Write>, s.vdtt_packet_buf.get(),
                         kVdttPacketBufSize);
     for (int i = 0; i < kConnectionRecords; ++i) {
         s.vdtt_pivot[i].connection = &e.ilan_pivot[i];
@@ -17,9 +18,9 @@ void VDTT_Init(Engine& e) {
 
 // The title transfer comes with the title pages; until then received title
 // packets are dropped and nothing is built.
-void VDTT_Packet_Read(Engine& /*e*/) {}
+void VDTT_Packet_Read(Services_State& /*e*/) {}
 
-int32_t VDTT_Packet_Write(Engine& /*e*/, LAN_ENTRY_STRUCT_H* /*entry*/) {
+int32_t VDTT_Packet_Write(Services_State& /*e*/, LAN_ENTRY_STRUCT_H* /*entry*/) {
     return -1;
 }
 

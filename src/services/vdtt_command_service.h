@@ -12,7 +12,7 @@
 
 namespace vistrel {
 
-struct Engine;
+struct Services_State;
 
 constexpr uint32_t kVdttTag = make_tag("VDTT");
 constexpr uint32_t kVdttPacketBufSize = 131072;
@@ -36,8 +36,8 @@ struct VDTT_Service {
     LAN_ENTRY_STRUCT_H vdtt_lentry;
 };
 
-void VDTT_Init(Engine& e);
-void VDTT_Packet_Read(Engine& e);
-int32_t VDTT_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry);
+void VDTT_Init(Services_State& e);
+void VDTT_Packet_Read(Services_State& e);
+int32_t VDTT_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry);
 
 }  // namespace vistrel

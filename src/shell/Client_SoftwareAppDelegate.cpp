@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/engine.h"
-#include "core/inet_main.h"
+#include "engine/engine.h"
+#include "engine/inet_main.h"
 #include "net/inet_lan.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
@@ -80,7 +80,7 @@ bool Client_SoftwareAppDelegate::applicationDidFinishLaunching(std::string& erro
     std::string folder_error;
     if (!Make_Config_Dir(locations_, folder_error))
         Diagnostic(*engine_, "%s", folder_error.c_str());
-    initAPP();
+    if (!initAPP(error)) return false;
     if (timer_10ms == nullptr) {
         timer_10ms = new QTimer(this);
         timer_10ms->setTimerType(Qt::PreciseTimer);
@@ -93,9 +93,12 @@ bool Client_SoftwareAppDelegate::applicationDidFinishLaunching(std::string& erro
     return true;
 }
 
-void Client_SoftwareAppDelegate::initAPP() {
+bool Client_SoftwareAppDelegate::initAPP(std::string& error) {
     plugin_num = ++plugin_total;
-    INET_FormCreate(*engine_);
+    if (INET_FormCreate(*engine_) != 0) {
+        error = "the engine was already started";
+        return false;
+    }
     MainView& w = *window_;
     w.Attach_Engine(*engine_, views_);
     w.backup_folder = locations_.backup_dir;
@@ -115,6 +118,7 @@ void Client_SoftwareAppDelegate::initAPP() {
     connect(w.FullScreen_Btn, &QPushButton::clicked, this, [this] { Button_FullScreen(); });
     connect(w.ShowMode_Btn, &QPushButton::clicked, this, [this] { Button_ShowMode(); });
     w.ImageView_Clear();
+    return true;
 }
 
 void Client_SoftwareAppDelegate::Timer10ms_Loop() {

@@ -79,7 +79,7 @@ public:
     int ticks_skipped = 0;
 
 private:
-    void initAPP();
+    [[nodiscard]] bool initAPP(std::string& error);
     bool Extra_Item(int index) const;
     bool Extra_Selected() const;
     void Open_Connection(const DVR_Entry& entry);

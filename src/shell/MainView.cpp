@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/engine.h"
+#include "engine/engine.h"
 #include "media/mobile_service.h"
 #include "shell/NSImage_Video.h"
 

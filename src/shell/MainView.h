@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/window.h"
+#include "media/window.h"
 #include "shell/YUV2_View.h"
 
 class QComboBox;

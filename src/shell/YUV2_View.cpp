@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "engine/engine.h"
 #include "skin/YUV2_Input.h"
 
 namespace vistrel {

@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 #include <cstring>
 
-#include "core/engine.h"
+#include "engine/engine.h"
 
 namespace vistrel {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/engine.h"
-#include "core/standins.h"
+#include "net/standins.h"
 #include "services/icmd_command_service.h"
 #include "services/inet_control.h"
+#include "skin/skin_state.h"
 
 namespace vistrel {
 
@@ -40,22 +40,22 @@ void Show_Control(UI_MAIN_DOING_STRUCT_H& d, int32_t k) {
 }
 
 // The playback clock's picture time; false while it has none (year 0).
-bool Clock_Time(const Engine& e, uint32_t* stamp) {
+bool Clock_Time(const Skin_State& e, uint32_t* stamp) {
     if (e.nowPlay_Time_Stamp.year == 0) return false;
     *stamp = Time_To_Stamp(e.nowPlay_Time_Stamp);
     return true;
 }
 
-void Time_Sel_Finish(Engine& e, int32_t which, int32_t stamp) {
+void Time_Sel_Finish(Skin_State& e, int32_t which, int32_t stamp) {
     INet_Time_Sel_Finish(e, e.icmd.icmd_pivot[0], which, static_cast<uint32_t>(stamp));
 }
 
-void Repaint_Now(Engine& e) {
+void Repaint_Now(Skin_State& e) {
     e.yuv2_paint.Bef_Mov = {-2, -2};
     Paint_YUV2(e, e.mcc_Press);
 }
 
-void Request_Repaint(Engine& e) {
+void Request_Repaint(Skin_State& e) {
     e.yuv2_paint.Bef_Mov = {-2, -2};
 }
 
@@ -110,7 +110,7 @@ void Hide_By_Channel_Count(UI_MAIN_DOING_STRUCT_H& d) {
 }
 
 // The backup start/stop key; true when the press is fully handled.
-bool Apply_Backup_Key(Engine& e) {
+bool Apply_Backup_Key(Skin_State& e) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     if (d.IE_ST != 1) return false;
     const bool finished = d.IE_ST2 == 2;
@@ -134,7 +134,7 @@ struct Page_Change {
 };
 
 // A new page keeps the layout of the page it leaves.
-Page_Change Apply_Page_Change(Engine& e) {
+Page_Change Apply_Page_Change(Skin_State& e) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     IE_COM_STRUCT_H& p = e.ie_com;
     Page_Change change;
@@ -158,7 +158,7 @@ void Use_Layout(UI_MAIN_DOING_STRUCT_H& d, int32_t layout) {
     d.IE_CH = layout;
 }
 
-void Apply_Live_Page(Engine& e, const Page_Change& change) {
+void Apply_Live_Page(Skin_State& e, const Page_Change& change) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     if (change.changed) {
         Use_Layout(d, e.ie_com.IE_LIVE_CMD);
@@ -173,7 +173,7 @@ void Apply_Live_Page(Engine& e, const Page_Change& change) {
 }
 
 // The calendar open on any time takes its time as the playback start.
-void Confirm_Calendar_As_Playback(Engine& e) {
+void Confirm_Calendar_As_Playback(Skin_State& e) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     if (d.IE_Month_T != 0) {
         d.Mon_Add = 0;
@@ -186,7 +186,7 @@ void Confirm_Calendar_As_Playback(Engine& e) {
     d.IE_Month_T = 0;
 }
 
-bool Apply_Playback_Page(Engine& e, const Page_Change& change) {
+bool Apply_Playback_Page(Skin_State& e, const Page_Change& change) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     bool quiet = false;
     if (change.changed) {
@@ -216,7 +216,7 @@ bool Apply_Playback_Page(Engine& e, const Page_Change& change) {
     return quiet;
 }
 
-bool Apply_Backup_Page(Engine& e, const Page_Change& change) {
+bool Apply_Backup_Page(Skin_State& e, const Page_Change& change) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     bool quiet = false;
     if (change.changed) {
@@ -239,7 +239,7 @@ bool Apply_Backup_Page(Engine& e, const Page_Change& change) {
     return quiet;
 }
 
-void Apply_Setup_Page(Engine& e, const Page_Change& change) {
+void Apply_Setup_Page(Skin_State& e, const Page_Change& change) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     if (change.changed) {
         d.IE_Month_T = 0;
@@ -250,7 +250,7 @@ void Apply_Setup_Page(Engine& e, const Page_Change& change) {
 }
 
 // The page's own step; true asks for nothing to be sent.
-bool Apply_Page(Engine& e, const Page_Change& change) {
+bool Apply_Page(Skin_State& e, const Page_Change& change) {
     switch (e.UI_Main_Doing.IE_Page2) {
         case kPageLive:
             Apply_Live_Page(e, change);
@@ -304,7 +304,7 @@ void Tabs_For_User(UI_MAIN_DOING_STRUCT_H& d, const char* user, int32_t mode) {
 
 }  // namespace
 
-void Init_UI_Main_IE(Engine& e) {
+void Init_UI_Main_IE(Skin_State& e) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     d.IE_percentage = 0;
     d.IE_M_CH = 0;
@@ -320,11 +320,11 @@ void Init_UI_Main_IE(Engine& e) {
     Show_Control(d, 1);
 }
 
-void Set_UI_Input_IE_COM(Engine& e) {
+void Set_UI_Input_IE_COM(Skin_State& e) {
     e.ie_com.UI_Main_Doing_Last_IE_Page = e.UI_Main_Doing.IE_Page2;
 }
 
-void Set_UI_Output_IE_COM(Engine& e, int32_t hold) {
+void Set_UI_Output_IE_COM(Skin_State& e, int32_t hold) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     IE_COM_STRUCT_H& p = e.ie_com;
     if (d.IE_OK == 1 || d.IE_CL == 1) return;  // the calendar's own keys
@@ -349,9 +349,10 @@ void Set_UI_Output_IE_COM(Engine& e, int32_t hold) {
     }
 }
 
-void Set_UI_Output_other_IE_COM(Engine& /*e*/, int32_t /*code*/, int32_t /*x*/, int32_t /*y*/) {}
+void Set_UI_Output_other_IE_COM(Skin_State& /*e*/, int32_t /*code*/, int32_t /*x*/, int32_t /*y*/) {
+}
 
-void IE_UI_Conn_Init(Engine& e, int32_t channels, int32_t logo, int32_t mode) {
+void IE_UI_Conn_Init(Skin_State& e, int32_t channels, int32_t logo, int32_t mode) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     Tabs_For_User(d, e.ilan_pivot[0].user_id, mode);
     d.IE_M_CH = channels;
@@ -374,7 +375,7 @@ void IE_UI_Conn_Init(Engine& e, int32_t channels, int32_t logo, int32_t mode) {
     Repaint_Now(e);
 }
 
-void IE_DOING_Set(Engine& e, int32_t kind, int32_t a, int32_t b) {
+void IE_DOING_Set(Skin_State& e, int32_t kind, int32_t a, int32_t b) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     int32_t layout = 0;
     int32_t group = 0;
@@ -403,7 +404,7 @@ void IE_DOING_Set(Engine& e, int32_t kind, int32_t a, int32_t b) {
     Repaint_Now(e);
 }
 
-int32_t Back_UP_Icon(Engine& e, int32_t step) {
+int32_t Back_UP_Icon(Skin_State& e, int32_t step) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     if (step == 0) {
         Time_Sel_Finish(e, 0, d.Mon_B_F_T);
@@ -421,7 +422,7 @@ int32_t Back_UP_Icon(Engine& e, int32_t step) {
     return 1;
 }
 
-void CALL_PLAY_ICON(Engine& e, int32_t k) {
+void CALL_PLAY_ICON(Skin_State& e, int32_t k) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     Show_Control(d, k);
     const uint8_t before = d.IE_Key_Bytes[kKeyByteControl];
@@ -435,7 +436,7 @@ void CALL_PLAY_ICON(Engine& e, int32_t k) {
     d.IE_PB_PS2 = 0;
 }
 
-void CALL_MONTH_IMAGE(Engine& e, int32_t k) {
+void CALL_MONTH_IMAGE(Skin_State& e, int32_t k) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     if (k >= 1 && k <= 3) {
         d.IE_Month_T = d.IE_Month_T == k ? 0 : k;
@@ -444,7 +445,7 @@ void CALL_MONTH_IMAGE(Engine& e, int32_t k) {
     d.IE_SET_T = 0;
 }
 
-void IE_BUTTON_RUN(Engine& e, int32_t layout, int32_t page) {
+void IE_BUTTON_RUN(Skin_State& e, int32_t layout, int32_t page) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     if (page >= kPageLive && page <= kPageSetup) {
         d.IE_Key_Bytes[kKeyBytePage] = static_cast<uint8_t>(page);
@@ -453,7 +454,7 @@ void IE_BUTTON_RUN(Engine& e, int32_t layout, int32_t page) {
     Search_Key_t(e);
 }
 
-void Search_Key_t(Engine& e) {
+void Search_Key_t(Skin_State& e) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     if (d.IE_M_CH == 0) return;  // no recorder yet: the keys change, nothing is sent
     Key_Change_Write(e, 0, d.IE_M_CH, d.IE_Key_Bytes[kKeyBytePage], d.IE_Key_Bytes[kKeyByteControl],

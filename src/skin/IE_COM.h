@@ -9,7 +9,7 @@
 
 namespace vistrel {
 
-struct Engine;
+struct Skin_State;
 
 // Layout codes of "IE_DOING#SD" / "IE_CH#SD": 0 to 15 one channel full
 // screen, 16 to 22 the split pages.
@@ -41,30 +41,30 @@ struct IE_COM_STRUCT_H {
 };
 
 // Unconnected state: everything hidden, page 0, layout 16, playback control 1.
-void Init_UI_Main_IE(Engine& e);
+void Init_UI_Main_IE(Skin_State& e);
 // Input hook, before every key action: remembers the page shown.
-void Set_UI_Input_IE_COM(Engine& e);
+void Set_UI_Input_IE_COM(Skin_State& e);
 // Output hook and state applier; hold = 1 applies without sending.
-void Set_UI_Output_IE_COM(Engine& e, int32_t hold);
+void Set_UI_Output_IE_COM(Skin_State& e, int32_t hold);
 // Release hook: the main page has nothing to do on a release.
-void Set_UI_Output_other_IE_COM(Engine& e, int32_t code, int32_t x, int32_t y);
+void Set_UI_Output_other_IE_COM(Skin_State& e, int32_t code, int32_t x, int32_t y);
 
 // The panel for a newly connected recorder: tabs by the login user id, keys
 // by channel count, page by mode (0 after a connection reply).
-void IE_UI_Conn_Init(Engine& e, int32_t channels, int32_t logo, int32_t mode);
+void IE_UI_Conn_Init(Skin_State& e, int32_t channels, int32_t logo, int32_t mode);
 // The recorder reported a live view change (split mode, first channel,
 // channel): the keys follow it and nothing is sent back.
-void IE_DOING_Set(Engine& e, int32_t kind, int32_t a, int32_t b);
+void IE_DOING_Set(Skin_State& e, int32_t kind, int32_t a, int32_t b);
 
 // Backup start (0), stop (1) or finished (2); always 1.
-int32_t Back_UP_Icon(Engine& e, int32_t step);
+int32_t Back_UP_Icon(Skin_State& e, int32_t step);
 // Selects playback control k (0 to 3) and sends it when it changed.
-void CALL_PLAY_ICON(Engine& e, int32_t k);
+void CALL_PLAY_ICON(Skin_State& e, int32_t k);
 // Time key k (1 playback, 2 backup start, 3 backup end) opens or closes the calendar.
-void CALL_MONTH_IMAGE(Engine& e, int32_t k);
+void CALL_MONTH_IMAGE(Skin_State& e, int32_t k);
 // Stores the layout and page in IE_Key_Bytes and sends them.
-void IE_BUTTON_RUN(Engine& e, int32_t layout, int32_t page);
+void IE_BUTTON_RUN(Skin_State& e, int32_t layout, int32_t page);
 // Sends IE_Key_Bytes to the recorder once its channel count is known.
-void Search_Key_t(Engine& e);
+void Search_Key_t(Skin_State& e);
 
 }  // namespace vistrel

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/engine.h"
+#include "skin/skin_state.h"
 
 namespace vistrel {
 
@@ -14,17 +14,17 @@ constexpr int32_t kNoStopFirst = 7;    // held keys 7 to 21 need no stop on rele
 constexpr int32_t kNoStopLast = 21;
 constexpr int32_t kNone = -2;
 
-void Dome(Engine& e, int32_t command, int32_t a, int32_t channel, int32_t key, int32_t preset,
+void Dome(Skin_State& e, int32_t command, int32_t a, int32_t channel, int32_t key, int32_t preset,
           int32_t value) {
     CMD_Dome_Interface(e, command, a, 0, 0, 0, 0, channel, key, preset, value);
 }
 
-void Dome_Stop(Engine& e, int32_t channel) {
+void Dome_Stop(Skin_State& e, int32_t channel) {
     Dome(e, 0, 0, channel, -1, 0, kNone);
 }
 
 // A slider slot picked: the drag follows the pointer in key mode 1 or 2.
-void Pick_Slider(Engine& e, int32_t slider, int32_t slot) {
+void Pick_Slider(Skin_State& e, int32_t slider, int32_t slot) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     e.yuv2_paint.Dont_Paint_UI_EN = 1;
     d.UI_Key_Mode = slider;
@@ -32,7 +32,7 @@ void Pick_Slider(Engine& e, int32_t slider, int32_t slot) {
     d.Bar_Value[slider] = slot - 1;
 }
 
-void Run_Command(Engine& e, int32_t code, int32_t preset) {
+void Run_Command(Skin_State& e, int32_t code, int32_t preset) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     switch (code) {
         case 0:
@@ -75,7 +75,7 @@ void Run_Command(Engine& e, int32_t code, int32_t preset) {
 
 }  // namespace
 
-void Init_UI_Main_Speed_Dome(Engine& e) {
+void Init_UI_Main_Speed_Dome(Skin_State& e) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     d.SD_Mouse = 0;
     d.SD_Mouse_Y = 0;
@@ -93,12 +93,12 @@ void Init_UI_Main_Speed_Dome(Engine& e) {
     d.Cent_Y = 0;
 }
 
-void Set_UI_Input_Speed_Dome(Engine& e) {
+void Set_UI_Input_Speed_Dome(Skin_State& e) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     d.Dm_Ch = static_cast<int8_t>(d.IE_Key_Bytes[0]);
 }
 
-void Set_UI_Output_Speed_Dome(Engine& e) {
+void Set_UI_Output_Speed_Dome(Skin_State& e) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     SPEED_DOME_STRUCT_H& sd = e.speed_dome;
     if (d.MOD == sd.List_SD_MOD) d.MOD = 0;  // the active mode key again turns it off
@@ -113,7 +113,7 @@ void Set_UI_Output_Speed_Dome(Engine& e) {
     sd.List_SD_MOD = d.MOD;
 }
 
-void Set_UI_Output_other_Speed_Dome(Engine& e, int32_t code, int32_t x, int32_t y,
+void Set_UI_Output_other_Speed_Dome(Skin_State& e, int32_t code, int32_t x, int32_t y,
                                     int32_t channel) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     if (d.MOD3 != 0 || d.MOD4 != 0) {
@@ -141,7 +141,7 @@ void Set_UI_Output_other_Speed_Dome(Engine& e, int32_t code, int32_t x, int32_t 
     }
 }
 
-void CMD_Dome_Interface(Engine& /*e*/, int32_t /*command*/, int32_t /*a*/, int32_t /*b*/,
+void CMD_Dome_Interface(Skin_State& /*e*/, int32_t /*command*/, int32_t /*a*/, int32_t /*b*/,
                         int32_t /*c*/, int32_t /*d*/, int32_t /*e_value*/, int32_t /*channel*/,
                         int32_t /*key*/, int32_t /*preset*/, int32_t /*value*/) {}
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/engine.h"
-#include "core/standins.h"
+#include "net/standins.h"
+#include "skin/skin_state.h"
 
 namespace vistrel {
 
@@ -140,18 +140,18 @@ const UI_Main_Doing_Link_Entry UI_Main_Doing_Link[] = {
 const int kUiMainDoingLinks =
     static_cast<int>(sizeof UI_Main_Doing_Link / sizeof UI_Main_Doing_Link[0]);
 
-UI_Var_Ref Get_Var_Binding(Engine& e, const char* name) {
+UI_Var_Ref Get_Var_Binding(Skin_State& e, const char* name) {
     for (const UI_Main_Doing_Link_Entry& link : UI_Main_Doing_Link) {
         if (std::strcmp(link.name, name) == 0) return link.bind(e.UI_Main_Doing);
     }
     return {&e.UI_Main_Doing.Get_Var_Address_Err, 1};
 }
 
-int32_t* Get_Var_Address(Engine& e, const char* name) {
+int32_t* Get_Var_Address(Skin_State& e, const char* name) {
     return Get_Var_Binding(e, name).address;
 }
 
-void Init_UI_Main_Doing(Engine& e) {
+void Init_UI_Main_Doing(Skin_State& e) {
     for (Add_YUV2_list_STRUCT_H& slot : e.yuv2.Ctrl_YUV2.list) {
         slot.owner = -1;
         slot.spare = -1;

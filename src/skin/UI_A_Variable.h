@@ -6,7 +6,7 @@
 
 namespace vistrel {
 
-struct Engine;
+struct Skin_State;
 
 // Fields in the order the binding table lists them; all start at 0 and get
 // their first values from the page initialisers. Where a name's base is used
@@ -152,11 +152,11 @@ extern const int kUiMainDoingLinks;
 
 // The variable bound to `name` (exact, case-sensitive, first match), or
 // Get_Var_Address_Err (one integer) when no row has that name.
-UI_Var_Ref Get_Var_Binding(Engine& e, const char* name);
-int32_t* Get_Var_Address(Engine& e, const char* name);
+UI_Var_Ref Get_Var_Binding(Skin_State& e, const char* name);
+int32_t* Get_Var_Address(Skin_State& e, const char* name);
 
 // Start-up of the panel state: empties the match fields of the control lists,
 // then runs the page initialisers (speed dome, month, main page).
-void Init_UI_Main_Doing(Engine& e);
+void Init_UI_Main_Doing(Skin_State& e);
 
 }  // namespace vistrel

@@ -6,8 +6,8 @@
 
 #include "core/A_Function.h"
 #include "core/bytes.h"
-#include "core/engine.h"
 #include "skin/YUV2.h"
+#include "skin/skin_state.h"
 
 namespace vistrel {
 
@@ -28,7 +28,7 @@ void Fill_Letters(UI_KEY_C_STRUCT_H& el) {
     }
 }
 
-void Copy_Image_Fields(Engine& e, UI_KEY_C_STRUCT_H& el, int image) {
+void Copy_Image_Fields(Skin_State& e, UI_KEY_C_STRUCT_H& el, int image) {
     el.cell_w = Image_Field(e, image, kImgCellW);
     el.cell_h = Image_Field(e, image, kImgCellH);
     el.sheet_x = Image_Field(e, image, kImgSheetX);
@@ -41,7 +41,7 @@ void Copy_Image_Fields(Engine& e, UI_KEY_C_STRUCT_H& el, int image) {
     el.click_level = Image_Field(e, image, kImgClickLevel);
 }
 
-void Copy_Key_Fields(Engine& e, UI_KEY_C_STRUCT_H& el, int key) {
+void Copy_Key_Fields(Skin_State& e, UI_KEY_C_STRUCT_H& el, int key) {
     const uint8_t* k = Key_Record(e, key);
     el.instances = Key_Field(e, key, kKeyInstances);
     el.layout = Key_Field(e, key, kKeyLayout);
@@ -70,8 +70,8 @@ void Name_Suffix_Letters(const char* name, char out[3]) {
     }
 }
 
-void Add_To_UI_Key_C(Engine& e, UI_MOV_List_H image, UI_MOV_List_H parent, int32_t element_index,
-                     int32_t key_index) {
+void Add_To_UI_Key_C(Skin_State& e, UI_MOV_List_H image, UI_MOV_List_H parent,
+                     int32_t element_index, int32_t key_index) {
     UI_KEY_C_STRUCT_H* slot = UI_Key_At(e, element_index);
     if (slot == nullptr || key_index < 0 || key_index >= kMaxKeys || image.index < 0 ||
         image.index >= kMaxImages) {
@@ -121,7 +121,7 @@ void Take_Parent_Place(UI_KEY_C_STRUCT_H& el, const UI_KEY_C_STRUCT_H* parent) {
     el.parent_visible = p.visible;
 }
 
-int32_t Var_To_Int(Engine& e, int32_t element_index) {
+int32_t Var_To_Int(Skin_State& e, int32_t element_index) {
     const UI_KEY_C_STRUCT_H* el = UI_Key_At(e, element_index);
     if (el == nullptr) return 0;
     const size_t n = std::strlen(el->input_name);
@@ -155,7 +155,7 @@ int32_t Var_Value(const UI_Var_Ref& v) {
     return v.address != nullptr ? v.address[0] : 0;
 }
 
-UI_KEY_C_STRUCT_H* UI_Key_At(Engine& e, int64_t index) {
+UI_KEY_C_STRUCT_H* UI_Key_At(Skin_State& e, int64_t index) {
     if (index < 0 || index >= kUiKeyElements) return nullptr;
     return &e.UI_Key_C.element[index];
 }

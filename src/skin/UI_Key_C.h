@@ -8,7 +8,7 @@
 
 namespace vistrel {
 
-struct Engine;
+struct Skin_State;
 
 constexpr int kUiKeyElements = 144;
 
@@ -75,8 +75,8 @@ struct UI_Key_C_Table {
 
 // Builds element `element_index` from key record `key_index`, linked to
 // `image` and `parent` (parent index -1 for a root on the output picture).
-void Add_To_UI_Key_C(Engine& e, UI_MOV_List_H image, UI_MOV_List_H parent, int32_t element_index,
-                     int32_t key_index);
+void Add_To_UI_Key_C(Skin_State& e, UI_MOV_List_H image, UI_MOV_List_H parent,
+                     int32_t element_index, int32_t key_index);
 
 // Takes the parent's current centre, offset and visible flag; a missing
 // parent reads as an empty element (position 0, 0, not visible).
@@ -87,7 +87,7 @@ void Take_Parent_Place(UI_KEY_C_STRUCT_H& el, const UI_KEY_C_STRUCT_H* parent);
 void Name_Suffix_Letters(const char* name, char out[3]);
 
 // The decimal constant of element `element_index`'s 'C' input name ("16#CS" is 16).
-int32_t Var_To_Int(Engine& e, int32_t element_index);
+int32_t Var_To_Int(Skin_State& e, int32_t element_index);
 
 // Bounds-checked access to a bound variable by index. A read outside the
 // variable (or of an unbound one) fails and leaves `out` alone; such a write
@@ -101,6 +101,6 @@ int32_t Clamp_I32(int64_t v);
 // The scalar value of a variable: its first integer, 0 when unbound.
 int32_t Var_Value(const UI_Var_Ref& v);
 // The element at `index`, or null outside the table.
-UI_KEY_C_STRUCT_H* UI_Key_At(Engine& e, int64_t index);
+UI_KEY_C_STRUCT_H* UI_Key_At(Skin_State& e, int64_t index);
 
 }  // namespace vistrel

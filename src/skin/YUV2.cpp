@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/bytes.h"
-#include "core/engine.h"
 #include "core/time_test.h"
+#include "skin/skin_state.h"
 
 namespace vistrel {
 
@@ -35,7 +35,7 @@ Disk_Stamp Stat_File(const char* path) {
 }
 
 // Reads the file whole into `buffer` (kZipTempSize bytes); `size` gets its length.
-Read_Result Read_Whole_File(Engine& e, const char* path, uint8_t* buffer, size_t& size) {
+Read_Result Read_Whole_File(Skin_State& e, const char* path, uint8_t* buffer, size_t& size) {
     std::FILE* f = std::fopen(path, "rb");
     if (f == nullptr) return Read_Result::cannot_open;
     long length = -1;
@@ -58,7 +58,7 @@ Read_Result Read_Whole_File(Engine& e, const char* path, uint8_t* buffer, size_t
 
 // The format checks of a file read into `buffer`: header, picture width,
 // the 22 resource rows and the record counts.
-bool Check_Skin_Bytes(Engine& e, const char* path, const uint8_t* buffer, size_t size) {
+bool Check_Skin_Bytes(Skin_State& e, const char* path, const uint8_t* buffer, size_t size) {
     if (size < kSkinHeaderSize) {
         Diagnostic(e, "skin file %s refused: %zu bytes, shorter than its header", path, size);
         return false;
@@ -88,7 +88,7 @@ bool Check_Skin_Bytes(Engine& e, const char* path, const uint8_t* buffer, size_t
 
 // Steps 1 to 4 of loading: read, check, take the bytes, copy the resource
 // block. A refused or unreadable file leaves the loaded bytes untouched.
-Read_Result Read_YUV2_File(Engine& e, const char* path) {
+Read_Result Read_YUV2_File(Skin_State& e, const char* path) {
     YUV2_STRUCT_H& y = e.yuv2;
     size_t size = 0;
     const Read_Result r = Read_Whole_File(e, path, y.staging.get(), size);
@@ -114,7 +114,7 @@ void Copy_Name(char (&out)[kNameField], const uint8_t* field) {
     copy_text_field(out, kNameField, field, kNameField);
 }
 
-void Enter_Names(Engine& e) {
+void Enter_Names(Skin_State& e) {
     YUV2_STRUCT_H& y = e.yuv2;
     for (I_Name_List_Entry& n : y.I_Name_List_Arrage) n = I_Name_List_Entry{};
     for (int i = 0; i < kMaxImages; ++i) {
@@ -146,23 +146,23 @@ int32_t Kind_Code_Of(const char* name) {
 YUV2_STRUCT_H::YUV2_STRUCT_H()
     : Zip_Temp(new uint8_t[kZipTempSize]()), staging(new uint8_t[kZipTempSize]()) {}
 
-const uint8_t* Image_Record(const Engine& e, int image) {
+const uint8_t* Image_Record(const Skin_State& e, int image) {
     return e.yuv2.UI_Resource + kImageRecordsOffset + size_t(image) * kImageRecordSize;
 }
 
-const uint8_t* Key_Record(const Engine& e, int key) {
+const uint8_t* Key_Record(const Skin_State& e, int key) {
     return e.yuv2.UI_Resource + kKeyRecordsOffset + size_t(key) * kKeyRecordSize;
 }
 
-int16_t Image_Field(const Engine& e, int image, size_t offset) {
+int16_t Image_Field(const Skin_State& e, int image, size_t offset) {
     return static_cast<int16_t>(get_u16le(Image_Record(e, image) + offset));
 }
 
-int16_t Key_Field(const Engine& e, int key, size_t offset) {
+int16_t Key_Field(const Skin_State& e, int key, size_t offset) {
     return static_cast<int16_t>(get_u16le(Key_Record(e, key) + offset));
 }
 
-void Load_YUV2(Engine& e, const char* path) {
+void Load_YUV2(Skin_State& e, const char* path) {
     if (path == nullptr) return;
     if (Read_YUV2_File(e, path) != Read_Result::ok) return;
     e.yuv2.loaded_path = path;
@@ -177,7 +177,7 @@ void Load_YUV2(Engine& e, const char* path) {
     Add_YUV2_Ctrl_List(e, kMainSkinName, e.yuv2.Ctrl_YUV2.total, linked, layers);
 }
 
-int32_t Image_Key_Link(Engine& e) {
+int32_t Image_Key_Link(Skin_State& e) {
     Enter_Names(e);
     const YUV2_STRUCT_H& y = e.yuv2;
     int32_t linked = 0;
@@ -217,7 +217,8 @@ int32_t Image_Key_Link(Engine& e) {
     return linked;
 }
 
-void Add_YUV2_Ctrl_List(Engine& e, const char* name, int32_t base, int32_t count, int32_t layers) {
+void Add_YUV2_Ctrl_List(Skin_State& e, const char* name, int32_t base, int32_t count,
+                        int32_t layers) {
     Ctrl_YUV2_STRUCT_H& c = e.yuv2.Ctrl_YUV2;
     const int32_t kind = Kind_Of(name);
     for (const Add_YUV2_list_STRUCT_H& slot : c.list) {
@@ -243,7 +244,7 @@ void Add_YUV2_Ctrl_List(Engine& e, const char* name, int32_t base, int32_t count
     c.slots += 1;
 }
 
-void Del_YUV2_Ctrl_List(Engine& e, int32_t owner, int32_t kind) {
+void Del_YUV2_Ctrl_List(Skin_State& e, int32_t owner, int32_t kind) {
     Ctrl_YUV2_STRUCT_H& c = e.yuv2.Ctrl_YUV2;
     for (Add_YUV2_list_STRUCT_H& s : c.list) {
         if (s.active != 1 || s.owner != owner || s.kind != kind) continue;
@@ -261,7 +262,7 @@ void Del_YUV2_Ctrl_List(Engine& e, int32_t owner, int32_t kind) {
     }
 }
 
-void Set_YUV2_Ctrl_ADDR(Engine& e, int32_t a, int32_t b, const char* name, uint32_t address) {
+void Set_YUV2_Ctrl_ADDR(Skin_State& e, int32_t a, int32_t b, const char* name, uint32_t address) {
     if (name == nullptr) return;
     for (Add_YUV2_list_STRUCT_H& s : e.yuv2.Ctrl_YUV2.list) {
         if (s.match_a == a && s.match_b == b && std::strncmp(s.name, name, sizeof s.name) == 0) {
@@ -271,11 +272,11 @@ void Set_YUV2_Ctrl_ADDR(Engine& e, int32_t a, int32_t b, const char* name, uint3
     }
 }
 
-void UI_Ctrl_Init(Engine& e, const char* name) {
+void UI_Ctrl_Init(Skin_State& e, const char* name) {
     if (name != nullptr && name[0] != '\0') Load_YUV2(e, name);
 }
 
-bool YUV2_Refresh_From_Disk(Engine& e) {
+bool YUV2_Refresh_From_Disk(Skin_State& e) {
     YUV2_STRUCT_H& y = e.yuv2;
     if (!y.have_file) return false;
     const uint32_t now = Wall_Clock_Ms(e.time);

@@ -13,7 +13,7 @@
 
 namespace vistrel {
 
-struct Engine;
+struct Skin_State;
 
 constexpr size_t kZipTempSize = 2097152;  // the whole skin file
 constexpr size_t kSkinHeaderSize = 16;
@@ -130,26 +130,27 @@ struct YUV2_STRUCT_H {
 };
 
 // Little-endian fields of the resource block.
-int16_t Image_Field(const Engine& e, int image, size_t offset);
-int16_t Key_Field(const Engine& e, int key, size_t offset);
-const uint8_t* Image_Record(const Engine& e, int image);
-const uint8_t* Key_Record(const Engine& e, int key);
+int16_t Image_Field(const Skin_State& e, int image, size_t offset);
+int16_t Key_Field(const Skin_State& e, int key, size_t offset);
+const uint8_t* Image_Record(const Skin_State& e, int image);
+const uint8_t* Key_Record(const Skin_State& e, int key);
 
 // Reads the skin at `path`, links its keys and registers it as a control list.
 // A file that breaks the format is refused with a diagnostic line and leaves
 // the panel as it was; a file that cannot be opened is ignored.
-void Load_YUV2(Engine& e, const char* path);
+void Load_YUV2(Skin_State& e, const char* path);
 // Builds the name list and an element per linkable key; the number linked.
-int32_t Image_Key_Link(Engine& e);
-void Add_YUV2_Ctrl_List(Engine& e, const char* name, int32_t base, int32_t count, int32_t layers);
-void Del_YUV2_Ctrl_List(Engine& e, int32_t owner, int32_t kind);
-void Set_YUV2_Ctrl_ADDR(Engine& e, int32_t a, int32_t b, const char* name, uint32_t address);
+int32_t Image_Key_Link(Skin_State& e);
+void Add_YUV2_Ctrl_List(Skin_State& e, const char* name, int32_t base, int32_t count,
+                        int32_t layers);
+void Del_YUV2_Ctrl_List(Skin_State& e, int32_t owner, int32_t kind);
+void Set_YUV2_Ctrl_ADDR(Skin_State& e, int32_t a, int32_t b, const char* name, uint32_t address);
 // Loads `name` unless it is empty.
-void UI_Ctrl_Init(Engine& e, const char* name);
+void UI_Ctrl_Init(Skin_State& e, const char* name);
 
 // Before a repaint: re-reads the loaded skin file when it changed on disk
 // (looked at no more than once a second). False when the file is gone or its
 // new content is refused, which stops painting until it is readable again.
-bool YUV2_Refresh_From_Disk(Engine& e);
+bool YUV2_Refresh_From_Disk(Skin_State& e);
 
 }  // namespace vistrel

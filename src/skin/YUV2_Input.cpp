@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/engine.h"
-#include "core/standins.h"
+#include "net/standins.h"
 #include "skin/UI_Key_C.h"
 #include "skin/YUV2.h"
 #include "skin/YUV2_Key_Painters.h"
+#include "skin/skin_state.h"
 
 namespace vistrel {
 
@@ -29,7 +29,7 @@ bool Same(const char* a, const char* b) {
 }
 
 // Bar_Pos of a slider group; groups other than 1 and 2 have no slot.
-int32_t Bar_Pos_Of(const Engine& e, int32_t group) {
+int32_t Bar_Pos_Of(const Skin_State& e, int32_t group) {
     return (group == 1 || group == 2) ? e.UI_Main_Doing.Bar_Pos[group] : 0;
 }
 
@@ -48,7 +48,7 @@ bool Within(int64_t v, int64_t lo, int64_t hi) {
 
 // Grid keys (and drag areas): the first cell holding the point, numbered
 // from 1 rows first (columns first for orientation 1).
-bool Grid_Hit(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t x, int32_t y, int64_t& instance) {
+bool Grid_Hit(Skin_State& e, const UI_KEY_C_STRUCT_H& el, int32_t x, int32_t y, int64_t& instance) {
     const int64_t C = std::min<int64_t>(el.instances, el.grid_cols);
     if (C <= 0) return false;
     const int64_t R = (int64_t{el.instances} + el.grid_offset + C - 1) / C;
@@ -103,7 +103,7 @@ bool Circle_Hit(const UI_KEY_C_STRUCT_H& el, int32_t x, int32_t y, int64_t& inst
 }
 
 // The press action of one element for instance n.
-void Key_Action(Engine& e, int32_t el_index, int32_t n) {
+void Key_Action(Skin_State& e, int32_t el_index, int32_t n) {
     UI_KEY_C_STRUCT_H* elp = UI_Key_At(e, el_index);
     if (elp == nullptr || elp->output.address == nullptr) return;
     UI_KEY_C_STRUCT_H& el = *elp;
@@ -137,14 +137,14 @@ void Key_Action(Engine& e, int32_t el_index, int32_t n) {
     if (out3 == 'Y') Var_Write(el.output, 0, el.parent_oy);
 }
 
-bool Dispatchable(Engine& e, const char* name) {
+bool Dispatchable(Skin_State& e, const char* name) {
     if (name == nullptr) return false;
     const char* dot = std::strchr(name, '.');
     if (dot == nullptr || std::strncmp(dot, ".YUV2", 5) != 0) return false;
     return e.yuv2.Ctrl_YUV2.total > 0;
 }
 
-void Remember_Name(Engine& e, const char* name) {
+void Remember_Name(Skin_State& e, const char* name) {
     char copy[sizeof e.yuv2_input.Timer_Paint_YUV2_File_Name] = {};
     std::snprintf(copy, sizeof copy, "%s", name);
     std::memcpy(e.yuv2_input.Timer_Paint_YUV2_File_Name, copy, sizeof copy);
@@ -152,13 +152,13 @@ void Remember_Name(Engine& e, const char* name) {
 
 }  // namespace
 
-Mouse_MOV_Image_STRUCT_H Init_Mouse_Mov_Parameter(Engine& e) {
+Mouse_MOV_Image_STRUCT_H Init_Mouse_Mov_Parameter(Skin_State& e) {
     Mouse_MOV_Image_STRUCT_H h;
     h.end = e.yuv2.Ctrl_YUV2.total;
     return h;
 }
 
-Mouse_MOV_Image_STRUCT_H Get_Cur(Engine& e, int32_t x, int32_t y, const char* name) {
+Mouse_MOV_Image_STRUCT_H Get_Cur(Skin_State& e, int32_t x, int32_t y, const char* name) {
     Mouse_MOV_Image_STRUCT_H hit = Init_Mouse_Mov_Parameter(e);
     if (name != nullptr) {
         hit.end = 0;  // a name that no list carries searches nothing
@@ -201,11 +201,11 @@ Mouse_MOV_Image_STRUCT_H Get_Cur(Engine& e, int32_t x, int32_t y, const char* na
     return hit;
 }
 
-void Search_Key(Engine& e, const Mouse_MOV_Image_STRUCT_H& hit) {
+void Search_Key(Skin_State& e, const Mouse_MOV_Image_STRUCT_H& hit) {
     Key_Action(e, hit.element, hit.instance);
 }
 
-void LinK_I_O_Search_Key(Engine& e, const Mouse_MOV_Image_STRUCT_H& hit) {
+void LinK_I_O_Search_Key(Skin_State& e, const Mouse_MOV_Image_STRUCT_H& hit) {
     Search_Key(e, hit);
     const int32_t parent = hit.element - hit.base;
     for (int32_t i = std::max(hit.base, 0); i < std::min(hit.end, kUiKeyElements); ++i) {
@@ -216,7 +216,7 @@ void LinK_I_O_Search_Key(Engine& e, const Mouse_MOV_Image_STRUCT_H& hit) {
     }
 }
 
-void Form_Search_Key(Engine& e, int32_t mode, int32_t x, int32_t y, const char* name) {
+void Form_Search_Key(Skin_State& e, int32_t mode, int32_t x, int32_t y, const char* name) {
     if (!Dispatchable(e, name)) return;
     Remember_Name(e, name);
     const char* list = e.yuv2_input.Timer_Paint_YUV2_File_Name;
@@ -242,7 +242,7 @@ void Form_Search_Key(Engine& e, int32_t mode, int32_t x, int32_t y, const char* 
     }
 }
 
-void Successive_Key(Engine& e) {
+void Successive_Key(Skin_State& e) {
     YUV2_INPUT_STRUCT_H& in = e.yuv2_input;
     int32_t& state = in.Mov_Down_Flag[kDownRepeat];
     if (state == 0 || e.UI_Main_Doing.UI_Key_Mode != kKeyModeRepeat) return;
@@ -257,13 +257,13 @@ void Successive_Key(Engine& e) {
     }
 }
 
-void Set_UI_Input(Engine& e, int32_t /*x*/, int32_t /*y*/, const char* name) {
+void Set_UI_Input(Skin_State& e, int32_t /*x*/, int32_t /*y*/, const char* name) {
     Set_UI_Input_Speed_Dome(e);
     Set_UI_Input_IE_COM(e);
     if (Same(name, kToolBarSkin)) e.UI_Main_Doing.ItemIndex = -1;
 }
 
-void Set_UI_Output(Engine& e, int32_t /*x*/, int32_t /*y*/, const char* name) {
+void Set_UI_Output(Skin_State& e, int32_t /*x*/, int32_t /*y*/, const char* name) {
     if (Same(name, kPresetSkin)) {
         Set_UI_Output_Speed_Dome(e);
     } else if (Same(name, kMainSkin) || Same(name, kMonthSkin)) {
@@ -272,7 +272,7 @@ void Set_UI_Output(Engine& e, int32_t /*x*/, int32_t /*y*/, const char* name) {
     }
 }
 
-void Set_UI_Output_other(Engine& e, int32_t code, int32_t x, int32_t y, const char* name) {
+void Set_UI_Output_other(Skin_State& e, int32_t code, int32_t x, int32_t y, const char* name) {
     if (Same(name, kPresetSkin)) {
         Set_UI_Output_other_Speed_Dome(e, code, x, y, -1);
     } else if (Same(name, kMainSkin) || Same(name, kMonthSkin)) {
@@ -281,7 +281,7 @@ void Set_UI_Output_other(Engine& e, int32_t code, int32_t x, int32_t y, const ch
     }
 }
 
-void YUV2_View_Mouse_Down(Engine& e, int32_t x, int32_t y) {
+void YUV2_View_Mouse_Down(Skin_State& e, int32_t x, int32_t y) {
     YUV2_INPUT_STRUCT_H& in = e.yuv2_input;
     e.mcc_Press = 1;
     // A calendar pick, step or slider drag still pending ignores the press;
@@ -302,7 +302,7 @@ void YUV2_View_Mouse_Down(Engine& e, int32_t x, int32_t y) {
     if (e.UI_Main_Doing.UI_Key_Mode != 0) f[kDownRepeat] = 1;
 }
 
-void YUV2_View_Mouse_Moved(Engine& e, int32_t x, int32_t y) {
+void YUV2_View_Mouse_Moved(Skin_State& e, int32_t x, int32_t y) {
     YUV2_INPUT_STRUCT_H& in = e.yuv2_input;
     in.Mov = Get_Cur(e, x, y, nullptr);
     const int32_t mode = e.UI_Main_Doing.UI_Key_Mode;
@@ -313,7 +313,7 @@ void YUV2_View_Mouse_Moved(Engine& e, int32_t x, int32_t y) {
     }
 }
 
-void YUV2_View_Mouse_Up(Engine& e, int32_t x, int32_t y) {
+void YUV2_View_Mouse_Up(Skin_State& e, int32_t x, int32_t y) {
     YUV2_INPUT_STRUCT_H& in = e.yuv2_input;
     e.mcc_Press = 0;
     Form_Search_Key(e, 0, x, y, in.Timer_Paint_YUV2_File_Name);

@@ -7,7 +7,7 @@
 
 namespace vistrel {
 
-struct Engine;
+struct Skin_State;
 
 // The hit record.
 struct Mouse_MOV_Image_STRUCT_H {
@@ -47,26 +47,26 @@ struct YUV2_INPUT_STRUCT_H {
 constexpr int32_t kKeyModeRepeat = 9999;  // UI_Key_Mode of a held, repeating key
 constexpr int32_t kRepeatDelayPaints = 9;
 
-Mouse_MOV_Image_STRUCT_H Init_Mouse_Mov_Parameter(Engine& e);
+Mouse_MOV_Image_STRUCT_H Init_Mouse_Mov_Parameter(Skin_State& e);
 // The key under (x, y) in the list called `name`, or over every list when
 // `name` is null.
-Mouse_MOV_Image_STRUCT_H Get_Cur(Engine& e, int32_t x, int32_t y, const char* name);
+Mouse_MOV_Image_STRUCT_H Get_Cur(Skin_State& e, int32_t x, int32_t y, const char* name);
 // Mode 1 press, mode 0 release, other modes only remember `name`.
-void Form_Search_Key(Engine& e, int32_t mode, int32_t x, int32_t y, const char* name);
+void Form_Search_Key(Skin_State& e, int32_t mode, int32_t x, int32_t y, const char* name);
 // The press action of the hit element, then of its direct children.
-void Search_Key(Engine& e, const Mouse_MOV_Image_STRUCT_H& hit);
-void LinK_I_O_Search_Key(Engine& e, const Mouse_MOV_Image_STRUCT_H& hit);
+void Search_Key(Skin_State& e, const Mouse_MOV_Image_STRUCT_H& hit);
+void LinK_I_O_Search_Key(Skin_State& e, const Mouse_MOV_Image_STRUCT_H& hit);
 // Auto-repeat of a held key; run once per paint tick.
-void Successive_Key(Engine& e);
+void Successive_Key(Skin_State& e);
 
 // Page hooks chosen by skin name.
-void Set_UI_Input(Engine& e, int32_t x, int32_t y, const char* name);
-void Set_UI_Output(Engine& e, int32_t x, int32_t y, const char* name);
-void Set_UI_Output_other(Engine& e, int32_t code, int32_t x, int32_t y, const char* name);
+void Set_UI_Input(Skin_State& e, int32_t x, int32_t y, const char* name);
+void Set_UI_Output(Skin_State& e, int32_t x, int32_t y, const char* name);
+void Set_UI_Output_other(Skin_State& e, int32_t code, int32_t x, int32_t y, const char* name);
 
 // The panel view's mouse steps, in canvas pixel coordinates.
-void YUV2_View_Mouse_Down(Engine& e, int32_t x, int32_t y);
-void YUV2_View_Mouse_Moved(Engine& e, int32_t x, int32_t y);  // also for drags
-void YUV2_View_Mouse_Up(Engine& e, int32_t x, int32_t y);
+void YUV2_View_Mouse_Down(Skin_State& e, int32_t x, int32_t y);
+void YUV2_View_Mouse_Moved(Skin_State& e, int32_t x, int32_t y);  // also for drags
+void YUV2_View_Mouse_Up(Skin_State& e, int32_t x, int32_t y);
 
 }  // namespace vistrel

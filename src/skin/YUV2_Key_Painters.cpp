@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "core/A_Function.h"
-#include "core/engine.h"
 #include "core/time_text.h"
 #include "skin/UI_Key_C.h"
 #include "skin/YUV2_Input.h"
 #include "skin/YUV2_Paint.h"
 #include "skin/sin_cos_table.h"
+#include "skin/skin_state.h"
 
 namespace vistrel {
 
@@ -34,7 +34,8 @@ int64_t Block_First(int64_t centre, int64_t cells, int64_t size, int64_t gap) {
 
 }  // namespace
 
-void Paint_Num(Engine& e, int32_t i, int32_t el_index, int32_t /*base*/, int32_t off, int32_t dy) {
+void Paint_Num(Skin_State& e, int32_t i, int32_t el_index, int32_t /*base*/, int32_t off,
+               int32_t dy) {
     const UI_KEY_C_STRUCT_H* elp = UI_Key_At(e, el_index);
     if (elp == nullptr) return;
     const UI_KEY_C_STRUCT_H& el = *elp;
@@ -94,7 +95,7 @@ void Paint_Num(Engine& e, int32_t i, int32_t el_index, int32_t /*base*/, int32_t
     }
 }
 
-void Paint_Bar(Engine& e, int32_t /*i*/, int32_t el_index, int32_t /*base*/) {
+void Paint_Bar(Skin_State& e, int32_t /*i*/, int32_t el_index, int32_t /*base*/) {
     const UI_KEY_C_STRUCT_H* elp = UI_Key_At(e, el_index);
     if (elp == nullptr) return;
     const UI_KEY_C_STRUCT_H& el = *elp;
@@ -131,7 +132,7 @@ void Circle_Instance_Centre(int32_t cx, int32_t cy, int32_t radius, int32_t n, i
     y = Clamp_I32(int64_t{cy} - ((int64_t{radius} * sin_table[a]) >> 16));
 }
 
-void Paint_Circular(Engine& e, int32_t i, int32_t el_index, int32_t /*base*/) {
+void Paint_Circular(Skin_State& e, int32_t i, int32_t el_index, int32_t /*base*/) {
     const UI_KEY_C_STRUCT_H* elp = UI_Key_At(e, el_index);
     if (elp == nullptr || elp->instances <= 0) return;
     const UI_KEY_C_STRUCT_H& el = *elp;
@@ -149,7 +150,7 @@ void Paint_Circular(Engine& e, int32_t i, int32_t el_index, int32_t /*base*/) {
     }
 }
 
-void Paint_Progress(Engine& e, int32_t /*i*/, int32_t el_index, int32_t /*base*/) {
+void Paint_Progress(Skin_State& e, int32_t /*i*/, int32_t el_index, int32_t /*base*/) {
     const UI_KEY_C_STRUCT_H* elp = UI_Key_At(e, el_index);
     if (elp == nullptr) return;
     const UI_KEY_C_STRUCT_H& el = *elp;
@@ -167,7 +168,7 @@ void Paint_Progress(Engine& e, int32_t /*i*/, int32_t el_index, int32_t /*base*/
         Rect_YUV2(el.cx - el.cell_w / 2, el.cy - el.cell_h / 2, el.cell_w, el.cell_h));
 }
 
-void Paint_DATE(Engine& e, int32_t i, int32_t el_index, int32_t /*base*/) {
+void Paint_DATE(Skin_State& e, int32_t i, int32_t el_index, int32_t /*base*/) {
     const UI_KEY_C_STRUCT_H* elp = UI_Key_At(e, el_index);
     if (elp == nullptr) return;
     const UI_KEY_C_STRUCT_H& el = *elp;

@@ -9,15 +9,15 @@
 
 namespace vistrel {
 
-struct Engine;
+struct Skin_State;
 
 constexpr int kMaxNumberDigits = 16;  // more leading zeros than any i32 needs
 
-void Paint_Num(Engine& e, int32_t i, int32_t el, int32_t base, int32_t off, int32_t dy);
-void Paint_Bar(Engine& e, int32_t i, int32_t el, int32_t base);
-void Paint_Circular(Engine& e, int32_t i, int32_t el, int32_t base);
-void Paint_Progress(Engine& e, int32_t i, int32_t el, int32_t base);
-void Paint_DATE(Engine& e, int32_t i, int32_t el, int32_t base);
+void Paint_Num(Skin_State& e, int32_t i, int32_t el, int32_t base, int32_t off, int32_t dy);
+void Paint_Bar(Skin_State& e, int32_t i, int32_t el, int32_t base);
+void Paint_Circular(Skin_State& e, int32_t i, int32_t el, int32_t base);
+void Paint_Progress(Skin_State& e, int32_t i, int32_t el, int32_t base);
+void Paint_DATE(Skin_State& e, int32_t i, int32_t el, int32_t base);
 
 // Centre of circle instance i of n around (cx, cy): angle index (256 / n) × i,
 // counter-clockwise on screen from the right.
@@ -25,7 +25,7 @@ void Circle_Instance_Centre(int32_t cx, int32_t cy, int32_t radius, int32_t n, i
                             int32_t& x, int32_t& y);
 
 // Draws the requested magnifier (request flag set) above its key.
-void Draw_Magnifier(Engine& e);
+void Draw_Magnifier(Skin_State& e);
 // Writes `src` (the source rectangle's size, packed) `factor` times enlarged
 // at `dst`'s top-left corner of the canvas, framed in black, followed by
 // `tail` narrowing rows; everything outside the canvas is left out.

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/engine.h"
 #include "skin/UI_Key_C.h"
 #include "skin/YUV2.h"
 #include "skin/YUV2_Input.h"
 #include "skin/YUV2_Key_Painters.h"
+#include "skin/skin_state.h"
 
 namespace vistrel {
 
@@ -54,7 +54,7 @@ int16_t Main_Page_Visible(const UI_MAIN_DOING_STRUCT_H& d, int32_t g) {
     return g == d.IE_Page2;
 }
 
-void Apply_Visibility(Engine& e, UI_KEY_C_STRUCT_H& el, const char* list_name) {
+void Apply_Visibility(Skin_State& e, UI_KEY_C_STRUCT_H& el, const char* list_name) {
     const UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     switch (el.type) {
         case 8000:
@@ -87,7 +87,7 @@ Cell Cell_Of(int64_t n, int64_t K) {
 
 // Step 0: the cell is the value of an array for the instance, or, for a
 // radio group, the instance i + b equal to the output value shows the next cell.
-Cell Step_Zero_Cell(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t i,
+Cell Step_Zero_Cell(Skin_State& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t i,
                     int32_t off) {
     const int64_t K = el.sheet_cols;
     const char in1 = el.letters[kIn1];
@@ -132,8 +132,8 @@ Cell Array_Input_Cell(const UI_KEY_C_STRUCT_H& el, int32_t i, int32_t off) {
     return c;
 }
 
-Cell Choose_Cell(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t i, int32_t off,
-                 int32_t& sx, int32_t& sy) {
+Cell Choose_Cell(Skin_State& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t i,
+                 int32_t off, int32_t& sx, int32_t& sy) {
     const int64_t K = el.sheet_cols;
     const int64_t step = el.step;
     const char in1 = el.letters[kIn1];
@@ -165,14 +165,14 @@ Cell Choose_Cell(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int32
     return c;
 }
 
-bool Hovered(Engine& e, int32_t el_index, int64_t instance) {
+bool Hovered(Skin_State& e, int32_t el_index, int64_t instance) {
     const Mouse_MOV_Image_STRUCT_H& mov = e.yuv2_input.Mov;
     return mov.element == el_index && int64_t{mov.instance} == instance;
 }
 
 // The raise offset: a hovered 8010 key (and the step-0 labels after it) is
 // drawn 4 pixels higher.
-void Update_Raise(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t i,
+void Update_Raise(Skin_State& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t i,
                   Compose_State& st) {
     const bool raised = el.type == 8010 && Hovered(e, el_index, int64_t{i} + 1);
     if (el.click_level == 1) {
@@ -184,7 +184,7 @@ void Update_Raise(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int3
 }
 
 // Hover highlight (1), magnifier (2) or nothing (0) for a hovered sprite.
-int Hover_Outcome(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t i, int32_t off) {
+int Hover_Outcome(Skin_State& e, const UI_KEY_C_STRUCT_H& el, int32_t i, int32_t off) {
     if (el.type == 8000 || el.type == 8003) {
         if (el.input.address == nullptr || (el.group != 0 && el.group != 2)) return 1;
         const int64_t index = el.letters[kIn1] == 'A' ? int64_t{i} + off : i;
@@ -194,8 +194,8 @@ int Hover_Outcome(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t i, int32_t off
     return 1;
 }
 
-void Check_Hover(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t i, int32_t off,
-                 const Cell& c, Compose_State& st) {
+void Check_Hover(Skin_State& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t i,
+                 int32_t off, const Cell& c, Compose_State& st) {
     int64_t h = e.yuv2_input.Mov.instance;
     if (el.type == 8003) h -= off;
     if (e.yuv2_input.Mov.element != el_index || h != int64_t{i} + 1) return;
@@ -219,7 +219,7 @@ void Check_Hover(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int32
     }
 }
 
-void Copy_Root(Engine& e, const UI_KEY_C_STRUCT_H& root) {
+void Copy_Root(Skin_State& e, const UI_KEY_C_STRUCT_H& root) {
     const YUV2_PAINT_STRUCT_H& p = e.yuv2_paint;
     const int32_t x = int32_t{root.cx} - (root.cell_w >> 1);
     const int32_t y = int32_t{root.cy} - (root.cell_h >> 1) + root.sheet_y;
@@ -227,7 +227,7 @@ void Copy_Root(Engine& e, const UI_KEY_C_STRUCT_H& root) {
                   Rect_YUV2(x, y, p.canvas_w, p.canvas_h), 1);
 }
 
-void Paint_Sprite(Engine& e, UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t i, int32_t off,
+void Paint_Sprite(Skin_State& e, UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t i, int32_t off,
                   const char* list_name, int32_t& sx, int32_t& sy, Compose_State& st) {
     Apply_Visibility(e, el, list_name);
     if (el.parent_visible == 0 || el.visible == 0) return;
@@ -250,7 +250,7 @@ bool Is_Number_Type(int16_t type) {
 }
 
 // The special painters run only while the element and its parent are visible.
-bool Paint_Special(Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t base,
+bool Paint_Special(Skin_State& e, const UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t base,
                    int32_t i, int32_t off, const Compose_State& st) {
     const bool shown = el.parent_visible != 0 && el.visible != 0;
     if (el.layout == 1 && el.type != 8002) {
@@ -296,7 +296,7 @@ bool Drawn_At_Own_Cell(const UI_KEY_C_STRUCT_H& el) {
     return el.layout == 0 && !Is_Number_Type(el.type) && el.type != 8011;
 }
 
-bool Has_Group_Shift(const Engine& e, int32_t base, int32_t end) {
+bool Has_Group_Shift(const Skin_State& e, int32_t base, int32_t end) {
     for (int32_t k = std::max(base, 0); k < end; ++k) {
         const UI_KEY_C_STRUCT_H& el = e.UI_Key_C.element[k];
         if (el.type == 8009 && el.letters[kIn1] == 'A') return true;
@@ -308,8 +308,8 @@ bool Has_Group_Shift(const Engine& e, int32_t base, int32_t end) {
 // (instances past the grid's own count, visited for a parent with more,
 // continue its pattern); its parent does not move, so the grid stands where
 // Get_Cent puts it on every layer.
-Step_Range Grid_On_Canvas(const Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t pcx, int32_t pcy,
-                          int64_t count) {
+Step_Range Grid_On_Canvas(const Skin_State& e, const UI_KEY_C_STRUCT_H& el, int32_t pcx,
+                          int32_t pcy, int64_t count) {
     const int64_t C = el.grid_cols;
     const int64_t R = std::max<int64_t>(1, (int64_t{el.instances} + el.grid_offset + C - 1) / C);
     const int64_t w = el.cell_w;
@@ -344,8 +344,8 @@ Step_Range Grid_On_Canvas(const Engine& e, const UI_KEY_C_STRUCT_H& el, int32_t 
 // step 0 each draws the same cell at the same place and only the last one
 // shows; with a positive step the cells run down the sheet, and those below
 // the skin picture draw nothing.
-void Plan_Crowded_Circle(Engine& e, const UI_KEY_C_STRUCT_H& el, bool parent_moving, int32_t& lo,
-                         int32_t& hi) {
+void Plan_Crowded_Circle(Skin_State& e, const UI_KEY_C_STRUCT_H& el, bool parent_moving,
+                         int32_t& lo, int32_t& hi) {
     if (el.instances <= kCrowdedInstances || el.type == 8002 || hi <= 0) return;
     if (el.step == 0) {
         if (!parent_moving) lo = hi - 1;
@@ -363,7 +363,7 @@ void Plan_Crowded_Circle(Engine& e, const UI_KEY_C_STRUCT_H& el, bool parent_mov
 }
 
 // The layers each element of the list [base, end) is visited in.
-void Plan_Layers(Engine& e, int32_t base, int32_t end) {
+void Plan_Layers(Skin_State& e, int32_t base, int32_t end) {
     Layer_Plan_STRUCT_H& plan = e.yuv2_paint.plan;
     const bool shifts = Has_Group_Shift(e, base, end);
     for (int32_t k = std::max(base, 0); k < end; ++k) {
@@ -429,17 +429,17 @@ int32_t Next_Layer(const Layer_Plan_STRUCT_H& plan, int32_t base, int32_t end, i
 YUV2_PAINT_STRUCT_H::YUV2_PAINT_STRUCT_H()
     : ARM_Mem(new uint8_t[kCanvasSize]()), Zip2_Temp(new uint8_t[kScratchSize]()) {}
 
-YUV2_Plane Skin_Picture(Engine& e) {
+YUV2_Plane Skin_Picture(Skin_State& e) {
     YUV2_STRUCT_H& y = e.yuv2;
     return {y.Zip_Temp.get() + kSkinHeaderSize, y.UI_OutPut_Width, y.picture_rows};
 }
 
-YUV2_Plane Canvas_Plane(Engine& e) {
+YUV2_Plane Canvas_Plane(Skin_State& e) {
     YUV2_PAINT_STRUCT_H& p = e.yuv2_paint;
     return {p.ARM_Mem.get(), p.canvas_w, p.canvas_h};
 }
 
-void Draw_Cell(Engine& e, TRect_YUV2_STRUCT_H src, TRect_YUV2_STRUCT_H dst) {
+void Draw_Cell(Skin_State& e, TRect_YUV2_STRUCT_H src, TRect_YUV2_STRUCT_H dst) {
     int64_t w = int64_t{dst.x1} - dst.x0;
     int64_t h = int64_t{dst.y1} - dst.y0;
     if (w <= 0 || h <= 0 || src.x1 <= src.x0 || src.y1 <= src.y0) return;
@@ -460,7 +460,7 @@ void Draw_Cell(Engine& e, TRect_YUV2_STRUCT_H src, TRect_YUV2_STRUCT_H dst) {
                      picture.width);
 }
 
-void Draw_Sheet_Cell(Engine& e, const UI_KEY_C_STRUCT_H& el, int64_t column, int64_t row,
+void Draw_Sheet_Cell(Skin_State& e, const UI_KEY_C_STRUCT_H& el, int64_t column, int64_t row,
                      int64_t cx, int64_t cy) {
     const int64_t w = el.cell_w;
     const int64_t h = el.cell_h;
@@ -490,7 +490,7 @@ Step_Range Steps_Meeting_Span(int64_t start, int64_t pitch, int64_t size, int64_
     return {first, last};
 }
 
-void Get_Cent(Engine& e, int32_t el_index, int32_t base, int32_t i) {
+void Get_Cent(Skin_State& e, int32_t el_index, int32_t base, int32_t i) {
     UI_KEY_C_STRUCT_H* elp = UI_Key_At(e, el_index);
     if (elp == nullptr) return;
     UI_KEY_C_STRUCT_H& el = *elp;
@@ -524,7 +524,7 @@ void Get_Cent(Engine& e, int32_t el_index, int32_t base, int32_t i) {
     el.cy = static_cast<int16_t>(y);
 }
 
-void Paint_Key(Engine& e, int slot_index, int32_t off) {
+void Paint_Key(Skin_State& e, int slot_index, int32_t off) {
     if (slot_index < 0 || slot_index >= kCtrlListSlots) return;
     const Add_YUV2_list_STRUCT_H& slot = e.yuv2.Ctrl_YUV2.list[slot_index];
     YUV2_PAINT_STRUCT_H& p = e.yuv2_paint;
@@ -568,7 +568,7 @@ void Paint_Key(Engine& e, int slot_index, int32_t off) {
     if (e.UI_Main_Doing.UI_Repaint_Req == 99) e.UI_Main_Doing.UI_Repaint_Req = 0;
 }
 
-void Paint_YUV2(Engine& e, int32_t force) {
+void Paint_YUV2(Skin_State& e, int32_t force) {
     const UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     const Mouse_MOV_Image_STRUCT_H& mov = e.yuv2_input.Mov;
     Bef_Mov_STRUCT_H& bef = e.yuv2_paint.Bef_Mov;
@@ -592,7 +592,7 @@ void Paint_YUV2(Engine& e, int32_t force) {
     }
 }
 
-void Refresh_YUV2(Engine& e, int32_t force) {
+void Refresh_YUV2(Skin_State& e, int32_t force) {
     e.yuv2_paint.Bef_Mov = {-2, -2};
     Paint_YUV2(e, force);
 }

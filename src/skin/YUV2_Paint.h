@@ -11,7 +11,7 @@
 
 namespace vistrel {
 
-struct Engine;
+struct Skin_State;
 struct UI_KEY_C_STRUCT_H;
 
 constexpr size_t kCanvasSize = 2097152;  // ARM_Mem
@@ -68,13 +68,13 @@ struct YUV2_PAINT_STRUCT_H {
 
 // Repaints the active control lists when something visible may have changed;
 // force = 1 repaints unconditionally.
-void Paint_YUV2(Engine& e, int32_t force);
+void Paint_YUV2(Skin_State& e, int32_t force);
 // Requests a repaint and paints.
-void Refresh_YUV2(Engine& e, int32_t force);
+void Refresh_YUV2(Skin_State& e, int32_t force);
 // Composes control list `slot` on the canvas; `offset` is added to array indices.
-void Paint_Key(Engine& e, int slot, int32_t offset);
+void Paint_Key(Skin_State& e, int slot, int32_t offset);
 // Places element `el` for instance `i` from its parent's current centre.
-void Get_Cent(Engine& e, int32_t el, int32_t base, int32_t i);
+void Get_Cent(Skin_State& e, int32_t el, int32_t base, int32_t i);
 
 // The steps k in [0, count) at which the span [start + k × pitch, + size)
 // meets the open interval (lo, hi), as the half-open range [first, last).
@@ -86,12 +86,12 @@ Step_Range Steps_Meeting_Span(int64_t start, int64_t pitch, int64_t size, int64_
                               int64_t hi);
 
 // What the special painters share with the compositor.
-YUV2_Plane Skin_Picture(Engine& e);
-YUV2_Plane Canvas_Plane(Engine& e);
+YUV2_Plane Skin_Picture(Skin_State& e);
+YUV2_Plane Canvas_Plane(Skin_State& e);
 // Copies sheet cell source `src` into the scratch and blits it at `dst`.
-void Draw_Cell(Engine& e, TRect_YUV2_STRUCT_H src, TRect_YUV2_STRUCT_H dst);
+void Draw_Cell(Skin_State& e, TRect_YUV2_STRUCT_H src, TRect_YUV2_STRUCT_H dst);
 // Draws cell (column, row) of `el`'s sheet centred at (cx, cy).
-void Draw_Sheet_Cell(Engine& e, const UI_KEY_C_STRUCT_H& el, int64_t column, int64_t row,
+void Draw_Sheet_Cell(Skin_State& e, const UI_KEY_C_STRUCT_H& el, int64_t column, int64_t row,
                      int64_t cx, int64_t cy);
 
 }  // namespace vistrel

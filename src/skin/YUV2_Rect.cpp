@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/bytes.h"
-#include "core/engine.h"
 #include "skin/YUV2_Paint.h"
+#include "skin/skin_state.h"
 
 namespace vistrel {
 
@@ -218,7 +218,7 @@ void CPU_W_YUV_Into(const uint8_t* canvas, int32_t height, int32_t width, uint8_
     }
 }
 
-void CPU_W_YUV(Engine& e, int32_t height, int32_t width) {
+void CPU_W_YUV(Skin_State& e, int32_t height, int32_t width) {
     if (width <= 0 || height <= 0) return;
     if (int64_t{width} * height * 2 + 4 > int64_t{kCanvasSize}) return;
     CPU_W_YUV_Into(e.yuv2_paint.ARM_Mem.get(), height, width, e.YUV_ptr,

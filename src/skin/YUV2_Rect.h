@@ -9,7 +9,7 @@
 
 namespace vistrel {
 
-struct Engine;
+struct Skin_State;
 
 // x1 and y1 exclusive; an all-zero rectangle is empty.
 struct TRect_YUV2_STRUCT_H {
@@ -54,6 +54,6 @@ uint32_t YUV2RGB(uint32_t p, int odd, int32_t bg, int32_t a);
 void CPU_W_YUV_Into(const uint8_t* canvas, int32_t height, int32_t width, uint8_t* out,
                     size_t out_capacity);
 // The same from the engine's canvas into its output buffer (YUV_ptr).
-void CPU_W_YUV(Engine& e, int32_t height, int32_t width);
+void CPU_W_YUV(Skin_State& e, int32_t height, int32_t width);
 
 }  // namespace vistrel

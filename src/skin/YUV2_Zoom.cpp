@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "core/bytes.h"
-#include "core/engine.h"
 #include "skin/YUV2_Key_Painters.h"
 #include "skin/YUV2_Paint.h"
+#include "skin/skin_state.h"
 
 namespace vistrel {
 
@@ -60,7 +60,7 @@ void Copy_Zoom_YUV2(YUV2_Plane canvas, TRect_YUV2_STRUCT_H dst, const uint8_t* s
     }
 }
 
-void Draw_Magnifier(Engine& e) {
+void Draw_Magnifier(Skin_State& e) {
     YUV2_PAINT_STRUCT_H& p = e.yuv2_paint;
     Zoom_KEY_Source_STRUCT_H& z = p.Zoom_KEY_Source;
     z.request = 0;

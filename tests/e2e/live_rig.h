@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/engine.h"
-#include "core/headless_window.h"
-#include "core/inet_main.h"
 #include "core/time_source.h"
+#include "engine/engine.h"
+#include "engine/headless_window.h"
+#include "engine/inet_main.h"
 #include "sim/recorder.h"
 #include "sim/video/strip.h"
 
@@ -74,7 +74,7 @@ struct LiveRig {
             ADD_FAILURE() << "recorder: " << error;
             return false;
         }
-        INET_FormCreate(e);
+        EXPECT_EQ(INET_FormCreate(e), 0);
         ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
         std::strcpy(record.address, "127.0.0.1");
         record.port = recorder.Port();

@@ -12,10 +12,10 @@
 #include <string>
 #include <thread>
 
-#include "core/engine.h"
-#include "core/headless_window.h"
-#include "core/inet_main.h"
 #include "core/time_source.h"
+#include "engine/engine.h"
+#include "engine/headless_window.h"
+#include "engine/inet_main.h"
 #include "sim/recorder.h"
 #include "sim/video/strip.h"
 
@@ -55,7 +55,7 @@ struct PageRig {
 
     // Starts the client's services with the skin (painted once), unconnected.
     void Start() {
-        INET_FormCreate(e);
+        EXPECT_EQ(INET_FormCreate(e), 0);
         Paint_YUV2(e, 1);
     }
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/engine.h"
-#include "core/inet_main.h"
+#include "engine/engine.h"
+#include "engine/inet_main.h"
 #include "engine_fixture.h"
 #include "services/ictl_command_service.h"
 #include "sim/recorder.h"
@@ -59,7 +59,7 @@ protected:
             static_cast<std::vector<std::string>*>(context)->push_back(line);
         };
         f.e.diagnostic_context = &diagnostics;
-        INET_FormCreate(f.e);
+        EXPECT_EQ(INET_FormCreate(f.e), 0);
         std::snprintf(rec.address, sizeof rec.address, "127.0.0.1");
         rec.port = recorder->Port();
         std::snprintf(rec.user_id, sizeof rec.user_id, "%s", user);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/inet_main.h"
+#include "engine/inet_main.h"
 #include "engine_fixture.h"
 #include "media/mobile_service.h"
 #include "media/yuv_to_rgb.h"
@@ -194,7 +194,7 @@ TEST(DisplayRules, OnlyATickWithExactlyOnePictureRefreshesAndASizeChangeGreysOnc
     Drawing_Window window;
     Engine e(time, window);
     window.engine = &e;
-    INET_FormCreate(e);
+    EXPECT_EQ(INET_FormCreate(e), 0);
     const Flat_Picture picture(640, 480);
     window.picture = &picture;
     e.nowPlay_Time_Stamp = Time_Struct_HEADER{2024, 2, 29, 23, 59, 58};

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/inet_main.h"
+#include "engine/inet_main.h"
 #include "engine_fixture.h"
 #include "media/mobile_service.h"
 

@@ -107,7 +107,7 @@ struct PlayFixture : EngineFixture {
     ICMD_PIVOT_STRUCT_H& Command() { return e.icmd.icmd_pivot[0]; }
     PLAY_PIVOT_STRUCT_H& Player() { return e.play_pivot; }
     VIDO_INFO_STRUCT_H& Info() { return e.vido_pivot.info; }
-    ILAN_RCV_CACHE_STRUCT_H& Cache() { return e.ilan_pivot[0].rcv_cache; }
+    ILAN_RCV_CACHE_STRUCT_H& Cache() { return *e.ilan_pivot[0].rcv_cache; }
 
     // Appends a body to the player's video stream buffer, as the cache does.
     void Push(const std::vector<uint8_t>& body) {

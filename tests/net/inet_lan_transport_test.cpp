@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/inet_main.h"
+#include "engine/inet_main.h"
 #include "net/transport_fixture.h"
 
 namespace vistrel {

@@ -9,12 +9,12 @@
 
 #include "core/A_Function.h"
 #include "core/bytes.h"
-#include "engine_fixture.h"
+#include "net/net_fixture.h"
 
 namespace vistrel {
 namespace {
 
-using testing::EngineFixture;
+using testing::NetFixture;
 
 constexpr uint32_t kSession = 77;
 
@@ -27,10 +27,10 @@ std::vector<Delivery>* g_deliveries = nullptr;
 uint8_t g_buf_a[64];
 uint8_t g_buf_b[2048];
 
-void Read_A(Engine&) {
+void Read_A(Net_State&) {
     g_deliveries->push_back({"AAAA", {g_buf_a, g_buf_a + 8}});
 }
-void Read_B(Engine&) {
+void Read_B(Net_State&) {
     g_deliveries->push_back({"BBBB", {g_buf_b, g_buf_b + 8}});
 }
 
@@ -64,7 +64,7 @@ protected:
         Check_Cache_Rcv_Buf(f.e, session, payload.data(), static_cast<uint32_t>(payload.size()));
     }
 
-    EngineFixture f;
+    NetFixture f;
     std::vector<Delivery> deliveries;
 };
 
@@ -132,12 +132,12 @@ TEST_F(RegistryTest, ShortTailsAreNotReadAsRecords) {
     EXPECT_EQ(deliveries.size(), 1u);
 }
 
-int32_t Count_Write(Engine&, LAN_ENTRY_STRUCT_H* request) {
+int32_t Count_Write(Net_State&, LAN_ENTRY_STRUCT_H* request) {
     return static_cast<int32_t>(request->p1);
 }
 
 TEST(Registry, LookupsFindTheLowestSlotAndAFullTableIgnoresRegistrations) {
-    EngineFixture f;
+    NetFixture f;
     static uint8_t buf[4];
     for (int i = 0; i < kLanPivots; ++i) {
         Add_Lan_Pivot_Point(f.e, make_tag("TAG0") + uint32_t(i), nullptr, Count_Write, buf, 4);

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "core/engine.h"
+#include "engine/engine.h"
 #include "engine_fixture.h"
 #include "net/inet_lan.h"
 #include "net/scripted_peer.h"

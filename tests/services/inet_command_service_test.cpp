@@ -91,11 +91,11 @@ TEST_F(InetTest, TheFirstReplyIsKeptAndAnsweredWithTheSecondConnect) {
 }
 
 TEST_F(InetTest, TheSecondReplySetsUpTheSessionAndAsksForTheMachineType) {
-    rec.rcv_cache.last_delivered = 99;
+    rec.rcv_cache->last_delivered = 99;
     Arrive(Inet_Record(kSession, kInetSecondConnect, Second_Reply_Body(16, 1, 0)));
     const INET_PIVOT_STRUCT_H& session = f.e.inet.inet_pivot[0];
     EXPECT_EQ(rec.connected, 1u);
-    EXPECT_EQ(rec.rcv_cache.last_delivered, 0u);
+    EXPECT_EQ(rec.rcv_cache->last_delivered, 0u);
     EXPECT_EQ(session.second_reply[12 + 31], 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(session.second_reply + 12)),
               "[OS] " + std::string(26, 'v'));

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "core/engine.h"
+#include "engine/engine.h"
 #include "engine_fixture.h"
 #include "media/play_service.h"
 #include "net/scripted_peer.h"

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "core/bytes.h"
-#include "core/engine.h"
+#include "engine/engine.h"
 #include "media/mobile_service.h"
 #include "shell/Client_SoftwareAppDelegate.h"
 #include "shell/MainView.h"

@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/engine.h"
-#include "core/headless_window.h"
 #include "core/time_source.h"
+#include "engine/engine.h"
+#include "engine/headless_window.h"
 #include "shell/file_locations.h"
 
 using namespace vistrel;

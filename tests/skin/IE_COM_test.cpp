@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/inet_main.h"
+#include "engine/inet_main.h"
 #include "engine_fixture.h"
 #include "skin/IE_COM.h"
 
@@ -28,7 +28,7 @@ struct Page {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
 
     explicit Page(const char* user = "9", int32_t channels = 16, int32_t mode = 0) {
-        INET_FormCreate(e);
+        EXPECT_EQ(INET_FormCreate(e), 0);
         std::strcpy(e.ilan_pivot[0].user_id, user);
         IE_UI_Conn_Init(e, channels, 1, mode);
     }
@@ -56,7 +56,7 @@ struct Page {
 
 TEST(MainPage, UnconnectedEverythingIsHiddenAndNothingIsSent) {
     testing::EngineFixture f;
-    INET_FormCreate(f.e);
+    EXPECT_EQ(INET_FormCreate(f.e), 0);
     const UI_MAIN_DOING_STRUCT_H& d = f.e.UI_Main_Doing;
     EXPECT_EQ(Of(d.IE_Page, 4), Keys(4, -1));
     EXPECT_EQ(Of(d.IE_CH_A, 16), Keys(16, -1));

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/inet_main.h"
+#include "engine/inet_main.h"
 #include "skin_fixture.h"
 
 namespace vistrel {

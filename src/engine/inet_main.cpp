@@ -1,9 +1,8 @@
-#include "core/inet_main.h"
+#include "engine/inet_main.h"
 
 #include <cstdio>
-#include <cstdlib>
 
-#include "core/engine.h"
+#include "engine/engine.h"
 #include "media/inetplayer.h"
 #include "media/mobile_service.h"
 #include "media/play_service.h"
@@ -103,12 +102,12 @@ void First_Connection_Init(Engine& e) {
 
 }  // namespace
 
-void INET_FormCreate(Engine& e) {
-    if (e.formcreate_cnt != 0) std::exit(1);
+int32_t INET_FormCreate(Engine& e) {
+    if (e.formcreate_cnt != 0) return kStartUpRepeated;
     ++e.formcreate_cnt;
     // Without both decoders no service starts; the tick then runs over empty state.
     for (int32_t display = 0; display < kDecoderInstances; ++display) {
-        if (Decode_File2(e, display) != 0) return;
+        if (Decode_File2(e, display) != 0) return 0;
     }
     // The services start in this order: transport, session, command, video
     // data, player, video titles, named controls, watermark, playback bar,
@@ -127,6 +126,7 @@ void INET_FormCreate(Engine& e) {
     Init_UI_Main_Doing(e);
     Load_YUV2(e, e.YUV2_FileName);
     Start_C_Time(e.clocks, e.time, 1);
+    return 0;
 }
 
 void Connect_Ctrl(Engine& e, int32_t connection, int32_t sub) {

@@ -7,9 +7,14 @@ namespace vistrel {
 
 struct Engine;
 
-// Starts every service once, in a fixed order. A second start-up of the same
-// engine ends the process with status 1.
-void INET_FormCreate(Engine& e);
+// What INET_FormCreate reports: 0 when it started the services (or found no
+// decoders, so that the tick runs over empty state), kStartUpRepeated for a
+// second start-up of the same engine, which changes nothing. The callers end
+// the process with that status.
+constexpr int32_t kStartUpRepeated = 1;
+
+// Starts every service once, in a fixed order.
+[[nodiscard]] int32_t INET_FormCreate(Engine& e);
 // Opens connection `connection` (only 0 exists) on its record's address and port.
 void Connect_Ctrl(Engine& e, int32_t connection, int32_t sub);
 // The service tick, run every 30 ms on the main thread; it must not be re-entered.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/window.h"
+#include "media/window.h"
 
 namespace vistrel {
 

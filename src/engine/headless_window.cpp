@@ -1,4 +1,4 @@
-#include "core/headless_window.h"
+#include "engine/headless_window.h"
 
 #include <algorithm>
 

@@ -1,29 +1,29 @@
-#include "core/standins.h"
+#include "net/standins.h"
 
-#include "core/engine.h"
+#include "net/net_state.h"
 
 namespace vistrel {
 
-int INet_BackUp_Data(Engine& e, PLAY_PIVOT_STRUCT_H& /*player*/) {
+int INet_BackUp_Data(Net_State& e, PLAY_PIVOT_STRUCT_H& /*player*/) {
     ++e.standins.INet_BackUp_Data.count;
     return 1;
 }
 
-int get_Decode_Audio_Stream(Engine& e, PLAY_PIVOT_STRUCT_H& /*player*/) {
+int get_Decode_Audio_Stream(Net_State& e, PLAY_PIVOT_STRUCT_H& /*player*/) {
     ++e.standins.get_Decode_Audio_Stream.count;
     return 1;
 }
 
-void Trumpet_Audio_Present(Engine& e) {
+void Trumpet_Audio_Present(Net_State& e) {
     ++e.standins.Trumpet_Audio_Present.count;
 }
 
-void qvrt_socket_close(Engine& e, ILAN_PIVOT_STRUCT_H& /*connection*/) {
+void qvrt_socket_close(Net_State& e, ILAN_PIVOT_STRUCT_H& /*connection*/) {
     ++e.standins.qvrt_socket_close.count;
 }
 
-void VDTT_Command(Engine& e, uint32_t user, uint32_t /*operation*/, uint32_t access, uint32_t area,
-                  uint32_t /*offset*/, uint32_t length) {
+void VDTT_Command(Net_State& e, uint32_t user, uint32_t /*operation*/, uint32_t access,
+                  uint32_t area, uint32_t /*offset*/, uint32_t length) {
     Standin_Calls& c = e.standins.VDTT_Command;
     ++c.count;
     c.args[0] = static_cast<int32_t>(user);
@@ -32,7 +32,8 @@ void VDTT_Command(Engine& e, uint32_t user, uint32_t /*operation*/, uint32_t acc
     c.args[3] = static_cast<int32_t>(length);
 }
 
-void Trumpet_Status_Change(Engine& e, int32_t shown, int32_t present, int32_t on, int32_t on_last) {
+void Trumpet_Status_Change(Net_State& e, int32_t shown, int32_t present, int32_t on,
+                           int32_t on_last) {
     Standin_Calls& c = e.standins.Trumpet_Status_Change;
     ++c.count;
     c.args[0] = shown;
@@ -41,23 +42,23 @@ void Trumpet_Status_Change(Engine& e, int32_t shown, int32_t present, int32_t on
     c.args[3] = on_last;
 }
 
-void Audio_Key_Reset(Engine& e) {
+void Audio_Key_Reset(Net_State& e) {
     ++e.standins.Audio_Key_Reset.count;
 }
 
-void Set_Close_Display_Avout(Engine& e, int32_t value) {
+void Set_Close_Display_Avout(Net_State& e, int32_t value) {
     Standin_Calls& c = e.standins.Set_Close_Display_Avout;
     ++c.count;
     c.args[0] = value;
 }
 
-void INet_Backup_State_Change(Engine& e, PLAY_PIVOT_STRUCT_H* /*player*/, int32_t state) {
+void INet_Backup_State_Change(Net_State& e, PLAY_PIVOT_STRUCT_H* /*player*/, int32_t state) {
     Standin_Calls& c = e.standins.INet_Backup_State_Change;
     ++c.count;
     c.args[0] = state;
 }
 
-void INet_BackUp_Prepare(Engine& e, const char* /*path*/) {
+void INet_BackUp_Prepare(Net_State& e, const char* /*path*/) {
     ++e.standins.INet_BackUp_Prepare.count;
 }
 
@@ -71,16 +72,16 @@ void Record_Call(Standin_Calls& c, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 
 }
 }  // namespace
 
-void Init_UI_Main_Month(Engine& e) {
+void Init_UI_Main_Month(Net_State& e) {
     Record_Call(e.standins.Init_UI_Main_Month);
 }
-void Set_UI_Output_Month(Engine& e) {
+void Set_UI_Output_Month(Net_State& e) {
     Record_Call(e.standins.Set_UI_Output_Month);
 }
-void Set_UI_Output_other_Month(Engine& e, int32_t code, int32_t x, int32_t y) {
+void Set_UI_Output_other_Month(Net_State& e, int32_t code, int32_t x, int32_t y) {
     Record_Call(e.standins.Set_UI_Output_other_Month, code, x, y);
 }
-void SET_Month(Engine& e, int32_t k) {
+void SET_Month(Net_State& e, int32_t k) {
     Record_Call(e.standins.SET_Month, k);
 }
 

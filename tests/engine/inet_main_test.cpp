@@ -1,4 +1,4 @@
-#include "core/inet_main.h"
+#include "engine/inet_main.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ using testing::EngineFixture;
 
 TEST(ServiceTick, PanelIsPaintedAtCounter4And8AndTheFullStepRunsOnceInNine) {
     EngineFixture f;
-    INET_FormCreate(f.e);
+    ASSERT_EQ(INET_FormCreate(f.e), 0);
     std::vector<int> redraw_ticks;
     std::vector<int> full_step_ticks;
     for (int tick = 0; tick < 18; ++tick) {
@@ -30,7 +30,7 @@ TEST(ServiceTick, PanelIsPaintedAtCounter4And8AndTheFullStepRunsOnceInNine) {
 
 TEST(ServiceTick, BackupProgressRunsOnceIn99TicksOnlyOnTheBackupPage) {
     EngineFixture f;
-    INET_FormCreate(f.e);
+    ASSERT_EQ(INET_FormCreate(f.e), 0);
     f.e.UI_Main_Doing.IE_Page2 = 2;
     std::vector<int> progress_ticks;
     for (int tick = 0; tick < 300; ++tick) {
@@ -52,7 +52,7 @@ TEST(ServiceTick, BackupProgressRunsOnceIn99TicksOnlyOnTheBackupPage) {
 
 TEST(ServiceTick, BackupStartWinsOverFinishAndEachRunsOnce) {
     EngineFixture f;
-    INET_FormCreate(f.e);
+    ASSERT_EQ(INET_FormCreate(f.e), 0);
     f.e.isStartBackup = 1;
     f.e.isFinishBackup = 1;
     for (int tick = 0; tick < 9; ++tick) Timer10ms_Loop(f.e);
@@ -67,7 +67,7 @@ TEST(ServiceTick, BackupStartWinsOverFinishAndEachRunsOnce) {
 
 TEST(ServiceTick, LeavingTheSetupPageRefreshesTheVideoViewInTheSameTick) {
     EngineFixture f;
-    INET_FormCreate(f.e);
+    ASSERT_EQ(INET_FormCreate(f.e), 0);
     f.e.UI_Main_Doing.IE_Page2 = 3;
     f.e.isSetupSuccessful = 1;
     f.e.Setup_Write_flag = 4;
@@ -88,7 +88,7 @@ TEST(ServiceTick, LeavingTheSetupPageRefreshesTheVideoViewInTheSameTick) {
 
 TEST(ServiceTick, APendingClearSuppressesTheRefreshAndGreysTheViewOnce) {
     EngineFixture f;
-    INET_FormCreate(f.e);
+    ASSERT_EQ(INET_FormCreate(f.e), 0);
     f.e.UI_Main_Doing.IE_Page2 = 3;
     Timer10ms_Loop(f.e);
     f.e.UI_Main_Doing.IE_Page2 = 0;
@@ -102,7 +102,7 @@ TEST(ServiceTick, APendingClearSuppressesTheRefreshAndGreysTheViewOnce) {
 
 TEST(ServiceTick, FirstConnectionInitRunsOnceWhenTheChannelCountIsKnown) {
     EngineFixture f;
-    INET_FormCreate(f.e);
+    ASSERT_EQ(INET_FormCreate(f.e), 0);
     f.e.frame_init_flag = 1;
     Timer10ms_Loop(f.e);
     EXPECT_EQ(f.window.setup_view_inits, 0);  // no channel count yet
@@ -116,17 +116,18 @@ TEST(ServiceTick, FirstConnectionInitRunsOnceWhenTheChannelCountIsKnown) {
 
 TEST(ServiceTick, TheTickHandsTheWindowBuffersToTheEngine) {
     EngineFixture f;
-    INET_FormCreate(f.e);
+    ASSERT_EQ(INET_FormCreate(f.e), 0);
     Timer10ms_Loop(f.e);
     EXPECT_EQ(f.e.YUV_ptr, f.window.Panel_Pixels());
     EXPECT_EQ(f.e.draw_image.rgb, f.window.Video_Pixels());
 }
 
-TEST(StartUpDeathTest, ASecondStartUpEndsTheProcessWithStatus1) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST(StartUp, ASecondStartUpReportsStatus1AndChangesNothing) {
     EngineFixture f;
-    INET_FormCreate(f.e);
-    EXPECT_EXIT(INET_FormCreate(f.e), ::testing::ExitedWithCode(1), "");
+    ASSERT_EQ(INET_FormCreate(f.e), 0);
+    EXPECT_EQ(INET_FormCreate(f.e), kStartUpRepeated);
+    EXPECT_EQ(kStartUpRepeated, 1);
+    EXPECT_EQ(f.e.formcreate_cnt, 1);
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+#include "engine/engine.h"
+
+namespace vistrel {
+
+namespace {
+
+Engine& Owner(void* context) {
+    return *static_cast<Engine*>(context);
+}
+
+// The transport's events go to the session and video data services.
+void Wire_Net_Hooks(Engine& e) {
+    Net_Hooks& h = e.net_hooks;
+    h.context = &e;
+    h.logged_in = [](void* c, uint32_t session) {
+        INET_Command(Owner(c), session, kInetFirstConnect);
+    };
+    h.about_to_poll = [](void* c, ILAN_PIVOT_STRUCT_H& record) {
+        VIDO_Poll_Report(Owner(c), record);
+    };
+}
+
+// The services' follow-ups go to the media pipeline and the panel.
+void Wire_Services_Hooks(Engine& e) {
+    Services_Hooks& h = e.services_hooks;
+    h.context = &e;
+    h.connected = [](void* c, ILAN_PIVOT_STRUCT_H& connection, int32_t channels, int32_t logo,
+                     int32_t video_std) {
+        Engine& owner = Owner(c);
+        // Bodies of the new session are numbered afresh.
+        connection.rcv_cache->last_delivered = 0;
+        IE_UI_Conn_Init(owner, channels, logo, 0);
+        Set_Mach_Channels(owner, channels, video_std);
+    };
+    h.view_changed = [](void* c, int32_t split_mode, int32_t split_first, int32_t channel) {
+        IE_DOING_Set(Owner(c), split_mode, split_first, channel);
+    };
+    h.time_shown = [](void* c, int32_t force) { Refresh_YUV2(Owner(c), force); };
+    h.panel_variable = [](void* c, const char* name) { return Get_Var_Address(Owner(c), name); };
+    h.player_free = [](void* c, PLAY_PIVOT_STRUCT_H& player, uint32_t channel) {
+        PLAY_Packet_Free(Owner(c), player, channel);
+    };
+    h.player_time = [](void*, PLAY_PIVOT_STRUCT_H& player) { return player.cur_time; };
+    h.set_player_time = [](void*, PLAY_PIVOT_STRUCT_H& player, uint32_t stamp) {
+        player.cur_time = stamp;
+    };
+    h.command_received = [](void*, ILAN_PIVOT_STRUCT_H& connection, uint32_t sequence) {
+        if (connection.vido_pivot != nullptr) connection.vido_pivot->icmd_seq = sequence;
+    };
+    h.video_cache_clear = [](void*, ILAN_PIVOT_STRUCT_H& connection) {
+        Clear_Cache_Rcv(connection);
+    };
+}
+
+}  // namespace
+
+Engine::Engine(TimeSource& time_source, Window& window_in) : Skin_State(time_source, window_in) {
+    Wire_Net_Hooks(*this);
+    Wire_Services_Hooks(*this);
+}
+
+}  // namespace vistrel

@@ -1,0 +1,53 @@
+#include "services/services_state.h"
+
+namespace vistrel {
+
+void Services_Connected(Services_State& e, ILAN_PIVOT_STRUCT_H& connection, int32_t channels,
+                        int32_t logo, int32_t video_std) {
+    const Services_Hooks& h = e.services_hooks;
+    if (h.connected != nullptr) h.connected(h.context, connection, channels, logo, video_std);
+}
+
+void Services_View_Changed(Services_State& e, int32_t split_mode, int32_t split_first,
+                           int32_t channel) {
+    const Services_Hooks& h = e.services_hooks;
+    if (h.view_changed != nullptr) h.view_changed(h.context, split_mode, split_first, channel);
+}
+
+void Services_Time_Shown(Services_State& e, int32_t force) {
+    const Services_Hooks& h = e.services_hooks;
+    if (h.time_shown != nullptr) h.time_shown(h.context, force);
+}
+
+int32_t* Services_Panel_Variable(Services_State& e, const char* name) {
+    const Services_Hooks& h = e.services_hooks;
+    return h.panel_variable == nullptr ? nullptr : h.panel_variable(h.context, name);
+}
+
+void Services_Player_Free(Services_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t channel) {
+    const Services_Hooks& h = e.services_hooks;
+    if (h.player_free != nullptr) h.player_free(h.context, player, channel);
+}
+
+uint32_t Services_Player_Time(Services_State& e, PLAY_PIVOT_STRUCT_H& player) {
+    const Services_Hooks& h = e.services_hooks;
+    return h.player_time == nullptr ? 0 : h.player_time(h.context, player);
+}
+
+void Services_Set_Player_Time(Services_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t stamp) {
+    const Services_Hooks& h = e.services_hooks;
+    if (h.set_player_time != nullptr) h.set_player_time(h.context, player, stamp);
+}
+
+void Services_Command_Received(Services_State& e, ILAN_PIVOT_STRUCT_H& connection,
+                               uint32_t sequence) {
+    const Services_Hooks& h = e.services_hooks;
+    if (h.command_received != nullptr) h.command_received(h.context, connection, sequence);
+}
+
+void Services_Video_Cache_Clear(Services_State& e, ILAN_PIVOT_STRUCT_H& connection) {
+    const Services_Hooks& h = e.services_hooks;
+    if (h.video_cache_clear != nullptr) h.video_cache_clear(h.context, connection);
+}
+
+}  // namespace vistrel

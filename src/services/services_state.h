@@ -1,0 +1,79 @@
+// The services' share of the engine: the session, command, named-control and
+// video-title services on top of the transport, the panel values the command
+// service reads, and the hooks through which the services reach the media
+// pipeline and the panel above them.
+#pragma once
+
+#include <cstdint>
+
+#include "net/net_state.h"
+#include "services/icmd_command_service.h"
+#include "services/ictl_command_service.h"
+#include "services/inet_command_service.h"
+#include "services/vdtt_command_service.h"
+
+namespace vistrel {
+
+struct PLAY_PIVOT_STRUCT_H;
+
+// What the services ask of the layers above them, set by the engine at
+// start-up. Each hook gets the context pointer it was set with; an unset hook
+// is skipped (and a missing panel variable reads as absent).
+struct Services_Hooks {
+    void* context = nullptr;
+    // The recorder's second connect reply arrived on `connection`: the media
+    // pipeline and the panel start over for `channels`, `logo` and `video_std`.
+    void (*connected)(void* context, ILAN_PIVOT_STRUCT_H& connection, int32_t channels,
+                      int32_t logo, int32_t video_std) = nullptr;
+    // The live view was changed elsewhere; the panel follows (split mode, first, channel).
+    void (*view_changed)(void* context, int32_t split_mode, int32_t split_first,
+                         int32_t channel) = nullptr;
+    // A time was set for the panel to show: it repaints (`force` as for a key press).
+    void (*time_shown)(void* context, int32_t force) = nullptr;
+    // The panel variable named `name`, or null.
+    int32_t* (*panel_variable)(void* context, const char* name) = nullptr;
+    // The player drops its queued packets (channel 0: all of them).
+    void (*player_free)(void* context, PLAY_PIVOT_STRUCT_H& player, uint32_t channel) = nullptr;
+    // A command-service packet numbered `sequence` arrived on `connection`;
+    // the video data service reports the number back.
+    void (*command_received)(void* context, ILAN_PIVOT_STRUCT_H& connection,
+                             uint32_t sequence) = nullptr;
+    // The player's current playback time, read and set.
+    uint32_t (*player_time)(void* context, PLAY_PIVOT_STRUCT_H& player) = nullptr;
+    void (*set_player_time)(void* context, PLAY_PIVOT_STRUCT_H& player, uint32_t stamp) = nullptr;
+    // The connection's video receive cache is emptied.
+    void (*video_cache_clear)(void* context, ILAN_PIVOT_STRUCT_H& connection) = nullptr;
+};
+
+struct Services_State : Net_State {
+    explicit Services_State(TimeSource& time_source) : Net_State(time_source) {}
+
+    // The session, command, named-control and video-title services.
+    INET_Service inet;
+    ICMD_Service icmd;
+    ICTL_Service ictl;
+    VDTT_Service vdtt;
+
+    // Panel values the command service reads and sets.
+    int32_t isSetupSuccessful = 0;
+    int32_t Setup_Write_flag = 0;
+    int32_t mcc_Press = 0;
+
+    Services_Hooks services_hooks;
+};
+
+// The services' hooks, called where the services hand over to the layers above.
+void Services_Connected(Services_State& e, ILAN_PIVOT_STRUCT_H& connection, int32_t channels,
+                        int32_t logo, int32_t video_std);
+void Services_View_Changed(Services_State& e, int32_t split_mode, int32_t split_first,
+                           int32_t channel);
+void Services_Time_Shown(Services_State& e, int32_t force);
+[[nodiscard]] int32_t* Services_Panel_Variable(Services_State& e, const char* name);
+void Services_Player_Free(Services_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t channel);
+[[nodiscard]] uint32_t Services_Player_Time(Services_State& e, PLAY_PIVOT_STRUCT_H& player);
+void Services_Set_Player_Time(Services_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t stamp);
+void Services_Command_Received(Services_State& e, ILAN_PIVOT_STRUCT_H& connection,
+                               uint32_t sequence);
+void Services_Video_Cache_Clear(Services_State& e, ILAN_PIVOT_STRUCT_H& connection);
+
+}  // namespace vistrel

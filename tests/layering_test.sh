@@ -1,0 +1,50 @@
+#!/bin/sh
+# Layers point down only: each folder may include its own headers and those
+# of the folders listed for it, nothing else of ours. Run by CTest with the
+# source tree as its argument; prints every include that breaks the table.
+set -u
+root=${1:-.}
+ours="core net services media movie skin engine cli shell app sim"
+
+allowed() {
+    case $1 in
+        src/core) echo "core" ;;
+        src/net) echo "core net" ;;
+        src/services) echo "core net services" ;;
+        src/media) echo "core net services media" ;;
+        src/movie) echo "core net services media movie" ;;
+        src/skin) echo "core net services media movie skin" ;;
+        src/engine) echo "core net services media movie skin engine" ;;
+        src/cli) echo "core net services media movie skin engine cli" ;;
+        src/shell) echo "core net services media movie skin engine shell sim" ;;
+        src/app) echo "core net services media movie skin engine shell app" ;;
+        sim) echo "sim" ;;
+    esac
+}
+
+status=0
+for folder in src/core src/net src/services src/media src/movie src/skin src/engine src/cli \
+              src/shell src/app sim; do
+    [ -d "$root/$folder" ] || continue
+    may=$(allowed "$folder")
+    for file in $(find "$root/$folder" -name '*.h' -o -name '*.cpp'); do
+        for target in $(sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([a-z_]*\)/.*|\1|p' "$file"); do
+            case " $ours " in *" $target "*) ;; *) continue ;; esac
+            case " $may " in
+                *" $target "*) ;;
+                *)
+                    echo "${file#$root/} includes $target/: $folder may include only: $may"
+                    status=1
+                    ;;
+            esac
+        done
+    done
+done
+# The engine builds without Qt.
+for folder in src/core src/net src/services src/media src/movie src/skin src/engine src/cli; do
+    if grep -rlE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$root/$folder" 2>/dev/null; then
+        echo "$folder includes Qt"
+        status=1
+    fi
+done
+exit $status
