@@ -36,13 +36,13 @@ __attribute__((target("ssse3"))) void Row_SSSE3(const uint8_t* y_row, const uint
                                                 uint8_t* out) {
     Lead_In_To_Pair(y_row, u_row, v_row, x, end, out);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i k292 = _mm_set1_epi16(292);
-    const __m128i k516 = _mm_set1_epi16(516);
-    const __m128i k149 = _mm_set1_epi16(149);
-    const __m128i k101 = _mm_set1_epi16(101);
-    const __m128i k146 = _mm_set1_epi16(146);
-    const __m128i k258 = _mm_set1_epi16(258);
-    const __m128i k125 = _mm_set1_epi16(125);
+    const __m128i k292 = _mm_set1_epi16(kYuvRvFactor);
+    const __m128i k516 = _mm_set1_epi16(kYuvBuFactor);
+    const __m128i k149 = _mm_set1_epi16(kYuvGvFactor);
+    const __m128i k101 = _mm_set1_epi16(kYuvGuFactor);
+    const __m128i k146 = _mm_set1_epi16(kYuvROffset);
+    const __m128i k258 = _mm_set1_epi16(kYuvBOffset);
+    const __m128i k125 = _mm_set1_epi16(kYuvGOffset);
     // Byte j of the 48 output bytes is component j % 3 of pixel j / 3.
     const __m128i r0 = _mm_setr_epi8(0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5);
     const __m128i g0 = _mm_setr_epi8(-1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1);
@@ -99,13 +99,13 @@ __attribute__((target("avx2"))) void Row_AVX2(const uint8_t* y_row, const uint8_
                                               uint8_t* out) {
     Lead_In_To_Pair(y_row, u_row, v_row, x, end, out);
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i k292 = _mm256_set1_epi16(292);
-    const __m256i k516 = _mm256_set1_epi16(516);
-    const __m256i k149 = _mm256_set1_epi16(149);
-    const __m256i k101 = _mm256_set1_epi16(101);
-    const __m256i k146 = _mm256_set1_epi16(146);
-    const __m256i k258 = _mm256_set1_epi16(258);
-    const __m256i k125 = _mm256_set1_epi16(125);
+    const __m256i k292 = _mm256_set1_epi16(kYuvRvFactor);
+    const __m256i k516 = _mm256_set1_epi16(kYuvBuFactor);
+    const __m256i k149 = _mm256_set1_epi16(kYuvGvFactor);
+    const __m256i k101 = _mm256_set1_epi16(kYuvGuFactor);
+    const __m256i k146 = _mm256_set1_epi16(kYuvROffset);
+    const __m256i k258 = _mm256_set1_epi16(kYuvBOffset);
+    const __m256i k125 = _mm256_set1_epi16(kYuvGOffset);
     const __m256i r0 = _mm256_broadcastsi128_si256(
         _mm_setr_epi8(0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5));
     const __m256i g0 = _mm256_broadcastsi128_si256(
@@ -274,13 +274,13 @@ __attribute__((target("avx2"))) void Row_Pair_AVX2(const uint8_t* y_top, const u
         out_bottom += 3;
     }
     const Interleave_Tables t = Load_Interleave_Tables();
-    const __m256i k292 = _mm256_set1_epi16(292);
-    const __m256i k516 = _mm256_set1_epi16(516);
-    const __m256i k149 = _mm256_set1_epi16(149);
-    const __m256i k101 = _mm256_set1_epi16(101);
-    const __m256i k146 = _mm256_set1_epi16(146);
-    const __m256i k258 = _mm256_set1_epi16(258);
-    const __m256i k125 = _mm256_set1_epi16(125);
+    const __m256i k292 = _mm256_set1_epi16(kYuvRvFactor);
+    const __m256i k516 = _mm256_set1_epi16(kYuvBuFactor);
+    const __m256i k149 = _mm256_set1_epi16(kYuvGvFactor);
+    const __m256i k101 = _mm256_set1_epi16(kYuvGuFactor);
+    const __m256i k146 = _mm256_set1_epi16(kYuvROffset);
+    const __m256i k258 = _mm256_set1_epi16(kYuvBOffset);
+    const __m256i k125 = _mm256_set1_epi16(kYuvGOffset);
     for (; x + 64 <= end; x += 64, out_top += 192, out_bottom += 192) {
         const uint8_t* u = u_row + (x >> 1);
         const uint8_t* v = v_row + (x >> 1);

@@ -15,6 +15,7 @@
 
 #include "core/bytes.h"
 #include "media/vido_cache.h"
+#include "net/packet_head.h"
 
 namespace vistrel {
 
@@ -29,14 +30,11 @@ struct PLAY_PIVOT_STRUCT_H;
 
 constexpr int kConnectionRecords = 1;
 
-constexpr uint32_t kPacketHeadSize = 64;
-constexpr uint32_t kPacketMagic = make_tag("QNLP");
 constexpr uint32_t kSendCacheSize = 16384;
 constexpr uint32_t kSendBufSize = 16384;  // outgoing packet and payload staging area
 constexpr uint32_t kLengthQueueEntries = 4096;
 constexpr uint32_t kMaxPayload = 1280;  // queued bytes carried by one packet at most
 constexpr uint32_t kRcvBufSize = 294912;
-constexpr uint32_t kUserKeySize = 32;  // user-key field, NUL included
 constexpr uint32_t kSocketRcvBufBytes = 16384;
 constexpr uint32_t kSocketSndBufBytes = 294912;
 constexpr int kConnectWaitSeconds = 20;
