@@ -69,7 +69,7 @@ void VIDO_Packet_Read(Engine& e) {
     uint32_t received = slot->received;
     if (received < kVidoSubHeadSize) return;
     const uint8_t* payload = vido.vido_packet_buf.get();
-    const VIDO_SUB_HEAD_STRUCT_H head = Read_VIDO_Sub_Head(Sub_Head_Of(payload));
+    const VIDO_SUB_HEAD_STRUCT_H head = Read_Type_Sub_Head(Sub_Head_Of(payload));
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, head.session);
     VIDO_PIVOT_STRUCT_H* instance = Vido_Of(connection);
     if (instance == nullptr) return;
@@ -138,7 +138,7 @@ int32_t VIDO_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* request) {
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, request->user);
     if (connection == nullptr) return -1;
     uint8_t* packet = vido.vido_packet_snd_buf.get() + (request->p2 != 0 ? kVidoSendBufSize : 0);
-    Write_VIDO_Sub_Head({request->user, request->type}, Open_Service_Packet(packet, request->user));
+    Write_Type_Sub_Head({request->user, request->type}, Open_Service_Packet(packet, request->user));
     uint32_t body_len = 0;
     if (const VIDO_TYPE_ENTRY_STRUCT_H* row = Find_Type(vido, request->type);
         row != nullptr && row->write != nullptr) {

@@ -26,24 +26,9 @@ constexpr uint32_t kVidoInitialCredit = 0x40000;
 constexpr uint32_t kVidoCreditReserve = 0x80000;  // room kept back from the credit
 constexpr int kVidoInfoChannels = 16;
 
-// The sub-head of a VIDO packet (packet offsets 32..63).
-constexpr uint32_t kVidoSessionAt = kSubHeadSessionAt;  // packet offset 32
-constexpr uint32_t kVidoTypeAt = 4;                     // 36: 0 data, 1 info
-
-struct VIDO_SUB_HEAD_STRUCT_H {
-    uint32_t session = 0;
-    uint32_t type = 0;
-};
-
-inline VIDO_SUB_HEAD_STRUCT_H Read_VIDO_Sub_Head(std::span<const uint8_t, kSubHeadSize> b) {
-    return {get_u32le<kVidoSessionAt>(b), get_u32le<kVidoTypeAt>(b)};
-}
-// Into a sub-head opened by Open_Service_Packet (the reserved bytes zero).
-inline void Write_VIDO_Sub_Head(const VIDO_SUB_HEAD_STRUCT_H& h,
-                                std::span<uint8_t, kSubHeadSize> b) {
-    put_u32le<kVidoSessionAt>(b, h.session);
-    put_u32le<kVidoTypeAt>(b, h.type);
-}
+// The VIDO sub-head is the plain one of net/packet_head.h: the session
+// number at packet offset 32, the VIDO type (0 data, 1 info) at 36.
+using VIDO_SUB_HEAD_STRUCT_H = LAN_TYPE_SUB_HEAD_STRUCT_H;
 
 // Offsets of the info report's fields; the words between them are zero.
 constexpr uint32_t kVidoInfoLastSeqAt = 0x00;   // 16 words

@@ -73,6 +73,25 @@ constexpr uint32_t kServicePacketHeadSize = kServiceHeadSize + kSubHeadSize;
 // number into its first word. Returns the sub-head for the service's words.
 std::span<uint8_t, kSubHeadSize> Open_Service_Packet(uint8_t* packet, uint32_t session);
 
+// The sub-head of the services whose second word is their type (the session
+// and video data services): packet offsets 32 and 36, the rest zero.
+constexpr uint32_t kSubHeadTypeAt = 4;
+
+struct LAN_TYPE_SUB_HEAD_STRUCT_H {
+    uint32_t session = 0;
+    uint32_t type = 0;
+};
+
+inline LAN_TYPE_SUB_HEAD_STRUCT_H Read_Type_Sub_Head(std::span<const uint8_t, kSubHeadSize> b) {
+    return {get_u32le<kSubHeadSessionAt>(b), get_u32le<kSubHeadTypeAt>(b)};
+}
+// Into a sub-head opened by Open_Service_Packet (the reserved bytes zero).
+inline void Write_Type_Sub_Head(const LAN_TYPE_SUB_HEAD_STRUCT_H& h,
+                                std::span<uint8_t, kSubHeadSize> b) {
+    put_u32le<kSubHeadSessionAt>(b, h.session);
+    put_u32le<kSubHeadTypeAt>(b, h.type);
+}
+
 // The sub-head at the start of a received service body. The caller has
 // checked that the body holds it (Received_Body's minimum).
 inline std::span<const uint8_t, kSubHeadSize> Sub_Head_Of(const uint8_t* body) {

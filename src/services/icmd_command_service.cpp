@@ -347,7 +347,9 @@ void ICMD_RW_Read_Event(Engine& e, const ICMD_ENTRY_STRUCT_H& entry) {
     // packet with an unknown mode code.
     if (Find_Mode_Row(e, entry.mode) == nullptr) return;
     uint32_t arg = 0;
-    if (entry.mode == kModeSetup && entry.body_length >= 4) arg = get_u32le(entry.body);
+    if (entry.mode == kModeSetup && entry.body_length >= kIcmdSetupTypeAt + 4) {
+        arg = get_u32le(entry.body + kIcmdSetupTypeAt);  // the setup type asked for
+    }
     ICMD_Command(e, entry.user, kIcmdBack, entry.mode, arg);
 }
 

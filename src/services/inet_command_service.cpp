@@ -115,7 +115,7 @@ int32_t INET_Packet_Write(Engine& e, LAN_ENTRY_STRUCT_H* entry) {
         if (r.type == entry->type && r.write != nullptr) row = &r;
     }
     if (row == nullptr) return -1;
-    Write_INET_Sub_Head({entry->user, entry->type}, Open_Service_Packet(buf, entry->user));
+    Write_Type_Sub_Head({entry->user, entry->type}, Open_Service_Packet(buf, entry->user));
     uint32_t body_length = row->write(buf + kInetHeadSize);
     Make_Service_Head(buf, kInetTag, kSubHeadSize + body_length);
     add_ILAN_Packet_Snd_Buf(e, *connection, buf, kInetHeadSize + body_length);
@@ -126,7 +126,7 @@ void INET_Packet_Read(Engine& e) {
     uint32_t received = 0;
     const uint8_t* buf = Received_Body(e, kInetTag, kSubHeadSize, received);
     if (buf == nullptr) return;
-    const INET_SUB_HEAD_STRUCT_H head = Read_INET_Sub_Head(Sub_Head_Of(buf));
+    const INET_SUB_HEAD_STRUCT_H head = Read_Type_Sub_Head(Sub_Head_Of(buf));
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, head.session);
     if (connection == nullptr) return;
     const uint32_t type = head.type;
@@ -140,7 +140,7 @@ void INET_Packet_Read(Engine& e) {
 }
 
 uint32_t INET_Session_Role(const INET_PIVOT_STRUCT_H& pivot) {
-    return get_u32le(pivot.first_reply);
+    return get_u32le<kInetFirstKindAt>(std::span<const uint8_t, kInetReplySize>(pivot.first_reply));
 }
 
 uint32_t INET_Mach_Type_Word(const Engine& e, uint32_t offset) {

@@ -13,23 +13,9 @@ namespace vistrel {
 
 // --- Sub-head (packet offsets 32..63) ---------------------------------------
 
-constexpr uint32_t kInetSessionAt = kSubHeadSessionAt;  // packet offset 32
-constexpr uint32_t kInetTypeAt = 4;                     // 36: 0, 1 or 2; bytes 40..63 zero
-
-struct INET_SUB_HEAD_STRUCT_H {
-    uint32_t session = 0;
-    uint32_t type = 0;
-};
-
-inline INET_SUB_HEAD_STRUCT_H Read_INET_Sub_Head(std::span<const uint8_t, kSubHeadSize> b) {
-    return {get_u32le<kInetSessionAt>(b), get_u32le<kInetTypeAt>(b)};
-}
-// Into a sub-head opened by Open_Service_Packet (the reserved bytes zero).
-inline void Write_INET_Sub_Head(const INET_SUB_HEAD_STRUCT_H& h,
-                                std::span<uint8_t, kSubHeadSize> b) {
-    put_u32le<kInetSessionAt>(b, h.session);
-    put_u32le<kInetTypeAt>(b, h.type);
-}
+// The INET sub-head is the plain one of net/packet_head.h: the session
+// number at 32, the INET type (0, 1 or 2) at 36, bytes 40..63 zero.
+using INET_SUB_HEAD_STRUCT_H = LAN_TYPE_SUB_HEAD_STRUCT_H;
 
 // --- The client's first connect body (256 bytes, the rest zero) -------------
 

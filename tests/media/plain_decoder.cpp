@@ -10,6 +10,20 @@ extern "C" {
 
 namespace vistrel::testing {
 
+Yuv_Picture Packed_Picture(const uint8_t* const (&planes)[3], const int32_t (&strides)[3],
+                           int width, int height) {
+    Yuv_Picture out(width, height);
+    for (int plane = 0; plane < 3; ++plane) {
+        const int w = plane == 0 ? width : width / 2;
+        const int h = plane == 0 ? height : height / 2;
+        std::vector<uint8_t>& dst = plane == 0 ? out.y : (plane == 1 ? out.u : out.v);
+        for (int y = 0; y < h; ++y)
+            std::copy_n(planes[plane] + size_t(y) * size_t(strides[plane]), w,
+                        dst.begin() + ptrdiff_t(y) * w);
+    }
+    return out;
+}
+
 Plain_Decoder::Plain_Decoder() {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     context_ = avcodec_alloc_context3(codec);
@@ -41,15 +55,9 @@ Yuv_Picture Plain_Decoder::Decode(const Frame& frame) {
     Yuv_Picture out(0, 0);
     if (avcodec_send_packet(context_, packet_) < 0) return out;
     if (avcodec_receive_frame(context_, frame_) < 0) return out;
-    out = Yuv_Picture(frame_->width, frame_->height);
-    for (int plane = 0; plane < 3; ++plane) {
-        const int w = plane == 0 ? out.width : out.width / 2;
-        const int h = plane == 0 ? out.height : out.height / 2;
-        std::vector<uint8_t>& dst = plane == 0 ? out.y : (plane == 1 ? out.u : out.v);
-        for (int y = 0; y < h; ++y)
-            std::copy_n(frame_->data[plane] + size_t(y) * frame_->linesize[plane], w,
-                        dst.begin() + ptrdiff_t(y) * w);
-    }
+    const uint8_t* const planes[3] = {frame_->data[0], frame_->data[1], frame_->data[2]};
+    const int32_t strides[3] = {frame_->linesize[0], frame_->linesize[1], frame_->linesize[2]};
+    out = Packed_Picture(planes, strides, frame_->width, frame_->height);
     av_frame_unref(frame_);
     return out;
 }

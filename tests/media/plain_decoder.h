@@ -15,6 +15,11 @@ struct AVPacket;
 
 namespace vistrel::testing {
 
+// The `width` x `height` picture held in three planes (U and V at half size)
+// with the given row strides, copied into packed planes.
+Yuv_Picture Packed_Picture(const uint8_t* const (&planes)[3], const int32_t (&strides)[3],
+                           int width, int height);
+
 class Plain_Decoder {
 public:
     Plain_Decoder();

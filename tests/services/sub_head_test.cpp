@@ -4,10 +4,9 @@
 
 #include <array>
 
-#include "media/vido_command_service.h"
+#include "net/packet_head.h"
 #include "services/icmd_layout.h"
 #include "services/ictl_layout.h"
-#include "services/inet_layout.h"
 
 namespace vistrel {
 namespace {
@@ -40,18 +39,13 @@ TEST(SubHead, EachServicesWordsSitAtTheirPacketOffsets) {
     EXPECT_EQ(ictl.type, 1u);
     EXPECT_EQ(ictl.run_flag, 1u);
 
-    for (const bool vido : {false, true}) {
-        p = Packet{};
-        const std::span<uint8_t, kSubHeadSize> sub = Open_Service_Packet(p.data(), 13);
-        if (vido) {
-            Write_VIDO_Sub_Head({13, 1}, sub);
-        } else {
-            Write_INET_Sub_Head({13, 1}, sub);
-        }
-        EXPECT_EQ(Word_At(p, 32), 13u);
-        EXPECT_EQ(Word_At(p, 36), 1u);
-        for (size_t at = 40; at < 64; at += 4) EXPECT_EQ(Word_At(p, at), 0u);
-    }
+    // The session and video data services: session and type, the rest zero.
+    p = Packet{};
+    Write_Type_Sub_Head({13, 1}, Open_Service_Packet(p.data(), 13));
+    EXPECT_EQ(Word_At(p, 32), 13u);
+    EXPECT_EQ(Word_At(p, 36), 1u);
+    for (size_t at = 40; at < 64; at += 4) EXPECT_EQ(Word_At(p, at), 0u);
+    EXPECT_EQ(Read_Type_Sub_Head(Sub_Head_Of(p.data() + 32)).type, 1u);
 }
 
 }  // namespace
