@@ -9,11 +9,6 @@
 #include <memory>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/opt.h>
-}
-
 #include "core/bytes.h"
 #include "core/time_source.h"
 #include "engine/engine.h"
@@ -22,6 +17,7 @@ extern "C" {
 #include "media/h264_header.h"
 #include "media/inetplayer.h"
 #include "media/mobile_service.h"
+#include "plain_decoder.h"
 #include "sim/video/live_video.h"
 
 namespace {
@@ -111,47 +107,24 @@ private:
     std::unique_ptr<vistrel::Engine> e_;
 };
 
-// Plain libavcodec: the same decoder settings, its own buffers, no composition.
+// Plain libavcodec: the same decoder settings, its own buffers, no
+// composition; the frames padded once, outside the timed loops.
 class Bare_Decoder {
 public:
     Bare_Decoder() {
-        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-        c_ = avcodec_alloc_context3(codec);
-        c_->thread_count = 1;
-        c_->flags |= AV_CODEC_FLAG_LOW_DELAY;
-        av_opt_set_int(c_, "is_avc", 1, AV_OPT_SEARCH_CHILDREN);
-        av_opt_set_int(c_, "nal_length_size", 4, AV_OPT_SEARCH_CHILDREN);
-        avcodec_open2(c_, codec, nullptr);
-        frame_ = av_frame_alloc();
-        packet_ = av_packet_alloc();
-        for (const Frame& f : Stream()) {
-            padded_.push_back(f);
-            padded_.back().resize(f.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-        }
-    }
-    ~Bare_Decoder() {
-        av_packet_free(&packet_);
-        av_frame_free(&frame_);
-        avcodec_free_context(&c_);
+        for (const Frame& f : Stream())
+            padded_.push_back(vistrel::testing::Plain_Decoder::Padded(f));
     }
     int64_t Decode_All(const std::vector<Frame>& frames) {
         int64_t pictures = 0;
         for (size_t i = 0; i < frames.size(); ++i) {
-            packet_->data = padded_[i].data();
-            packet_->size = int(frames[i].size());
-            avcodec_send_packet(c_, packet_);
-            while (avcodec_receive_frame(c_, frame_) == 0) {
-                ++pictures;
-                av_frame_unref(frame_);
-            }
+            pictures += decoder_.Decode_Padded(padded_[i].data(), int(frames[i].size()));
         }
         return pictures;
     }
 
 private:
-    AVCodecContext* c_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    AVPacket* packet_ = nullptr;
+    vistrel::testing::Plain_Decoder decoder_;
     std::vector<Frame> padded_;
 };
 

@@ -1,11 +1,18 @@
 // Little-endian (wire) and big-endian (movie file) integer access, and a
 // bounds-checked reader whose reads succeed whole or not at all, so a short
 // packet can never be over-read. Received bytes are never cast onto structs.
+//
+// Fixed records are read and written by a Read_/Write_ pair of their own that
+// takes the record's bytes as a fixed-size span and names every field's
+// offset; the field accessors below check at compile time that each field
+// lies inside the record. Variable-length walks go through ByteReader.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <span>
 
 namespace vistrel {
 
@@ -46,6 +53,45 @@ inline void put_u32be(uint8_t* p, uint32_t v) {
     p[3] = static_cast<uint8_t>(v);
 }
 
+// The `N` bytes from `p` on as a fixed-size span, the argument of a record's
+// Read_ or Write_ function. The caller has made sure that they are there.
+template <size_t N>
+std::span<const uint8_t, N> fixed_bytes(const uint8_t* p) {
+    return std::span<const uint8_t, N>(p, N);
+}
+template <size_t N>
+std::span<uint8_t, N> fixed_bytes(uint8_t* p) {
+    return std::span<uint8_t, N>(p, N);
+}
+
+// Fields of a fixed record at offset `At`: a field that would pass the
+// record's end does not compile.
+template <size_t At, size_t N>
+uint32_t get_u32le(std::span<const uint8_t, N> record) {
+    static_assert(At + 4 <= N, "field outside the record");
+    return get_u32le(record.data() + At);
+}
+template <size_t At, size_t N>
+void put_u32le(std::span<uint8_t, N> record, uint32_t v) {
+    static_assert(At + 4 <= N, "field outside the record");
+    put_u32le(record.data() + At, v);
+}
+template <size_t At, size_t N>
+void put_u16le(std::span<uint8_t, N> record, uint16_t v) {
+    static_assert(At + 2 <= N, "field outside the record");
+    put_u16le(record.data() + At, v);
+}
+template <size_t At, size_t Size, size_t N>
+std::span<const uint8_t, Size> field_bytes(std::span<const uint8_t, N> record) {
+    static_assert(At + Size <= N, "field outside the record");
+    return record.template subspan<At, Size>();
+}
+template <size_t At, size_t Size, size_t N>
+std::span<uint8_t, Size> field_bytes(std::span<uint8_t, N> record) {
+    static_assert(At + Size <= N, "field outside the record");
+    return record.template subspan<At, Size>();
+}
+
 // The four characters of a tag as a word, first character in the lowest byte.
 constexpr uint32_t make_tag(const char (&t)[5]) {
     return uint32_t(uint8_t(t[0])) | (uint32_t(uint8_t(t[1])) << 8) |
@@ -57,6 +103,7 @@ constexpr uint32_t make_tag(const char (&t)[5]) {
 class ByteReader {
 public:
     ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    explicit ByteReader(std::span<const uint8_t> bytes) : ByteReader(bytes.data(), bytes.size()) {}
 
     size_t position() const { return pos_; }
     size_t remaining() const { return size_ - pos_; }
@@ -84,6 +131,21 @@ public:
         if (remaining() < n) return false;
         pos_ += n;
         return true;
+    }
+    // The next `N` bytes as a fixed record, or nothing when fewer remain.
+    template <size_t N>
+    std::optional<std::span<const uint8_t, N>> record() {
+        if (remaining() < N) return std::nullopt;
+        std::span<const uint8_t, N> out(data_ + pos_, N);
+        pos_ += N;
+        return out;
+    }
+    // The next `n` bytes, or null when fewer remain.
+    const uint8_t* take(size_t n) {
+        if (remaining() < n) return nullptr;
+        const uint8_t* out = data_ + pos_;
+        pos_ += n;
+        return out;
     }
 
 private:

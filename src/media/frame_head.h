@@ -5,10 +5,23 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace vistrel {
 
 constexpr uint32_t kFrameHeadSize = 32;
+constexpr uint32_t kFHeadMarkerAt = 0x00;
+constexpr uint32_t kFHeadStampAt = 0x04;
+constexpr uint32_t kFHeadKindWordAt = 0x08;
+constexpr uint32_t kFHeadHeightMbAt = 0x0c;
+constexpr uint32_t kFHeadWidthMbAt = 0x0d;
+constexpr uint32_t kFHeadCamByteAt = 0x0e;
+constexpr uint32_t kFHeadTypeByteAt = 0x0f;
+constexpr uint32_t kFHeadLenWordAt = 0x10;
+constexpr uint32_t kFHeadStreamWordAt = 0x14;
+constexpr uint32_t kFHeadRateWordAt = 0x18;
+constexpr uint32_t kFHeadStampCorrAt = 0x1c;
+
 constexpr uint32_t kFrameHeadMarker = 0x03000000;  // the bytes 00 00 00 03
 constexpr uint32_t kUnitKindVideo = 1;
 constexpr uint32_t kUnitKindAudio = 2;
@@ -33,8 +46,8 @@ struct H_File_Head_rec_H {
 };
 static_assert(sizeof(H_File_Head_rec_H) == kFrameHeadSize);
 
-H_File_Head_rec_H Read_FHead_Rec(const uint8_t* bytes);
-void Write_FHead_Rec(const H_File_Head_rec_H& head, uint8_t* bytes);
+H_File_Head_rec_H Read_FHead_Rec(std::span<const uint8_t, kFrameHeadSize> bytes);
+void Write_FHead_Rec(const H_File_Head_rec_H& head, std::span<uint8_t, kFrameHeadSize> bytes);
 
 inline uint32_t FHead_Unit_Kind(const H_File_Head_rec_H& h) {
     return h.kind_word >> 30;
@@ -80,6 +93,16 @@ bool check_FHead_rec(const H_File_Head_rec_H& head);
 
 constexpr uint32_t kVidoHeadSize = 128;
 constexpr uint32_t kVidoKindAudio = 2;
+constexpr uint32_t kVidoBodyLenAt = 0x00;
+constexpr uint32_t kVidoIntervalMsAt = 0x08;
+constexpr uint32_t kVidoChanSeqAt = 0x0c;
+constexpr uint32_t kVidoChannelAt = 0x14;
+constexpr uint32_t kVidoAckTagAt = 0x18;
+constexpr uint32_t kVidoCacheSeqAt = 0x20;
+constexpr uint32_t kVidoSecAt = 0x24;
+constexpr uint32_t kVidoFrameInSecAt = 0x28;
+constexpr uint32_t kVidoKindAt = 0x30;
+constexpr uint32_t kVidoLinkTagAt = 0x34;
 
 // The fields of the 128-byte VIDO head the client uses.
 struct VIDO_HEAD_STRUCT_H {
@@ -95,8 +118,8 @@ struct VIDO_HEAD_STRUCT_H {
     uint32_t link_tag = 0;      // 0x34 0 or the command service's connection tag
 };
 
-VIDO_HEAD_STRUCT_H Read_VIDO_Head(const uint8_t* bytes);
+VIDO_HEAD_STRUCT_H Read_VIDO_Head(std::span<const uint8_t, kVidoHeadSize> bytes);
 // Writes all 128 bytes: the used words at their offsets, zero elsewhere.
-void Write_VIDO_Head(const VIDO_HEAD_STRUCT_H& head, uint8_t* bytes);
+void Write_VIDO_Head(const VIDO_HEAD_STRUCT_H& head, std::span<uint8_t, kVidoHeadSize> bytes);
 
 }  // namespace vistrel

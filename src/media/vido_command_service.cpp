@@ -32,17 +32,17 @@ const VIDO_TYPE_ENTRY_STRUCT_H* Find_Type(const VIDO_PIVOT_STRUCT_H& vido, uint3
 
 }  // namespace
 
-void Write_VIDO_Info(const VIDO_INFO_STRUCT_H& info, uint8_t* b) {
-    std::memset(b, 0, kVidoInfoSize);
+void Write_VIDO_Info(const VIDO_INFO_STRUCT_H& info, std::span<uint8_t, kVidoInfoSize> b) {
+    std::memset(b.data(), 0, b.size());
     for (int c = 0; c < kVidoInfoChannels; ++c) {
-        put_u32le(b + 0x00 + 4 * c, info.last_seq[c]);
-        put_u32le(b + 0x40 + 4 * c, info.decode_ms[c]);
+        put_u32le(b.data() + kVidoInfoLastSeqAt + 4 * c, info.last_seq[c]);
+        put_u32le(b.data() + kVidoInfoDecodeMsAt + 4 * c, info.decode_ms[c]);
     }
-    put_u32le(b + 0x80, info.credit);
-    put_u32le(b + 0x88, info.ack_tag);
-    put_u32le(b + 0x90, info.last_seq_16);
-    put_u32le(b + 0x94, info.decode_ms_16);
-    put_u32le(b + 0x98, info.buffer_size);
+    put_u32le<kVidoInfoCreditAt>(b, info.credit);
+    put_u32le<kVidoInfoAckTagAt>(b, info.ack_tag);
+    put_u32le<kVidoInfoLastSeq16At>(b, info.last_seq_16);
+    put_u32le<kVidoInfoDecodeMs16At>(b, info.decode_ms_16);
+    put_u32le<kVidoInfoBufferSizeAt>(b, info.buffer_size);
 }
 
 void VIDO_Init(Media_State& e) {
@@ -72,10 +72,11 @@ void VIDO_Packet_Read(Media_State& e) {
     uint32_t received = slot->received;
     if (received < kVidoSubHeadSize) return;
     const uint8_t* payload = vido.vido_packet_buf.get();
-    ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, get_u32le(payload));
+    const VIDO_SUB_HEAD_STRUCT_H head = Read_Type_Sub_Head(Sub_Head_Of(payload));
+    ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, head.session);
     VIDO_PIVOT_STRUCT_H* instance = Vido_Of(connection);
     if (instance == nullptr) return;
-    const VIDO_TYPE_ENTRY_STRUCT_H* row = Find_Type(*instance, get_u32le(payload + 4));
+    const VIDO_TYPE_ENTRY_STRUCT_H* row = Find_Type(*instance, head.type);
     if (row == nullptr || row->read == nullptr) return;
     VIDO_ENTRY_STRUCT_H entry;
     entry.data = payload + kVidoSubHeadSize;
@@ -90,7 +91,7 @@ void VIDO_Type_Data_Read(Media_State& e, VIDO_ENTRY_STRUCT_H& entry) {
     // The head must have arrived whole before any of it is believed.
     if (entry.len < kVidoHeadSize) return;
     ILAN_PIVOT_STRUCT_H& connection = *vido->connection;
-    VIDO_HEAD_STRUCT_H head = Read_VIDO_Head(entry.data);
+    VIDO_HEAD_STRUCT_H head = Read_VIDO_Head(fixed_bytes<kVidoHeadSize>(entry.data));
     if (connection.play_pivot != nullptr && head.channel < kPlayChannels) {
         PLAY_CHAN_STRUCT_H& chan = connection.play_pivot->chan[head.channel];
         chan.newest_sec = head.sec;
@@ -116,7 +117,7 @@ void VIDO_Update_Credit(Media_State& e) {
 uint32_t VIDO_Type_Inf_Write(Media_State& e, VIDO_ENTRY_STRUCT_H& entry) {
     if (entry.out == nullptr || entry.out_capacity < kVidoInfoSize) return 0;
     VIDO_Update_Credit(e);
-    Write_VIDO_Info(e.vido_pivot.info, entry.out);
+    Write_VIDO_Info(e.vido_pivot.info, fixed_bytes<kVidoInfoSize>(entry.out));
     return kVidoInfoSize;
 }
 
@@ -127,7 +128,8 @@ uint32_t VIDO_Type_Data_Write(Media_State& e, VIDO_ENTRY_STRUCT_H& entry) {
         (entry.len != 0 && entry.data == nullptr)) {
         return 0;
     }
-    put_u32le(vido.head_template, entry.len + kVidoHeadSize);
+    put_u32le<kVidoBodyLenAt>(std::span<uint8_t, kVidoHeadSize>(vido.head_template),
+                              entry.len + kVidoHeadSize);
     std::memcpy(entry.out, vido.head_template, kVidoHeadSize);
     if (entry.len != 0) std::memcpy(entry.out + kVidoHeadSize, entry.data, entry.len);
     return entry.len + kVidoHeadSize;
@@ -139,9 +141,7 @@ int32_t VIDO_Packet_Write(Media_State& e, LAN_ENTRY_STRUCT_H* request) {
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, request->user);
     if (connection == nullptr) return -1;
     uint8_t* packet = vido.vido_packet_snd_buf.get() + (request->p2 != 0 ? kVidoSendBufSize : 0);
-    std::memset(packet, 0, kServiceHeadSize + kVidoSubHeadSize);
-    put_u32le(packet + kServiceHeadSize, request->user);
-    put_u32le(packet + kServiceHeadSize + 4, request->type);
+    Write_Type_Sub_Head({request->user, request->type}, Open_Service_Packet(packet, request->user));
     uint32_t body_len = 0;
     if (const VIDO_TYPE_ENTRY_STRUCT_H* row = Find_Type(vido, request->type);
         row != nullptr && row->write != nullptr) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/bytes.h"
 #include "net/lan_service.h"
 
 namespace vistrel {
@@ -18,12 +19,25 @@ struct VIDO_PIVOT_STRUCT_H;
 constexpr uint32_t kVidoTypeData = 0;
 constexpr uint32_t kVidoTypeInfo = 1;
 constexpr uint32_t kVidoPacketBufSize = 270336;
-constexpr uint32_t kVidoSendBufSize = 4096;  // each of the two send buffers
-constexpr uint32_t kVidoSubHeadSize = 32;    // session, type, 24 zero bytes
+constexpr uint32_t kVidoSendBufSize = 4096;          // each of the two send buffers
+constexpr uint32_t kVidoSubHeadSize = kSubHeadSize;  // session, type, 24 zero bytes
 constexpr uint32_t kVidoInfoSize = 256;
 constexpr uint32_t kVidoInitialCredit = 0x40000;
 constexpr uint32_t kVidoCreditReserve = 0x80000;  // room kept back from the credit
 constexpr int kVidoInfoChannels = 16;
+
+// The VIDO sub-head is the plain one of net/packet_head.h: the session
+// number at packet offset 32, the VIDO type (0 data, 1 info) at 36.
+using VIDO_SUB_HEAD_STRUCT_H = LAN_TYPE_SUB_HEAD_STRUCT_H;
+
+// Offsets of the info report's fields; the words between them are zero.
+constexpr uint32_t kVidoInfoLastSeqAt = 0x00;   // 16 words
+constexpr uint32_t kVidoInfoDecodeMsAt = 0x40;  // 16 words
+constexpr uint32_t kVidoInfoCreditAt = 0x80;
+constexpr uint32_t kVidoInfoAckTagAt = 0x88;
+constexpr uint32_t kVidoInfoLastSeq16At = 0x90;
+constexpr uint32_t kVidoInfoDecodeMs16At = 0x94;
+constexpr uint32_t kVidoInfoBufferSizeAt = 0x98;
 
 // The info report, kept live by the player and sent as the info body.
 struct VIDO_INFO_STRUCT_H {
@@ -35,7 +49,8 @@ struct VIDO_INFO_STRUCT_H {
     uint32_t decode_ms_16 = 0;                   // 0x94
     uint32_t buffer_size = 0;                    // 0x98 size of the video stream buffer
 };
-void Write_VIDO_Info(const VIDO_INFO_STRUCT_H& info, uint8_t* bytes);  // all 256 bytes
+// Writes all 256 bytes.
+void Write_VIDO_Info(const VIDO_INFO_STRUCT_H& info, std::span<uint8_t, kVidoInfoSize> bytes);
 
 // Handed to a type handler, built for one call.
 struct VIDO_ENTRY_STRUCT_H {

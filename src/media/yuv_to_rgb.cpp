@@ -36,13 +36,13 @@ __attribute__((target("ssse3"))) void Row_SSSE3(const uint8_t* y_row, const uint
                                                 uint8_t* out) {
     Lead_In_To_Pair(y_row, u_row, v_row, x, end, out);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i k292 = _mm_set1_epi16(292);
-    const __m128i k516 = _mm_set1_epi16(516);
-    const __m128i k149 = _mm_set1_epi16(149);
-    const __m128i k101 = _mm_set1_epi16(101);
-    const __m128i k146 = _mm_set1_epi16(146);
-    const __m128i k258 = _mm_set1_epi16(258);
-    const __m128i k125 = _mm_set1_epi16(125);
+    const __m128i k292 = _mm_set1_epi16(kYuvRvFactor);
+    const __m128i k516 = _mm_set1_epi16(kYuvBuFactor);
+    const __m128i k149 = _mm_set1_epi16(kYuvGvFactor);
+    const __m128i k101 = _mm_set1_epi16(kYuvGuFactor);
+    const __m128i k146 = _mm_set1_epi16(kYuvROffset);
+    const __m128i k258 = _mm_set1_epi16(kYuvBOffset);
+    const __m128i k125 = _mm_set1_epi16(kYuvGOffset);
     // Byte j of the 48 output bytes is component j % 3 of pixel j / 3.
     const __m128i r0 = _mm_setr_epi8(0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5);
     const __m128i g0 = _mm_setr_epi8(-1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1);
@@ -91,6 +91,18 @@ __attribute__((target("ssse3"))) void Row_SSSE3(const uint8_t* y_row, const uint
     Row_Reference(y_row, u_row, v_row, x, end, out);
 }
 
+// The formula's factors and offsets in every 16-bit lane.
+struct Avx2_Factors {
+    __m256i k292, k516, k149, k101, k146, k258, k125;
+};
+
+__attribute__((target("avx2"))) inline Avx2_Factors Load_Avx2_Factors() {
+    return {_mm256_set1_epi16(kYuvRvFactor), _mm256_set1_epi16(kYuvBuFactor),
+            _mm256_set1_epi16(kYuvGvFactor), _mm256_set1_epi16(kYuvGuFactor),
+            _mm256_set1_epi16(kYuvROffset),  _mm256_set1_epi16(kYuvBOffset),
+            _mm256_set1_epi16(kYuvGOffset)};
+}
+
 // The same 32 pixels at a time: each 128-bit lane does what one SSSE3 step
 // does (lane 0 pixels 0-15, lane 1 pixels 16-31); the lanes' 48-byte results
 // are then put in order. The rest of the row goes to the SSSE3 step.
@@ -99,13 +111,7 @@ __attribute__((target("avx2"))) void Row_AVX2(const uint8_t* y_row, const uint8_
                                               uint8_t* out) {
     Lead_In_To_Pair(y_row, u_row, v_row, x, end, out);
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i k292 = _mm256_set1_epi16(292);
-    const __m256i k516 = _mm256_set1_epi16(516);
-    const __m256i k149 = _mm256_set1_epi16(149);
-    const __m256i k101 = _mm256_set1_epi16(101);
-    const __m256i k146 = _mm256_set1_epi16(146);
-    const __m256i k258 = _mm256_set1_epi16(258);
-    const __m256i k125 = _mm256_set1_epi16(125);
+    const Avx2_Factors k = Load_Avx2_Factors();
     const __m256i r0 = _mm256_broadcastsi128_si256(
         _mm_setr_epi8(0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5));
     const __m256i g0 = _mm256_broadcastsi128_si256(
@@ -131,13 +137,13 @@ __attribute__((target("avx2"))) void Row_AVX2(const uint8_t* y_row, const uint8_
         const __m256i v = _mm256_cvtepu8_epi16(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(v_row + (x >> 1))));
         const __m256i rv =
-            _mm256_sub_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(v, 8), k292), k146);
+            _mm256_sub_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(v, 8), k.k292), k.k146);
         const __m256i bu =
-            _mm256_sub_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(u, 8), k516), k258);
+            _mm256_sub_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(u, 8), k.k516), k.k258);
         const __m256i guv = _mm256_sub_epi16(
-            k125,
+            k.k125,
             _mm256_srli_epi16(
-                _mm256_add_epi16(_mm256_mullo_epi16(v, k149), _mm256_mullo_epi16(u, k101)), 8));
+                _mm256_add_epi16(_mm256_mullo_epi16(v, k.k149), _mm256_mullo_epi16(u, k.k101)), 8));
         const __m256i y_lo = _mm256_unpacklo_epi8(yv, zero);
         const __m256i y_hi = _mm256_unpackhi_epi8(yv, zero);
         const __m256i r =
@@ -274,13 +280,7 @@ __attribute__((target("avx2"))) void Row_Pair_AVX2(const uint8_t* y_top, const u
         out_bottom += 3;
     }
     const Interleave_Tables t = Load_Interleave_Tables();
-    const __m256i k292 = _mm256_set1_epi16(292);
-    const __m256i k516 = _mm256_set1_epi16(516);
-    const __m256i k149 = _mm256_set1_epi16(149);
-    const __m256i k101 = _mm256_set1_epi16(101);
-    const __m256i k146 = _mm256_set1_epi16(146);
-    const __m256i k258 = _mm256_set1_epi16(258);
-    const __m256i k125 = _mm256_set1_epi16(125);
+    const Avx2_Factors k = Load_Avx2_Factors();
     for (; x + 64 <= end; x += 64, out_top += 192, out_bottom += 192) {
         const uint8_t* u = u_row + (x >> 1);
         const uint8_t* v = v_row + (x >> 1);
@@ -293,16 +293,17 @@ __attribute__((target("avx2"))) void Row_Pair_AVX2(const uint8_t* y_top, const u
                 _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * h)));
             // (292 V) >> 8 and (516 U) >> 8 exactly, as high halves of V << 8 and
             // U << 8 times the factor; 149 V + 101 U stays below 65,536.
-            const __m256i rv = _mm256_mulhi_epu16(_mm256_slli_epi16(vw, 8), k292);
-            const __m256i bu = _mm256_mulhi_epu16(_mm256_slli_epi16(uw, 8), k516);
+            const __m256i rv = _mm256_mulhi_epu16(_mm256_slli_epi16(vw, 8), k.k292);
+            const __m256i bu = _mm256_mulhi_epu16(_mm256_slli_epi16(uw, 8), k.k516);
             const __m256i guv = _mm256_srli_epi16(
-                _mm256_add_epi16(_mm256_mullo_epi16(vw, k149), _mm256_mullo_epi16(uw, k101)), 8);
-            half[h][0] = _mm256_sub_epi16(rv, k146);
-            half[h][1] = _mm256_sub_epi16(k146, rv);
-            half[h][2] = _mm256_sub_epi16(k125, guv);
-            half[h][3] = _mm256_sub_epi16(guv, k125);
-            half[h][4] = _mm256_sub_epi16(bu, k258);
-            half[h][5] = _mm256_sub_epi16(k258, bu);
+                _mm256_add_epi16(_mm256_mullo_epi16(vw, k.k149), _mm256_mullo_epi16(uw, k.k101)),
+                8);
+            half[h][0] = _mm256_sub_epi16(rv, k.k146);
+            half[h][1] = _mm256_sub_epi16(k.k146, rv);
+            half[h][2] = _mm256_sub_epi16(k.k125, guv);
+            half[h][3] = _mm256_sub_epi16(guv, k.k125);
+            half[h][4] = _mm256_sub_epi16(bu, k.k258);
+            half[h][5] = _mm256_sub_epi16(k.k258, bu);
         }
         for (int i = 0; i < 6; ++i) parts[i] = Pack_Pairs(half[0][i], half[1][i]);
         // Doubling each pair byte: unpacklo gives pixels 0-31, unpackhi 32-63.

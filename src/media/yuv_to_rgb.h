@@ -1,12 +1,11 @@
 // Colour conversion of YUV 4:2:0 pictures into 24-bit RGB (R, G, B bytes),
-// with the client's integer formula. Each pixel uses the U and V bytes of the
-// 2 x 2 block it belongs to; every result is clamped to 0..255:
-//   R = Y + ((292 V) >> 8) - 146
-//   G = Y - ((149 V + 101 U) >> 8) + 125
-//   B = Y + ((516 U) >> 8) - 258
+// with the client's integer formula (core/yuv_terms.h). Each pixel uses the U
+// and V bytes of the 2 x 2 block it belongs to.
 #pragma once
 
 #include <cstdint>
+
+#include "core/yuv_terms.h"
 
 namespace vistrel {
 
@@ -18,15 +17,12 @@ struct YUV420_Planes {
     int32_t uv_stride = 0;
 };
 
-inline uint8_t Clamp_Byte(int32_t value) {
-    return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
-}
-
 // One pixel by the formula, the definition every faster path must match.
 inline void YUV_To_RGB_Pixel(int32_t y, int32_t u, int32_t v, uint8_t* rgb) {
-    rgb[0] = Clamp_Byte(y + ((292 * v) >> 8) - 146);
-    rgb[1] = Clamp_Byte(y - ((149 * v + 101 * u) >> 8) + 125);
-    rgb[2] = Clamp_Byte(y + ((516 * u) >> 8) - 258);
+    const YUV_Chroma_Terms t = YUV_Terms(u, v);
+    rgb[0] = Clamp_Byte(y + t.rv);
+    rgb[1] = Clamp_Byte(y + t.guv);
+    rgb[2] = Clamp_Byte(y + t.bu);
 }
 
 // Converts the `columns` x `rows` block whose top-left picture pixel is

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "core/bytes.h"
+#include "net/packet_head.h"
 
 namespace vistrel {
 
@@ -29,14 +30,11 @@ struct ILAN_RCV_CACHE_STRUCT_H;
 
 constexpr int kConnectionRecords = 1;
 
-constexpr uint32_t kPacketHeadSize = 64;
-constexpr uint32_t kPacketMagic = make_tag("QNLP");
 constexpr uint32_t kSendCacheSize = 16384;
 constexpr uint32_t kSendBufSize = 16384;  // outgoing packet and payload staging area
 constexpr uint32_t kLengthQueueEntries = 4096;
 constexpr uint32_t kMaxPayload = 1280;  // queued bytes carried by one packet at most
 constexpr uint32_t kRcvBufSize = 294912;
-constexpr uint32_t kUserKeySize = 32;  // user-key field, NUL included
 constexpr uint32_t kSocketRcvBufBytes = 16384;
 constexpr uint32_t kSocketSndBufBytes = 294912;
 constexpr int kConnectWaitSeconds = 20;

@@ -138,13 +138,14 @@ void Check_Rcv_Buf(Net_State& e, ILAN_PIVOT_STRUCT_H& record, uint32_t sub) {
 
 void ILAN_Packet_Decode(Net_State& e, const uint8_t* packet, uint32_t length) {
     if (packet == nullptr || length < kPacketHeadSize) return;
-    uint32_t total = get_u32le(packet);
+    const ILAN_PACKET_HEAD_STRUCT_H head = Read_Packet_Head(fixed_bytes<kPacketHeadSize>(packet));
+    const uint32_t total = head.total_length;
     if (total < kPacketHeadSize || total > length) return;
-    if (get_u32le(packet + 4) != kPacketMagic) return;
-    uint32_t index = get_u32le(packet + 52);
+    if (head.magic != kPacketMagic) return;
+    const uint32_t index = head.connection_index;
     if (index >= static_cast<uint32_t>(kConnectionRecords)) return;
-    uint32_t kind = get_u32le(packet + 8);
-    uint32_t session = get_u32le(packet + 12);
+    const uint32_t kind = head.kind;
+    const uint32_t session = head.session_number;
 
     switch (kind) {
         case kKindLoginAnswer:

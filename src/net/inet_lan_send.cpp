@@ -89,14 +89,15 @@ uint32_t Take_Payload(Net_State& e, ILAN_PIVOT_STRUCT_H& record, uint32_t& kind,
 
 void Put_Packet_Head(uint8_t* out, uint32_t length, uint32_t kind, uint32_t session,
                      const char (&key)[kUserKeySize], uint32_t index, uint32_t sub) {
-    std::memset(out, 0, kPacketHeadSize);
-    put_u32le(out, kPacketHeadSize + length);
-    put_u32le(out + 4, kPacketMagic);
-    put_u32le(out + 8, kind);
-    put_u32le(out + 12, session);
-    std::memcpy(out + 16, key, kUserKeySize);
-    put_u32le(out + 52, index);
-    put_u32le(out + 56, sub);
+    ILAN_PACKET_HEAD_STRUCT_H head;
+    head.total_length = kPacketHeadSize + length;
+    head.magic = kPacketMagic;
+    head.kind = kind;
+    head.session_number = session;
+    std::memcpy(head.user_key, key, kUserKeySize);
+    head.connection_index = index;
+    head.sub_index = sub;
+    Write_Packet_Head(head, fixed_bytes<kPacketHeadSize>(out));
 }
 
 }  // namespace

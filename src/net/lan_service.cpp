@@ -41,32 +41,34 @@ int32_t Check_Cache_Snd_Buf(Net_State& e, uint32_t tag, LAN_ENTRY_STRUCT_H* requ
 
 void Check_Cache_Rcv_Buf(Net_State& e, uint32_t user, const uint8_t* data, uint32_t length) {
     if (data == nullptr || Search_ILAN_User(e, user) < 0) return;
-    uint32_t offset = 0;
+    ByteReader payload(data, length);
     for (int handled = 0; handled < kMaxRecordsPerPayload; ++handled) {
-        if (offset >= length || length - offset < kServiceHeadSize) return;
-        const uint8_t* record = data + offset;
-        uint32_t total = get_u32le(record);
-        if (total < kServiceHeadSize || total > length - offset) return;
-        LAN_PIVOT_STRUCT_H* slot = Find_Lan_Pivot(e, get_u32le(record + 4));
-        uint32_t body_length = total - kServiceHeadSize;
+        // A record needs its whole head, and its length must cover the head
+        // and stay inside the payload; the walk ends at the first that fails.
+        const auto head_bytes = payload.record<kServiceHeadSize>();
+        if (!head_bytes) return;
+        const LAN_SERVICE_HEAD_STRUCT_H head = Read_Service_Head(*head_bytes);
+        if (head.total_length < kServiceHeadSize) return;
+        const uint32_t body_length = head.total_length - kServiceHeadSize;
+        const uint8_t* body = payload.take(body_length);
+        if (body == nullptr) return;
+        LAN_PIVOT_STRUCT_H* slot = Find_Lan_Pivot(e, head.tag);
         // A body that does not fit its slot's buffer is skipped like a bad check sum.
-        if (slot != nullptr && slot->buffer != nullptr && body_length <= slot->capacity) {
-            const uint8_t* body = record + kServiceHeadSize;
-            if (Record_Check_Sum(body, body_length) == get_u32le(record + 8)) {
-                std::memcpy(slot->buffer, body, body_length);
-                slot->received = body_length;
-                if (slot->read != nullptr) slot->read(e);
-            }
+        if (slot != nullptr && slot->buffer != nullptr && body_length <= slot->capacity &&
+            Record_Check_Sum(body, body_length) == head.check_sum) {
+            std::memcpy(slot->buffer, body, body_length);
+            slot->received = body_length;
+            if (slot->read != nullptr) slot->read(e);
         }
-        offset += total;
     }
 }
 
 void Make_Service_Head(uint8_t* record, uint32_t tag, uint32_t body_length) {
-    std::memset(record, 0, kServiceHeadSize);
-    put_u32le(record, kServiceHeadSize + body_length);
-    put_u32le(record + 4, tag);
-    put_u32le(record + 8, Record_Check_Sum(record + kServiceHeadSize, body_length));
+    LAN_SERVICE_HEAD_STRUCT_H head;
+    head.total_length = kServiceHeadSize + body_length;
+    head.tag = tag;
+    head.check_sum = Record_Check_Sum(record + kServiceHeadSize, body_length);
+    Write_Service_Head(head, fixed_bytes<kServiceHeadSize>(record));
 }
 
 uint32_t get_Loop_Buf_Len(uint32_t write, uint32_t read, uint32_t size) {

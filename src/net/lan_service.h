@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/packet_head.h"
+
 namespace vistrel {
 
 struct Net_State;
@@ -56,7 +58,6 @@ struct LAN_PIVOT_STRUCT_H {
 };
 
 constexpr int kLanPivots = 32;
-constexpr uint32_t kServiceHeadSize = 32;  // length, tag, check sum, 20 reserved
 constexpr int kMaxRecordsPerPayload = 1000;
 
 struct Lan_Registry {

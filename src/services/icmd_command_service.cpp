@@ -11,8 +11,6 @@ namespace vistrel {
 
 namespace {
 
-constexpr uint32_t kSubHeadSize = 32;
-
 ICMD_PIVOT_STRUCT_H* State_Of(ILAN_PIVOT_STRUCT_H& connection) {
     return connection.icmd_pivot;
 }
@@ -23,12 +21,17 @@ void Clear_Video_Cache(Services_State& e, ICMD_PIVOT_STRUCT_H& state) {
     if (state.connection != nullptr) Services_Video_Cache_Clear(e, *state.connection);
 }
 
-void Put_Words(uint8_t* out, const uint32_t (&words)[16]) {
-    for (int i = 0; i < 16; ++i) put_u32le(out + 4 * i, words[i]);
+// The ten reserved words of a mode block, carried through unchanged.
+void Put_Reserved(std::span<uint8_t, kIcmdBlockSize> out, const uint32_t (&words)[10]) {
+    for (uint32_t i = 0; i < kIcmdReservedWords; ++i) {
+        put_u32le(out.data() + kIcmdReservedAt + 4 * i, words[i]);
+    }
 }
 
-void Get_Words(const uint8_t* in, uint32_t (&words)[16]) {
-    for (int i = 0; i < 16; ++i) words[i] = get_u32le(in + 4 * i);
+void Get_Reserved(std::span<const uint8_t, kIcmdBlockSize> in, uint32_t (&words)[10]) {
+    for (uint32_t i = 0; i < kIcmdReservedWords; ++i) {
+        words[i] = get_u32le(in.data() + kIcmdReservedAt + 4 * i);
+    }
 }
 
 // After a received block is stored: a Write also takes the sender's use
@@ -81,105 +84,107 @@ void Raise_Setup_Write_Flag(Services_State& e, uint32_t type) {
 
 }  // namespace
 
-void Put_Live_Block(uint8_t* out, const ICMD_LIVE_BLOCK_STRUCT_H& b) {
-    uint32_t w[16] = {b.split_mode, b.split_first, b.channel, b.channel_mask, b.width, b.height};
-    for (int i = 0; i < 10; ++i) w[6 + i] = b.reserved[i];
-    Put_Words(out, w);
+void Put_Live_Block(std::span<uint8_t, kIcmdBlockSize> out, const ICMD_LIVE_BLOCK_STRUCT_H& b) {
+    put_u32le<kIcmdSplitModeAt>(out, b.split_mode);
+    put_u32le<kIcmdSplitFirstAt>(out, b.split_first);
+    put_u32le<kIcmdChannelAt>(out, b.channel);
+    put_u32le<kIcmdChannelMaskAt>(out, b.channel_mask);
+    put_u32le<kIcmdWidthAt>(out, b.width);
+    put_u32le<kIcmdHeightAt>(out, b.height);
+    Put_Reserved(out, b.reserved);
 }
 
-void Put_Playback_Block(uint8_t* out, const ICMD_PLAYBACK_BLOCK_STRUCT_H& b) {
-    uint32_t w[16] = {b.reserved0[0],
-                      b.reserved0[1],
-                      b.channel,
-                      static_cast<uint32_t>(b.play_status),
-                      static_cast<uint32_t>(b.direction),
-                      b.play_time};
-    for (int i = 0; i < 10; ++i) w[6 + i] = b.reserved[i];
-    Put_Words(out, w);
+void Put_Playback_Block(std::span<uint8_t, kIcmdBlockSize> out,
+                        const ICMD_PLAYBACK_BLOCK_STRUCT_H& b) {
+    put_u32le<kIcmdReserved0At>(out, b.reserved0[0]);
+    put_u32le<kIcmdReserved1At>(out, b.reserved0[1]);
+    put_u32le<kIcmdChannelAt>(out, b.channel);
+    put_u32le<kIcmdPlayStatusAt>(out, static_cast<uint32_t>(b.play_status));
+    put_u32le<kIcmdDirectionAt>(out, static_cast<uint32_t>(b.direction));
+    put_u32le<kIcmdPlayTimeAt>(out, b.play_time);
+    Put_Reserved(out, b.reserved);
 }
 
-void Put_Backup_Block(uint8_t* out, const ICMD_BACKUP_BLOCK_STRUCT_H& b) {
-    uint32_t w[16] = {b.reserved0[0],  b.reserved0[1], b.channel,
-                      b.backup_status, b.start_time,   b.end_time};
-    for (int i = 0; i < 10; ++i) w[6 + i] = b.reserved[i];
-    Put_Words(out, w);
+void Put_Backup_Block(std::span<uint8_t, kIcmdBlockSize> out, const ICMD_BACKUP_BLOCK_STRUCT_H& b) {
+    put_u32le<kIcmdReserved0At>(out, b.reserved0[0]);
+    put_u32le<kIcmdReserved1At>(out, b.reserved0[1]);
+    put_u32le<kIcmdChannelAt>(out, b.channel);
+    put_u32le<kIcmdBackupStatusAt>(out, b.backup_status);
+    put_u32le<kIcmdStartTimeAt>(out, b.start_time);
+    put_u32le<kIcmdEndTimeAt>(out, b.end_time);
+    Put_Reserved(out, b.reserved);
 }
 
-ICMD_LIVE_BLOCK_STRUCT_H Get_Live_Block(const uint8_t* in) {
-    uint32_t w[16];
-    Get_Words(in, w);
+ICMD_LIVE_BLOCK_STRUCT_H Get_Live_Block(std::span<const uint8_t, kIcmdBlockSize> in) {
     ICMD_LIVE_BLOCK_STRUCT_H b;
-    b.split_mode = w[0];
-    b.split_first = w[1];
-    b.channel = w[2];
-    b.channel_mask = w[3];
-    b.width = w[4];
-    b.height = w[5];
-    for (int i = 0; i < 10; ++i) b.reserved[i] = w[6 + i];
+    b.split_mode = get_u32le<kIcmdSplitModeAt>(in);
+    b.split_first = get_u32le<kIcmdSplitFirstAt>(in);
+    b.channel = get_u32le<kIcmdChannelAt>(in);
+    b.channel_mask = get_u32le<kIcmdChannelMaskAt>(in);
+    b.width = get_u32le<kIcmdWidthAt>(in);
+    b.height = get_u32le<kIcmdHeightAt>(in);
+    Get_Reserved(in, b.reserved);
     return b;
 }
 
-ICMD_PLAYBACK_BLOCK_STRUCT_H Get_Playback_Block(const uint8_t* in) {
-    uint32_t w[16];
-    Get_Words(in, w);
+ICMD_PLAYBACK_BLOCK_STRUCT_H Get_Playback_Block(std::span<const uint8_t, kIcmdBlockSize> in) {
     ICMD_PLAYBACK_BLOCK_STRUCT_H b;
-    b.reserved0[0] = w[0];
-    b.reserved0[1] = w[1];
-    b.channel = w[2];
-    b.play_status = static_cast<int32_t>(w[3]);
-    b.direction = static_cast<int32_t>(w[4]);
-    b.play_time = w[5];
-    for (int i = 0; i < 10; ++i) b.reserved[i] = w[6 + i];
+    b.reserved0[0] = get_u32le<kIcmdReserved0At>(in);
+    b.reserved0[1] = get_u32le<kIcmdReserved1At>(in);
+    b.channel = get_u32le<kIcmdChannelAt>(in);
+    b.play_status = static_cast<int32_t>(get_u32le<kIcmdPlayStatusAt>(in));
+    b.direction = static_cast<int32_t>(get_u32le<kIcmdDirectionAt>(in));
+    b.play_time = get_u32le<kIcmdPlayTimeAt>(in);
+    Get_Reserved(in, b.reserved);
     return b;
 }
 
-ICMD_BACKUP_BLOCK_STRUCT_H Get_Backup_Block(const uint8_t* in) {
-    uint32_t w[16];
-    Get_Words(in, w);
+ICMD_BACKUP_BLOCK_STRUCT_H Get_Backup_Block(std::span<const uint8_t, kIcmdBlockSize> in) {
     ICMD_BACKUP_BLOCK_STRUCT_H b;
-    b.reserved0[0] = w[0];
-    b.reserved0[1] = w[1];
-    b.channel = w[2];
-    b.backup_status = w[3];
-    b.start_time = w[4];
-    b.end_time = w[5];
-    for (int i = 0; i < 10; ++i) b.reserved[i] = w[6 + i];
+    b.reserved0[0] = get_u32le<kIcmdReserved0At>(in);
+    b.reserved0[1] = get_u32le<kIcmdReserved1At>(in);
+    b.channel = get_u32le<kIcmdChannelAt>(in);
+    b.backup_status = get_u32le<kIcmdBackupStatusAt>(in);
+    b.start_time = get_u32le<kIcmdStartTimeAt>(in);
+    b.end_time = get_u32le<kIcmdEndTimeAt>(in);
+    Get_Reserved(in, b.reserved);
     return b;
 }
 
 uint32_t make_ICMD_Mode_Live(Services_State& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state,
                              uint32_t) {
     Clear_Video_Cache(e, state);
-    Put_Live_Block(body, state.live_block);
+    Put_Live_Block(fixed_bytes<kIcmdBlockSize>(body), state.live_block);
     return kIcmdBlockSize;
 }
 
 uint32_t make_ICMD_Mode_Playback(Services_State& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state,
                                  uint32_t) {
     Clear_Video_Cache(e, state);
-    Put_Playback_Block(body, state.playback_block);
+    Put_Playback_Block(fixed_bytes<kIcmdBlockSize>(body), state.playback_block);
     return kIcmdBlockSize;
 }
 
 uint32_t make_ICMD_Mode_Backup(Services_State& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state,
                                uint32_t) {
     Clear_Video_Cache(e, state);
-    Put_Backup_Block(body, state.backup_block);
+    Put_Backup_Block(fixed_bytes<kIcmdBlockSize>(body), state.backup_block);
     return kIcmdBlockSize;
 }
 
 uint32_t make_ICMD_Mode_Setup(Services_State& e, uint8_t* body, ICMD_PIVOT_STRUCT_H& state,
                               uint32_t type) {
     Clear_Video_Cache(e, state);
-    std::memset(body, 0, kIcmdSetupHeadSize);
     const ICMD_TYPE_ENTRY_STRUCT_H* row = Find_Setup_Type(e, type);
     uint32_t length = row == nullptr ? 0 : row->length;
-    put_u32le(body, type);
-    put_u32le(body + 4, kIcmdSetupHeadSize + length);
+    ICMD_SETUP_HEAD_STRUCT_H head;
+    head.type = type;
+    head.body_length = kIcmdSetupHeadSize + length;
     if (length != 0) {
         std::memcpy(body + kIcmdSetupHeadSize, row->record, length);
-        put_u32le(body + 8, Check_Sum_Process(row->record, length));
+        head.check_sum = Check_Sum_Process(row->record, length);
     }
+    Write_ICMD_Setup_Head(head, fixed_bytes<kIcmdSetupHeadSize>(body));
     return kIcmdSetupHeadSize + length;
 }
 
@@ -187,7 +192,7 @@ uint32_t write_ICMD_Mode_Live(Services_State& e, const uint8_t* body, uint32_t l
                               ICMD_PIVOT_STRUCT_H& state, uint32_t access,
                               uint32_t sender_use_mode) {
     if (length < kIcmdBlockSize) return 0;
-    state.live_block = Get_Live_Block(body);
+    state.live_block = Get_Live_Block(fixed_bytes<kIcmdBlockSize>(body));
     Store_Block_Use_Mode(state, access, sender_use_mode);
     // The panel follows a view change made elsewhere, unless the recorder
     // is served through the secondary command channel.
@@ -203,7 +208,7 @@ uint32_t write_ICMD_Mode_Playback(Services_State&, const uint8_t* body, uint32_t
                                   ICMD_PIVOT_STRUCT_H& state, uint32_t access,
                                   uint32_t sender_use_mode) {
     if (length < kIcmdBlockSize) return 0;
-    state.playback_block = Get_Playback_Block(body);
+    state.playback_block = Get_Playback_Block(fixed_bytes<kIcmdBlockSize>(body));
     Store_Block_Use_Mode(state, access, sender_use_mode);
     return 0;
 }
@@ -212,7 +217,7 @@ uint32_t write_ICMD_Mode_Backup(Services_State&, const uint8_t* body, uint32_t l
                                 ICMD_PIVOT_STRUCT_H& state, uint32_t access,
                                 uint32_t sender_use_mode) {
     if (length < kIcmdBlockSize) return 0;
-    state.backup_block = Get_Backup_Block(body);
+    state.backup_block = Get_Backup_Block(fixed_bytes<kIcmdBlockSize>(body));
     Store_Block_Use_Mode(state, access, sender_use_mode);
     return 0;
 }
@@ -221,9 +226,11 @@ uint32_t write_ICMD_Mode_Setup(Services_State& e, const uint8_t* body, uint32_t 
                                ICMD_PIVOT_STRUCT_H& state, uint32_t access,
                                uint32_t sender_use_mode) {
     if (length < kIcmdSetupHeadSize) return 0;
-    uint32_t type = get_u32le(body);
-    uint32_t body_length = get_u32le(body + 4);
-    uint32_t check_sum = get_u32le(body + 8);
+    const ICMD_SETUP_HEAD_STRUCT_H head =
+        Read_ICMD_Setup_Head(fixed_bytes<kIcmdSetupHeadSize>(body));
+    const uint32_t type = head.type;
+    const uint32_t body_length = head.body_length;
+    const uint32_t check_sum = head.check_sum;
     const ICMD_TYPE_ENTRY_STRUCT_H* row = Find_Setup_Type(e, type);
     uint32_t record_length = row == nullptr ? 0 : row->length;
     const uint8_t* record = body + kIcmdSetupHeadSize;
@@ -302,12 +309,8 @@ int32_t ICMD_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {
     ICMD_PIVOT_STRUCT_H& state = *State_Of(*connection);
     uint32_t access = entry->type;
     uint32_t mode = entry->p1;
-    std::memset(buf + kServiceHeadSize, 0, kSubHeadSize);
-    put_u32le(buf + 32, entry->user);
-    put_u32le(buf + 36, access);
-    put_u32le(buf + 40, mode);
-    put_u32le(buf + 44, state.use_mode);
-    put_u32le(buf + 48, ++state.send_sequence);
+    Write_ICMD_Sub_Head({entry->user, access, mode, state.use_mode, ++state.send_sequence},
+                        Open_Service_Packet(buf, entry->user));
     uint32_t body_length = 0;
     for (const ICMD_MODE_ENTRY_STRUCT_H& row : e.icmd.icmd_mode_entry) {
         if (row.active != 1 || row.mode != mode || (row.make_mask & access) == 0) continue;
@@ -323,12 +326,13 @@ void ICMD_Packet_Read(Services_State& e) {
     uint32_t received = 0;
     const uint8_t* buf = Received_Body(e, kIcmdTag, kSubHeadSize, received);
     if (buf == nullptr) return;
+    const ICMD_SUB_HEAD_STRUCT_H head = Read_ICMD_Sub_Head(Sub_Head_Of(buf));
     ICMD_ENTRY_STRUCT_H entry;
-    entry.user = get_u32le(buf);
-    entry.access = get_u32le(buf + 4);
-    entry.mode = get_u32le(buf + 8);
-    entry.sender_use_mode = get_u32le(buf + 12);
-    uint32_t sequence = get_u32le(buf + 16);
+    entry.user = head.session;
+    entry.access = head.access;
+    entry.mode = head.mode;
+    entry.sender_use_mode = head.use_mode;
+    const uint32_t sequence = head.sequence;
     entry.body = buf + kSubHeadSize;
     entry.body_length = received - kSubHeadSize;
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, entry.user);
@@ -346,7 +350,9 @@ void ICMD_RW_Read_Event(Services_State& e, const ICMD_ENTRY_STRUCT_H& entry) {
     // packet with an unknown mode code.
     if (Find_Mode_Row(e, entry.mode) == nullptr) return;
     uint32_t arg = 0;
-    if (entry.mode == kModeSetup && entry.body_length >= 4) arg = get_u32le(entry.body);
+    if (entry.mode == kModeSetup && entry.body_length >= kIcmdSetupTypeAt + 4) {
+        arg = get_u32le(entry.body + kIcmdSetupTypeAt);  // the setup type asked for
+    }
     ICMD_Command(e, entry.user, kIcmdBack, entry.mode, arg);
 }
 

@@ -11,6 +11,7 @@
 #include "core/bytes.h"
 #include "net/inet_lan.h"
 #include "net/lan_service.h"
+#include "services/icmd_layout.h"
 
 namespace vistrel {
 
@@ -19,9 +20,7 @@ struct INET_PIVOT_STRUCT_H;
 
 constexpr uint32_t kIcmdTag = make_tag("ICMD");
 constexpr uint32_t kIcmdPacketBufSize = 2048;
-constexpr uint32_t kIcmdHeadSize = 64;   // service head and sub-head
-constexpr uint32_t kIcmdBlockSize = 64;  // a mode block on the wire
-constexpr uint32_t kIcmdSetupHeadSize = 72;
+constexpr uint32_t kIcmdHeadSize = kServicePacketHeadSize;  // service head and sub-head
 
 // Access codes.
 constexpr uint32_t kIcmdRead = 1;
@@ -202,11 +201,13 @@ uint32_t write_ICMD_Mode_Player(Services_State& e, const uint8_t* body, uint32_t
                                 uint32_t sender_use_mode);
 
 // Mode blocks to and from their 64 wire bytes (reserved words carried).
-void Put_Live_Block(uint8_t* out, const ICMD_LIVE_BLOCK_STRUCT_H& block);
-void Put_Playback_Block(uint8_t* out, const ICMD_PLAYBACK_BLOCK_STRUCT_H& block);
-void Put_Backup_Block(uint8_t* out, const ICMD_BACKUP_BLOCK_STRUCT_H& block);
-ICMD_LIVE_BLOCK_STRUCT_H Get_Live_Block(const uint8_t* in);
-ICMD_PLAYBACK_BLOCK_STRUCT_H Get_Playback_Block(const uint8_t* in);
-ICMD_BACKUP_BLOCK_STRUCT_H Get_Backup_Block(const uint8_t* in);
+void Put_Live_Block(std::span<uint8_t, kIcmdBlockSize> out, const ICMD_LIVE_BLOCK_STRUCT_H& block);
+void Put_Playback_Block(std::span<uint8_t, kIcmdBlockSize> out,
+                        const ICMD_PLAYBACK_BLOCK_STRUCT_H& block);
+void Put_Backup_Block(std::span<uint8_t, kIcmdBlockSize> out,
+                      const ICMD_BACKUP_BLOCK_STRUCT_H& block);
+ICMD_LIVE_BLOCK_STRUCT_H Get_Live_Block(std::span<const uint8_t, kIcmdBlockSize> in);
+ICMD_PLAYBACK_BLOCK_STRUCT_H Get_Playback_Block(std::span<const uint8_t, kIcmdBlockSize> in);
+ICMD_BACKUP_BLOCK_STRUCT_H Get_Backup_Block(std::span<const uint8_t, kIcmdBlockSize> in);
 
 }  // namespace vistrel

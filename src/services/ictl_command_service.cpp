@@ -9,14 +9,21 @@ namespace vistrel {
 
 namespace {
 
-constexpr uint32_t kSubHeadSize = 32;
-constexpr uint32_t kIctlHeadSize = kServiceHeadSize + kSubHeadSize;
+constexpr uint32_t kIctlHeadSize = kServicePacketHeadSize;
 
 // Copies at most 127 characters of `name` into a 128-byte field.
 void Copy_Name(char* field, const char* name) {
     std::memset(field, 0, kCtrlNameSize);
     size_t length = strnlen(name, kCtrlNameMaxLength);
     std::memcpy(field, name, length);
+}
+
+// Zeroes the 256-byte head of an outgoing body and writes its length word.
+std::span<uint8_t, kIctlNameHeadSize> Open_Body_Head(uint8_t* body, uint32_t data_length) {
+    const std::span<uint8_t, kIctlNameHeadSize> head = fixed_bytes<kIctlNameHeadSize>(body);
+    std::memset(head.data(), 0, head.size());
+    put_u32le<kIctlBodyLengthAt>(head, kIctlNameHeadSize + data_length);
+    return head;
 }
 
 void Callback_None(Services_State& /*e*/, uint32_t /*session*/) {}
@@ -28,14 +35,14 @@ void Callback_INet_ACK(Services_State& e, uint32_t /*session*/) {
 void ICTL_Type_Name_Read(Services_State& e, uint32_t session, uint32_t run_flag,
                          const uint8_t* body, uint32_t length) {
     if (length < kIctlNameHeadSize) return;
-    uint32_t body_length = get_u32le(body);
+    const std::span<const uint8_t, kIctlNameHeadSize> head = fixed_bytes<kIctlNameHeadSize>(body);
+    const uint32_t body_length = get_u32le<kIctlBodyLengthAt>(head);
     // The body's own length must cover its head and stay within what arrived.
     if (body_length < kIctlNameHeadSize || body_length > length) return;
     char name[kCtrlNameSize + 1] = {};
     // A name of 128 characters or more is longer than any entry's and matches none.
-    std::memcpy(name, body + 4, kCtrlNameSize);
-    Ctrl_Name_Run(e, name, body + kIctlNameHeadSize, body_length - kIctlNameHeadSize, run_flag,
-                  session);
+    std::memcpy(name, field_bytes<kIctlNameAt, kCtrlNameSize>(head).data(), kCtrlNameSize);
+    Ctrl_Name_Run(e, name, body + kIctlDataAt, body_length - kIctlNameHeadSize, run_flag, session);
 }
 
 void ICTL_Type_Addr_Read(Services_State& /*e*/, uint32_t /*session*/, uint32_t /*run_flag*/,
@@ -45,10 +52,10 @@ uint32_t ICTL_Type_Name_Write(const LAN_ENTRY_STRUCT_H& entry, uint8_t* body, ui
     uint32_t data_length = entry.p1;
     if (data_length > room - kIctlNameHeadSize) return 0;
     if (data_length != 0 && entry.data == nullptr) return 0;
-    std::memset(body, 0, kIctlNameHeadSize);
-    put_u32le(body, kIctlNameHeadSize + data_length);
-    Copy_Name(reinterpret_cast<char*>(body + 4), entry.name);
-    if (data_length != 0) std::memcpy(body + kIctlNameHeadSize, entry.data, data_length);
+    const std::span<uint8_t, kIctlNameHeadSize> head = Open_Body_Head(body, data_length);
+    Copy_Name(reinterpret_cast<char*>(field_bytes<kIctlNameAt, kCtrlNameSize>(head).data()),
+              entry.name);
+    if (data_length != 0) std::memcpy(body + kIctlDataAt, entry.data, data_length);
     return kIctlNameHeadSize + data_length;
 }
 
@@ -56,10 +63,8 @@ uint32_t ICTL_Type_Addr_Write(const LAN_ENTRY_STRUCT_H& entry, uint8_t* body, ui
     uint32_t data_length = entry.p1;
     if (data_length > room - kIctlNameHeadSize) return 0;
     if (data_length != 0 && entry.data == nullptr) return 0;
-    std::memset(body, 0, kIctlNameHeadSize);
-    put_u32le(body, kIctlNameHeadSize + data_length);
-    put_u32le(body + 4, entry.p3);
-    if (data_length != 0) std::memcpy(body + kIctlNameHeadSize, entry.data, data_length);
+    put_u32le<kIctlAddressAt>(Open_Body_Head(body, data_length), entry.p3);
+    if (data_length != 0) std::memcpy(body + kIctlDataAt, entry.data, data_length);
     return kIctlNameHeadSize + data_length;
 }
 
@@ -156,10 +161,8 @@ int32_t ICTL_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {
     uint32_t body_length =
         row->write(*entry, buf + kIctlHeadSize, kIctlPacketBufSize - kIctlHeadSize);
     if (body_length == 0) return -1;
-    std::memset(buf + kServiceHeadSize, 0, kSubHeadSize);
-    put_u32le(buf + 32, entry->user);
-    put_u32le(buf + 40, entry->type);
-    put_u32le(buf + 44, entry->p2);
+    Write_ICTL_Sub_Head({entry->user, entry->type, entry->p2},
+                        Open_Service_Packet(buf, entry->user));
     Make_Service_Head(buf, kIctlTag, kSubHeadSize + body_length);
     add_ILAN_Packet_Snd_Buf(e, *connection, buf, kIctlHeadSize + body_length);
     return 0;
@@ -169,12 +172,10 @@ void ICTL_Packet_Read(Services_State& e) {
     uint32_t received = 0;
     const uint8_t* buf = Received_Body(e, kIctlTag, kSubHeadSize, received);
     if (buf == nullptr) return;
-    uint32_t session = get_u32le(buf);
-    uint32_t type = get_u32le(buf + 8);
-    uint32_t run_flag = get_u32le(buf + 12);
+    const ICTL_SUB_HEAD_STRUCT_H head = Read_ICTL_Sub_Head(Sub_Head_Of(buf));
     for (const ICTL_TYPE_ENTRY_STRUCT_H& row : e.ictl.ictl_type_entry) {
-        if (row.type != type || row.read == nullptr) continue;
-        row.read(e, session, run_flag, buf + kSubHeadSize, received - kSubHeadSize);
+        if (row.type != head.type || row.read == nullptr) continue;
+        row.read(e, head.session, head.run_flag, buf + kSubHeadSize, received - kSubHeadSize);
         return;
     }
 }

@@ -10,6 +10,7 @@
 #include "core/bytes.h"
 #include "net/inet_lan.h"
 #include "net/lan_service.h"
+#include "services/ictl_layout.h"
 
 namespace vistrel {
 
@@ -20,7 +21,6 @@ constexpr uint32_t kIctlPacketBufSize = 65536;
 constexpr int kCtrlNamePivots = 40;
 constexpr uint32_t kCtrlNameSize = 128;  // name field of an entry, NUL included
 constexpr uint32_t kCtrlNameMaxLength = 127;
-constexpr uint32_t kIctlNameHeadSize = 256;  // body length word and name field
 constexpr uint32_t kIctlTypeName = 0;
 constexpr uint32_t kIctlTypeAddr = 1;
 

@@ -6,30 +6,32 @@
 #include "net/standins.h"
 #include "services/icmd_command_service.h"
 #include "services/ictl_command_service.h"
+#include "services/inet_layout.h"
 #include "services/services_state.h"
 
 namespace vistrel {
 
 namespace {
 
-constexpr uint32_t kSubHeadSize = 32;
-constexpr uint32_t kInetHeadSize = kServiceHeadSize + kSubHeadSize;
+constexpr uint32_t kInetHeadSize = kServicePacketHeadSize;
 
 uint32_t Write_First_Connect(uint8_t* body) {
-    std::memset(body, 0, kInetReplySize);
-    put_u32le(body, 1);
-    put_u32le(body + 4, 1);
-    put_u16le(body + 10, 0x0811);
-    put_u16le(body + 12, 0x1234);
-    put_u16le(body + 14, 0x0001);
+    const std::span<uint8_t, kInetReplySize> b = fixed_bytes<kInetReplySize>(body);
+    std::memset(b.data(), 0, b.size());
+    put_u32le<kInetFirstKindAt>(b, 1);
+    put_u32le<kInetFirstWord1At>(b, 1);
+    put_u16le<kInetFirstCodeAAt>(b, 0x0811);
+    put_u16le<kInetFirstCodeBAt>(b, 0x1234);
+    put_u16le<kInetFirstCodeCAt>(b, 0x0001);
     return kInetReplySize;
 }
 
 uint32_t Write_Second_Connect(uint8_t* body) {
-    std::memset(body, 0, kInetReplySize);
-    put_u32le(body, 16);
-    put_u32le(body + 4, 0);
-    put_u32le(body + 8, 1);
+    const std::span<uint8_t, kInetReplySize> b = fixed_bytes<kInetReplySize>(body);
+    std::memset(b.data(), 0, b.size());
+    put_u32le<kInetChannelsAt>(b, 16);
+    put_u32le<kInetLogoAt>(b, 0);
+    put_u32le<kInetSecondWord2At>(b, 1);
     char* text = reinterpret_cast<char*>(body);
     std::snprintf(text + kInetOsTextAt, kInetTextSize, "[OS] %s", "2.9.2_138ED");
     std::snprintf(text + kInetSerialTextAt, kInetTextSize, "[SN] %s", "1234567890");
@@ -112,9 +114,7 @@ int32_t INET_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {
         if (r.type == entry->type && r.write != nullptr) row = &r;
     }
     if (row == nullptr) return -1;
-    std::memset(buf + kServiceHeadSize, 0, kSubHeadSize);
-    put_u32le(buf + 32, entry->user);
-    put_u32le(buf + 36, entry->type);
+    Write_Type_Sub_Head({entry->user, entry->type}, Open_Service_Packet(buf, entry->user));
     uint32_t body_length = row->write(buf + kInetHeadSize);
     Make_Service_Head(buf, kInetTag, kSubHeadSize + body_length);
     add_ILAN_Packet_Snd_Buf(e, *connection, buf, kInetHeadSize + body_length);
@@ -125,9 +125,10 @@ void INET_Packet_Read(Services_State& e) {
     uint32_t received = 0;
     const uint8_t* buf = Received_Body(e, kInetTag, kSubHeadSize, received);
     if (buf == nullptr) return;
-    ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, get_u32le(buf));
+    const INET_SUB_HEAD_STRUCT_H head = Read_Type_Sub_Head(Sub_Head_Of(buf));
+    ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, head.session);
     if (connection == nullptr) return;
-    uint32_t type = get_u32le(buf + 4);
+    const uint32_t type = head.type;
     for (const INET_TYPE_ENTRY_STRUCT_H& row : e.inet.inet_type_entry) {
         if (row.type != type || (row.access & kInetAccessRead) == 0 || row.read == nullptr) {
             continue;
@@ -138,7 +139,7 @@ void INET_Packet_Read(Services_State& e) {
 }
 
 uint32_t INET_Session_Role(const INET_PIVOT_STRUCT_H& pivot) {
-    return get_u32le(pivot.first_reply);
+    return get_u32le<kInetFirstKindAt>(std::span<const uint8_t, kInetReplySize>(pivot.first_reply));
 }
 
 uint32_t INET_Mach_Type_Word(const Services_State& e, uint32_t offset) {

@@ -56,28 +56,36 @@ Read_Result Read_Whole_File(Skin_State& e, const char* path, uint8_t* buffer, si
     return Read_Result::ok;
 }
 
+// The picture width of a skin file whose header `header` is.
+int32_t Skin_Width(std::span<const uint8_t, kSkinHeaderSize> header) {
+    return 2 * int32_t{get_u16le(header.data() + kSkinHalfWidthAt)};
+}
+
 // The format checks of a file read into `buffer`: header, picture width,
 // the 22 resource rows and the record counts.
 bool Check_Skin_Bytes(Skin_State& e, const char* path, const uint8_t* buffer, size_t size) {
-    if (size < kSkinHeaderSize) {
+    ByteReader file(buffer, size);
+    const auto header = file.record<kSkinHeaderSize>();
+    if (!header) {
         Diagnostic(e, "skin file %s refused: %zu bytes, shorter than its header", path, size);
         return false;
     }
-    const int32_t width = 2 * int32_t{get_u16le(buffer + 2)};
+    const int32_t width = Skin_Width(*header);
     if (width < kMinSkinWidth) {
         Diagnostic(e, "skin file %s refused: picture %d pixels wide, narrower than %d", path, width,
                    kMinSkinWidth);
         return false;
     }
-    const size_t rows = (size - kSkinHeaderSize) / (size_t(width) * 2);
+    const size_t rows = file.remaining() / (size_t(width) * 2);
     if (rows < size_t{kResourceRows}) {
         Diagnostic(e, "skin file %s refused: %zu pixel rows, fewer than the %d resource rows", path,
                    rows, kResourceRows);
         return false;
     }
-    const uint8_t* block0 = buffer + kSkinHeaderSize;  // counts lie in resource row 0
-    const int16_t images = static_cast<int16_t>(get_u16le(block0 + kImageCountOffset));
-    const int16_t keys = static_cast<int16_t>(get_u16le(block0 + kKeyCountOffset));
+    const auto block0 = file.record<kResourceRowBytes>();  // counts lie in resource row 0
+    if (!block0) return false;
+    const int16_t images = static_cast<int16_t>(get_u16le(block0->data() + kImageCountOffset));
+    const int16_t keys = static_cast<int16_t>(get_u16le(block0->data() + kKeyCountOffset));
     if (images > kMaxImages || keys > kMaxKeys) {
         Diagnostic(e, "skin file %s refused: %d images and %d keys, more than %d and %d", path,
                    images, keys, kMaxImages, kMaxKeys);
@@ -96,12 +104,15 @@ Read_Result Read_YUV2_File(Skin_State& e, const char* path) {
     if (!Check_Skin_Bytes(e, path, y.staging.get(), size)) return Read_Result::refused;
     std::memcpy(y.Zip_Temp.get(), y.staging.get(), size);
     y.file_size = size;
-    y.UI_OutPut_Width = 2 * int32_t{get_u16le(y.Zip_Temp.get() + 2)};
+    ByteReader file(y.Zip_Temp.get(), size);
+    y.UI_OutPut_Width = Skin_Width(*file.record<kSkinHeaderSize>());
     const size_t stride = size_t(y.UI_OutPut_Width) * 2;
-    y.picture_rows = static_cast<int32_t>((size - kSkinHeaderSize) / stride);
+    y.picture_rows = static_cast<int32_t>(file.remaining() / stride);
+    // The resource block is the first 1,024 bytes of each of the first 22 rows.
     for (int r2 = 0; r2 < kResourceRows; ++r2) {
-        std::memcpy(y.UI_Resource + r2 * kResourceRowBytes,
-                    y.Zip_Temp.get() + kSkinHeaderSize + r2 * stride, kResourceRowBytes);
+        const uint8_t* row = file.take(stride);
+        if (row == nullptr) return Read_Result::refused;  // Check_Skin_Bytes saw the rows
+        std::memcpy(y.UI_Resource + r2 * kResourceRowBytes, row, kResourceRowBytes);
     }
     const Disk_Stamp s = Stat_File(path);
     y.have_file = true;

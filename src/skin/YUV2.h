@@ -17,6 +17,7 @@ struct Skin_State;
 
 constexpr size_t kZipTempSize = 2097152;  // the whole skin file
 constexpr size_t kSkinHeaderSize = 16;
+constexpr size_t kSkinHalfWidthAt = 2;  // u16: the picture width in macropixels
 constexpr int kResourceRows = 22;
 constexpr size_t kResourceRowBytes = 1024;
 constexpr size_t kResourceSize = kResourceRows * kResourceRowBytes;

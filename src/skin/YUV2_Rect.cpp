@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/bytes.h"
+#include "core/yuv_terms.h"
 #include "skin/YUV2_Paint.h"
 #include "skin/skin_state.h"
 
@@ -14,10 +15,6 @@ namespace {
 constexpr uint16_t kTransparent = 0xFFFF;
 constexpr uint16_t kNeutral = 0x8080;
 
-constexpr int32_t Clamp_Byte(int32_t v) {
-    return v < 0 ? 0 : (v > 255 ? 255 : v);
-}
-
 // The blend toward `bg`, skipped when nothing fades (the common case).
 constexpr int32_t Fade(int32_t v, int32_t bg, int32_t a) {
     if (a == 0) return v;
@@ -25,10 +22,11 @@ constexpr int32_t Fade(int32_t v, int32_t bg, int32_t a) {
 }
 
 inline uint32_t Pixel_RGB(int32_t y, int32_t u, int32_t v, int32_t bg, int32_t a) {
-    const int32_t r = Clamp_Byte(Fade(y - 146 + ((v * 292) >> 8), bg, a));
-    const int32_t g = Clamp_Byte(Fade(y + 125 - ((v * 149 + u * 101) >> 8), bg, a));
-    const int32_t b = Clamp_Byte(Fade(y - 258 + ((u * 516) >> 8), bg, a));
-    return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16) | 0xFF000000u;
+    const YUV_Chroma_Terms t = YUV_Terms(u, v);
+    const uint32_t r = Clamp_Byte(Fade(y + t.rv, bg, a));
+    const uint32_t g = Clamp_Byte(Fade(y + t.guv, bg, a));
+    const uint32_t b = Clamp_Byte(Fade(y + t.bu, bg, a));
+    return r | (g << 8) | (b << 16) | 0xFF000000u;
 }
 
 inline uint64_t get_u64(const uint8_t* p) {
@@ -142,7 +140,7 @@ constexpr Fade_Table Make_Fade_Table() {
     for (int l = 0; l < kFadeLevels; ++l) {
         const int32_t a = 25 * l;
         for (int i = 0; i < kFadeSpan; ++i) {
-            t.level[l][i] = static_cast<uint8_t>(Clamp_Byte(Fade(i - kFadeBias, 255, a)));
+            t.level[l][i] = Clamp_Byte(Fade(i - kFadeBias, 255, a));
         }
     }
     return t;
@@ -167,9 +165,10 @@ inline void Convert_Pair(const uint8_t* m, uint8_t* out, bool both) {
     if (odd == kTransparent) odd = kNeutral;
     const int32_t u = even >> 8;
     const int32_t v = odd >> 8;
-    const int32_t rv = kFadeBias - 146 + ((v * 292) >> 8);
-    const int32_t gv = kFadeBias + 125 - ((v * 149 + u * 101) >> 8);
-    const int32_t bu = kFadeBias - 258 + ((u * 516) >> 8);
+    const YUV_Chroma_Terms t = YUV_Terms(u, v);
+    const int32_t rv = kFadeBias + t.rv;
+    const int32_t gv = kFadeBias + t.guv;
+    const int32_t bu = kFadeBias + t.bu;
     const uint8_t* f = kFade.level[level];
     put_u32le(out, Fade_Pixel(f, even & 0xFF, rv, gv, bu));
     if (both) put_u32le(out + 4, Fade_Pixel(f, odd & 0xFF, rv, gv, bu));

@@ -4,11 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavutil/opt.h>
 }
 
 #include "engine_fixture.h"
@@ -17,6 +14,7 @@ extern "C" {
 #include "media/inetplayer.h"
 #include "media/mobile_service.h"
 #include "media/yuv_to_rgb.h"
+#include "plain_decoder.h"
 
 namespace vistrel::testing {
 
@@ -53,53 +51,6 @@ struct DecodeFixture : EngineFixture {
             }
         return true;
     }
-};
-
-// Decodes frames with plain libavcodec (its own buffers), for comparison.
-class Plain_Decoder {
-public:
-    Plain_Decoder() {
-        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-        context_ = avcodec_alloc_context3(codec);
-        context_->thread_count = 1;
-        context_->flags |= AV_CODEC_FLAG_LOW_DELAY;
-        av_opt_set_int(context_, "is_avc", 1, AV_OPT_SEARCH_CHILDREN);
-        av_opt_set_int(context_, "nal_length_size", 4, AV_OPT_SEARCH_CHILDREN);
-        avcodec_open2(context_, codec, nullptr);
-        frame_ = av_frame_alloc();
-        packet_ = av_packet_alloc();
-    }
-    ~Plain_Decoder() {
-        av_frame_free(&frame_);
-        av_packet_free(&packet_);
-        avcodec_free_context(&context_);
-    }
-    // The decoded picture of `frame` as packed planes, or an empty picture.
-    Yuv_Picture Decode(const Frame& frame) {
-        std::vector<uint8_t> padded(frame);
-        padded.resize(frame.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-        packet_->data = padded.data();
-        packet_->size = int(frame.size());
-        Yuv_Picture out(0, 0);
-        if (avcodec_send_packet(context_, packet_) < 0) return out;
-        if (avcodec_receive_frame(context_, frame_) < 0) return out;
-        out = Yuv_Picture(frame_->width, frame_->height);
-        for (int plane = 0; plane < 3; ++plane) {
-            const int w = plane == 0 ? out.width : out.width / 2;
-            const int h = plane == 0 ? out.height : out.height / 2;
-            std::vector<uint8_t>& dst = plane == 0 ? out.y : (plane == 1 ? out.u : out.v);
-            for (int y = 0; y < h; ++y)
-                std::copy_n(frame_->data[plane] + size_t(y) * frame_->linesize[plane], w,
-                            dst.begin() + ptrdiff_t(y) * w);
-        }
-        av_frame_unref(frame_);
-        return out;
-    }
-
-private:
-    AVCodecContext* context_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    AVPacket* packet_ = nullptr;
 };
 
 }  // namespace vistrel::testing

@@ -26,16 +26,9 @@ Yuv_Picture Decode_Copy(DecodeFixture& f, const Frame& frame) {
     INET_OUTPUT_IMAGE_STRUCT_H* image = decode(f.e, header, frame.data(), int32_t(frame.size()));
     Yuv_Picture out(0, 0);
     if (image == nullptr) return out;
-    out = Yuv_Picture(image->width, image->height);
-    for (int plane = 0; plane < 3; ++plane) {
-        EXPECT_TRUE(ARM_Owns(f.e.inet_decoder.arm, image->planes[plane]));
-        const int w = plane == 0 ? out.width : out.width / 2;
-        const int h = plane == 0 ? out.height : out.height / 2;
-        std::vector<uint8_t>& dst = plane == 0 ? out.y : (plane == 1 ? out.u : out.v);
-        for (int y = 0; y < h; ++y)
-            std::copy_n(image->planes[plane] + size_t(y) * image->stride[plane], w,
-                        dst.begin() + ptrdiff_t(y) * w);
-    }
+    for (const uint8_t* plane : image->planes) EXPECT_TRUE(ARM_Owns(f.e.inet_decoder.arm, plane));
+    const uint8_t* const planes[3] = {image->planes[0], image->planes[1], image->planes[2]};
+    out = testing::Packed_Picture(planes, image->stride, image->width, image->height);
     av_frame_unref(header.frame);
     return out;
 }

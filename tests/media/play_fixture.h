@@ -82,8 +82,9 @@ inline std::vector<uint8_t> Body(const Unit_Fields& s) {
     v.frame_in_sec = s.frame_in_sec;
     v.kind = s.vido_kind;
     v.link_tag = s.link_tag;
-    Write_VIDO_Head(v, body.data());
-    Write_FHead_Rec(Frame_Head_Of(s, unit_len), body.data() + kVidoHeadSize);
+    Write_VIDO_Head(v, fixed_bytes<kVidoHeadSize>(body.data()));
+    Write_FHead_Rec(Frame_Head_Of(s, unit_len),
+                    fixed_bytes<kFrameHeadSize>(body.data() + kVidoHeadSize));
     std::copy(s.payload.begin(), s.payload.end(), body.begin() + kVidoHeadSize + kFrameHeadSize);
     return body;
 }

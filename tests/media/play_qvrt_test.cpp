@@ -17,7 +17,7 @@ std::vector<uint8_t> Unit(const Unit_Fields& s) {
     std::vector<uint8_t> body = testing::Body(s);
     std::vector<uint8_t> unit(body.begin() + kVidoHeadSize, body.end());
     // The recorder pads a unit to its length in 64-byte blocks.
-    unit.resize(FHead_Unit_Len(Read_FHead_Rec(unit.data())), 0);
+    unit.resize(FHead_Unit_Len(Read_FHead_Rec(fixed_bytes<kFrameHeadSize>(unit.data()))), 0);
     return unit;
 }
 
