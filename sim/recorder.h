@@ -94,6 +94,7 @@ struct SessionInfo {
     uint32_t last_credit = 0;
     uint32_t last_ack_tag = 0;
     uint32_t last_stamp_sent = 0;  // time stamp of the newest frame sent
+    uint64_t protocol_errors = 0;  // this client's breaches of the protocol
 };
 
 struct RecorderStats {
@@ -102,7 +103,9 @@ struct RecorderStats {
     uint64_t logins = 0;  // accepted logins, ever
     uint64_t logins_refused = 0;
     uint64_t commands_received = 0;  // over all sessions
-    uint64_t protocol_errors = 0;    // connections closed for bad input
+    // Every breach of the protocol by any client, each also logged as
+    // "protocol error: ..." (see sim/protocol_judge.h).
+    uint64_t protocol_errors = 0;
     uint64_t video_units_sent = 0;
 };
 
