@@ -54,7 +54,10 @@ struct Recorder::Impl {
         Clock::time_point out_since{};   // when the oldest unsent answer was queued
     };
 
-    explicit Impl(RecorderOptions o) : core(std::move(o)) {}
+    explicit Impl(RecorderOptions o)
+        : core(std::move(o)),
+          pace_chunk(core.options.answer_piece_bytes),
+          pace_gap_ms(core.options.answer_piece_gap_ms) {}
 
     RecorderCore core;
     mutable std::mutex mu;  // guards core and clients

@@ -79,6 +79,7 @@ Session::Session(RecorderCore& core, int id, std::string peer)
           Log("protocol error: " + what);
       }),
       stream_(Source_For(core), core.fps, core.options.numbered_bodies) {
+    stream_.Set_Paths(core.options.live_slot_16, core.options.stamp_correction);
     wr32(live_.data() + 16, 704);
     wr32(live_.data() + 20, static_cast<uint32_t>(core.fps == 30 ? 480 : 576));
 }
@@ -282,6 +283,8 @@ void Session::On_Vido(const ServiceRecord& r) {
 void Session::On_Icmd(const ServiceRecord& r) {
     const uint32_t access = r.w1, mode = r.w2, sender_mode = r.w3;
     client_seq_ = r.w4;
+    // Every ICMD packet a client makes clears its receive cache.
+    if (core_.options.restart_numbering) stream_.Restart_Numbering();
     const int index = Mode_Use_Index(mode);
     Log(Format("ICMD %s %s, sequence %u, use mode %u", Access_Name(access), Mode_Name(mode),
                client_seq_, sender_mode));
@@ -429,7 +432,7 @@ void Session::Build_Answer(const uint8_t** answer, size_t* answer_len) {
         *answer_len = core_.injected_answer.size();
         return;
     }
-    writer_.Begin(kKindData, session_);
+    writer_.Begin(core_.options.answer_kind_3 ? kKindData3 : kKindData, session_);
     bool asks_back = false;
     while (!outbox_.empty()) {
         Outgoing& o = outbox_.front();
@@ -446,6 +449,8 @@ void Session::Build_Answer(const uint8_t** answer, size_t* answer_len) {
         const uint64_t before = stream_.Units_Sent();
         stream_.Fill(writer_, session_, client_seq_, core_.Now_Ms());
         core_.stats.video_units_sent += stream_.Units_Sent() - before;
+        const uint64_t end_after = core_.options.end_session_after_units;
+        if (end_after != 0 && stream_.Units_Sent() >= end_after) Queue_Disconnect();
     }
     writer_.Finish(answer, answer_len);
 }
