@@ -66,7 +66,13 @@ const char* Recorder_Usage() {
            "  --unnumbered              do not number the video bodies\n"
            "  --key-interval N          frames between key frames (default one second)\n"
            "  --no-video                do not stream live video\n"
-           "  --max-clients N           connections served at once (default 16)\n";
+           "  --max-clients N           connections served at once (default 16)\n"
+           "  --restart-numbering       number the video bodies from 1 after every client command\n"
+           "  --kind-3                  answers with records go out as packet heads of kind 3\n"
+           "  --slot-16                 the live view travels in channel slot 16\n"
+           "  --stamp-correction N      seconds put into every frame's time correction\n"
+           "  --answer-pieces BYTES:MS  write every answer in pieces, MS milliseconds apart\n"
+           "  --end-session-after N     end each session after N video units\n";
 }
 
 bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* o, bool* help,
@@ -84,6 +90,13 @@ bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* 
         }
         if (a == "--no-video") {
             o->live_video = false;
+            continue;
+        }
+        if (a == "--restart-numbering" || a == "--kind-3" || a == "--slot-16") {
+            bool* flag = a == "--restart-numbering" ? &o->restart_numbering
+                         : a == "--kind-3"          ? &o->answer_kind_3
+                                                    : &o->live_slot_16;
+            *flag = true;
             continue;
         }
         if (i + 1 >= args.size()) {
@@ -152,6 +165,20 @@ bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* 
         } else if (a == "--max-clients") {
             if (!Number(v, 1, 256, &n)) return bad("expected 1 to 256");
             o->max_clients = static_cast<int>(n);
+        } else if (a == "--stamp-correction") {
+            if (!Number(v, 0, 0xFFFFFFFFL, &n)) return bad("expected a number of seconds");
+            o->stamp_correction = static_cast<uint32_t>(n);
+        } else if (a == "--answer-pieces") {
+            size_t colon = v.find(':');
+            long gap = 0;
+            if (colon == std::string::npos || !Number(v.substr(0, colon), 1, 1 << 20, &n) ||
+                !Number(v.substr(colon + 1), 0, 10000, &gap))
+                return bad("expected BYTES:MS");
+            o->answer_piece_bytes = static_cast<size_t>(n);
+            o->answer_piece_gap_ms = static_cast<int>(gap);
+        } else if (a == "--end-session-after") {
+            if (!Number(v, 1, 0x7FFFFFFFL, &n)) return bad("expected a number of units");
+            o->end_session_after_units = static_cast<uint64_t>(n);
         } else {
             *error = "unknown argument: " + a;
             return false;

@@ -52,6 +52,8 @@ bool LiveStream::Make_Pending() {
     const std::vector<uint8_t>* unit = source_->Next_Unit(stamp, frame_no);
     if (unit == nullptr || unit->empty()) return false;
     pending_.assign(unit->begin(), unit->end());
+    if (stamp_correction_ != 0 && pending_.size() >= 32)
+        wr32(pending_.data() + 0x1c, stamp_correction_);
     pending_frame_ = next_;
     has_pending_ = true;
     return true;
@@ -66,7 +68,7 @@ int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64
         // stream stays decodable.
         next_ = due - 1;
     }
-    const uint32_t slot = Slot_Of(view_);
+    const uint32_t slot = slot_16_ ? 16 : Slot_Of(view_);
     int added = 0;
     while (next_ < due && added < kMaxUnitsPerAnswer) {
         if (!has_pending_ && !Make_Pending()) break;

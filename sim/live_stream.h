@@ -49,6 +49,14 @@ public:
     void Restart_With_Key();
     void Stop() { active_ = false; }
     bool Active() const { return active_; }
+    // Numbers the next body 1 again (the client has cleared its cache).
+    void Restart_Numbering() { cache_counter_ = 0; }
+    // Sends the view in slot 16 instead of its own, and puts this many
+    // seconds into every frame head's stamp correction.
+    void Set_Paths(bool slot_16, uint32_t stamp_correction) {
+        slot_16_ = slot_16;
+        stamp_correction_ = stamp_correction;
+    }
     // Takes the client's credit and acknowledged units from an info report.
     void Report(uint32_t credit, uint32_t ack_tag);
 
@@ -83,6 +91,8 @@ private:
     std::unique_ptr<UnitSource> source_;
     int fps_;
     bool numbered_;
+    bool slot_16_ = false;
+    uint32_t stamp_correction_ = 0;
     bool active_ = false;
     LiveView view_;
     int64_t next_ = 0;  // grid number of the next frame to make

@@ -51,9 +51,13 @@ struct Recorder::Impl {
         std::vector<uint8_t> out;  // answer bytes not yet written
         size_t out_sent = 0;
         Clock::time_point next_write{};  // with answer pacing: not before this
+        Clock::time_point out_since{};   // when the oldest unsent answer was queued
     };
 
-    explicit Impl(RecorderOptions o) : core(std::move(o)) {}
+    explicit Impl(RecorderOptions o)
+        : core(std::move(o)),
+          pace_chunk(core.options.answer_piece_bytes),
+          pace_gap_ms(core.options.answer_piece_gap_ms) {}
 
     RecorderCore core;
     mutable std::mutex mu;  // guards core and clients
@@ -183,10 +187,17 @@ bool Recorder::Impl::Read(Client& c) {
         uint32_t total = rd32(p);
         if (rd32(p + 4) != kMagic || total < kPacketHeadSize || total > Session::kMaxRequest) {
             ++core.stats.protocol_errors;
+            core.Log("conn " + std::to_string(c.session->Id()) +
+                     ": protocol error: not a packet head");
             Close(c, "not a packet head");
             return false;
         }
         if (c.in_used - off < total) break;
+        const size_t unsent = c.out.size() - c.out_sent;
+        c.session->Judge().Check_Request_Timing(
+            unsent, c.out_sent > 0,
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - c.out_since)
+                .count());
         const uint8_t* answer = nullptr;
         size_t answer_len = 0;
         if (c.session->Handle(p, total, &answer, &answer_len) == Session::Outcome::kClose) {
@@ -197,6 +208,7 @@ bool Recorder::Impl::Read(Client& c) {
             Close(c, "answers are not being read");
             return false;
         }
+        if (unsent == 0) c.out_since = Clock::now();
         c.out.insert(c.out.end(), answer, answer + answer_len);
         off += total;
     }

@@ -58,6 +58,16 @@ struct RecorderOptions {
     int key_interval = 0;    // frames between key frames; 0 = one second's worth
     int max_clients = 16;    // further connections are refused
 
+    // Paths of the client that a plain stream never takes; each off by
+    // default.
+    bool restart_numbering = false;  // body numbers start again at 1 after each client command
+    bool answer_kind_3 = false;      // answers with records go out as heads of kind 3
+    bool live_slot_16 = false;       // the live view travels in channel slot 16
+    uint32_t stamp_correction = 0;   // seconds in every frame head's stamp_corr
+    size_t answer_piece_bytes = 0;   // write every answer in pieces of this size,
+    int answer_piece_gap_ms = 0;     // this far apart (0: whole answers)
+    uint64_t end_session_after_units = 0;  // end each session after this many units (0: never)
+
     // Recorder wall clock in milliseconds since 2000-01-01 00:00:00 (recorder
     // local time, the epoch of the wire's time stamps). Empty: local time.
     // Frames are made at the video standard's rate on this clock. Called on
@@ -94,6 +104,7 @@ struct SessionInfo {
     uint32_t last_credit = 0;
     uint32_t last_ack_tag = 0;
     uint32_t last_stamp_sent = 0;  // time stamp of the newest frame sent
+    uint64_t protocol_errors = 0;  // this client's breaches of the protocol
 };
 
 struct RecorderStats {
@@ -102,7 +113,9 @@ struct RecorderStats {
     uint64_t logins = 0;  // accepted logins, ever
     uint64_t logins_refused = 0;
     uint64_t commands_received = 0;  // over all sessions
-    uint64_t protocol_errors = 0;    // connections closed for bad input
+    // Every breach of the protocol by any client, each also logged as
+    // "protocol error: ..." (see sim/protocol_judge.h).
+    uint64_t protocol_errors = 0;
     uint64_t video_units_sent = 0;
 };
 

@@ -74,7 +74,12 @@ Session::Session(RecorderCore& core, int id, std::string peer)
       id_(id),
       peer_(std::move(peer)),
       writer_(kMaxAnswer - AnswerWriter::kHttpHeaderMax),
+      judge_([this](const std::string& what) {
+          ++core_.stats.protocol_errors;
+          Log("protocol error: " + what);
+      }),
       stream_(Source_For(core), core.fps, core.options.numbered_bodies) {
+    stream_.Set_Paths(core.options.live_slot_16, core.options.stamp_correction);
     wr32(live_.data() + 16, 704);
     wr32(live_.data() + 20, static_cast<uint32_t>(core.fps == 30 ? 480 : 576));
 }
@@ -87,15 +92,20 @@ Session::Outcome Session::Handle(const uint8_t* packet, size_t n, const uint8_t*
                                  size_t* answer_len) {
     PacketHead head;
     if (!Read_Packet_Head(packet, n, &head) || head.magic != kMagic || head.total_length != n) {
+        judge_.Report("malformed packet head");
         Log("closing: malformed packet head");
         return Outcome::kClose;
     }
+    judge_.Check_Packet(packet, n);
     if (head.kind == kKindLogin) return Login(head, answer, answer_len);
     if (!logged_in_) {
+        judge_.Report(Format("packet of kind %u before login", head.kind));
         Log(Format("closing: packet of kind %u before login", head.kind));
         return Outcome::kClose;
     }
     if (head.session != session_) {
+        judge_.Report(
+            Format("packet for session %u, this connection holds %u", head.session, session_));
         Log(Format("closing: packet for session %u, this connection holds %u", head.session,
                    session_));
         return Outcome::kClose;
@@ -104,6 +114,7 @@ Session::Outcome Session::Handle(const uint8_t* packet, size_t n, const uint8_t*
     // the logged-in account is not from that client.
     const Account& acc = core_.options.accounts[static_cast<size_t>(account_)];
     if (!Check_User_Key(head.user_key, acc.id, acc.password)) {
+        judge_.Report("user key does not match the logged-in account");
         Log("closing: user key does not match the logged-in account");
         return Outcome::kClose;
     }
@@ -133,6 +144,7 @@ Session::Outcome Session::Login(const PacketHead& head, const uint8_t** answer,
     }
     // A new login starts a new session: nothing of the old one carries over.
     logged_in_ = true;
+    judge_.Restart();
     connected_ = false;
     mach_type_sent_ = false;
     session_ = core_.next_session++;
@@ -152,6 +164,7 @@ void Session::Dispatch(const uint8_t* payload, size_t n) {
     std::vector<RecordView> records;
     if (!Split_Records(payload, n, &records)) Log("payload ends in a damaged record; rest dropped");
     for (const RecordView& rec : records) {
+        judge_.Check_Record(rec, session_);
         ServiceRecord r;
         if (!rec.sum_ok) {
             Log(Format("%s record with a wrong check sum dropped", Tag_Text(rec.tag).c_str()));
@@ -270,6 +283,8 @@ void Session::On_Vido(const ServiceRecord& r) {
 void Session::On_Icmd(const ServiceRecord& r) {
     const uint32_t access = r.w1, mode = r.w2, sender_mode = r.w3;
     client_seq_ = r.w4;
+    // Every ICMD packet a client makes clears its receive cache.
+    if (core_.options.restart_numbering) stream_.Restart_Numbering();
     const int index = Mode_Use_Index(mode);
     Log(Format("ICMD %s %s, sequence %u, use mode %u", Access_Name(access), Mode_Name(mode),
                client_seq_, sender_mode));
@@ -417,7 +432,7 @@ void Session::Build_Answer(const uint8_t** answer, size_t* answer_len) {
         *answer_len = core_.injected_answer.size();
         return;
     }
-    writer_.Begin(kKindData, session_);
+    writer_.Begin(core_.options.answer_kind_3 ? kKindData3 : kKindData, session_);
     bool asks_back = false;
     while (!outbox_.empty()) {
         Outgoing& o = outbox_.front();
@@ -434,6 +449,8 @@ void Session::Build_Answer(const uint8_t** answer, size_t* answer_len) {
         const uint64_t before = stream_.Units_Sent();
         stream_.Fill(writer_, session_, client_seq_, core_.Now_Ms());
         core_.stats.video_units_sent += stream_.Units_Sent() - before;
+        const uint64_t end_after = core_.options.end_session_after_units;
+        if (end_after != 0 && stream_.Units_Sent() >= end_after) Queue_Disconnect();
     }
     writer_.Finish(answer, answer_len);
 }
@@ -460,6 +477,7 @@ SessionInfo Session::Info() const {
     s.last_credit = last_credit_;
     s.last_ack_tag = last_ack_;
     s.last_stamp_sent = stream_.Last_Stamp();
+    s.protocol_errors = judge_.Errors();
     return s;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/live_stream.h"
+#include "sim/protocol_judge.h"
 #include "sim/recorder.h"
 #include "sim/records.h"
 #include "sim/unit_source.h"
@@ -60,6 +61,9 @@ public:
     bool Connected() const { return logged_in_ && connected_; }
     SessionInfo Info() const;
     int Id() const { return id_; }
+    // Judges every request of this session's client (the network side tells
+    // it when requests arrive).
+    ProtocolJudge& Judge() { return judge_; }
 
 private:
     Outcome Login(const PacketHead& head, const uint8_t** answer, size_t* answer_len);
@@ -81,6 +85,7 @@ private:
     int id_;
     std::string peer_;
     AnswerWriter writer_;
+    ProtocolJudge judge_;
 
     bool logged_in_ = false;
     bool connected_ = false;  // second connect answered

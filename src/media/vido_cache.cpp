@@ -38,6 +38,29 @@ void Forget_Overwritten(ILAN_RCV_CACHE_STRUCT_H& cache, const ILAN_CACHE_SLOT_ST
     }
 }
 
+void Forget_Above(ILAN_RCV_CACHE_STRUCT_H& cache, uint32_t seq) {
+    for (ILAN_CACHE_SLOT_STRUCT_H& slot : cache.cache_slots) {
+        if (slot.len != 0 && slot.seq > seq) Empty_Slot(cache, slot);
+    }
+}
+
+// After a clear for a new command, a recorder whose numbering went on sends
+// no body numbered 1: once a few bodies have come, delivery resumes at the
+// lowest of them instead of waiting 512 bodies for numbers sent before. A few,
+// not the first, so that bodies that come out of order are still put back in
+// order.
+void Resume_After_Clear(ILAN_RCV_CACHE_STRUCT_H& cache) {
+    if (cache.resume == 0 || cache.pending < kCacheResumeAfter) return;
+    uint32_t lowest = 0;
+    for (const ILAN_CACHE_SLOT_STRUCT_H& slot : cache.cache_slots) {
+        if (slot.len == 0) continue;
+        if (slot.seq == cache.last_delivered + 1) return;  // delivery goes on by itself
+        if (lowest == 0 || slot.seq < lowest) lowest = slot.seq;
+    }
+    if (lowest != 0) cache.last_delivered = lowest - 1;
+    cache.resume = 0;
+}
+
 // Delivers every slot holding the next order number, in index order; returns
 // how many were delivered.
 uint32_t Deliver_Pass(Media_State& e, ILAN_PIVOT_STRUCT_H& connection) {
@@ -46,6 +69,7 @@ uint32_t Deliver_Pass(Media_State& e, ILAN_PIVOT_STRUCT_H& connection) {
     for (ILAN_CACHE_SLOT_STRUCT_H& slot : cache.cache_slots) {
         if (slot.len == 0 || slot.seq != cache.last_delivered + 1) continue;
         cache.adds_since_delivery = 0;
+        cache.resume = 0;
         cache.last_delivered = slot.seq;
         cache.local_next = 1;
         cache.store.read = slot.pos;
@@ -92,13 +116,15 @@ void Add_Cache_Rcv(Media_State& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_
         // The recorder does not number its bodies: they go out in arrival order.
         seq = cache.last_delivered + cache.local_next;
         ++cache.local_next;
-    } else if (cache.resume != 0 && cache.pending == 0) {
-        // The cache was cleared for a new command while the recorder's
-        // numbering went on: delivery resumes at the first body that comes,
-        // instead of waiting 512 bodies for numbers that were sent before.
-        cache.last_delivered = seq - 1;
+    } else if (seq == 1 && (cache.last_delivered != 0 || cache.resume != 0)) {
+        // The recorder numbers again from 1 (it does so after each command).
+        // Bodies of its old numbering that still wait are dropped; bodies of
+        // the new one that came ahead of this one stay.
+        Forget_Above(cache, cache.last_delivered > kCacheRestartAhead ? cache.last_delivered
+                                                                      : kCacheRestartAhead);
+        cache.last_delivered = 0;
+        cache.resume = 0;
     }
-    cache.resume = 0;
     Empty_Slot(cache, slot);
     slot.seq = seq;
     slot.kind = kind;
@@ -127,6 +153,7 @@ void Add_Cache_Rcv(Media_State& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_
 void Check_Cache_Rcv(Media_State& e, ILAN_PIVOT_STRUCT_H& connection) {
     ILAN_RCV_CACHE_STRUCT_H& cache = *connection.rcv_cache;
     if (!cache.store.area) return;
+    Resume_After_Clear(cache);
     uint32_t delivered = 1;
     for (uint32_t pass = 0; pass < kCacheSlots && cache.pending > 0 && delivered > 0; ++pass) {
         delivered = Deliver_Pass(e, connection);

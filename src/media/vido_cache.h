@@ -14,6 +14,11 @@ struct Media_State;
 struct ILAN_PIVOT_STRUCT_H;
 
 constexpr uint32_t kCacheSlots = 512;
+// After a clear, bodies that must come before delivery resumes in a numbering
+// that went on.
+constexpr uint32_t kCacheResumeAfter = 3;
+// How far ahead of its 1 a restarted numbering's bodies may come.
+constexpr uint32_t kCacheRestartAhead = 16;
 constexpr uint32_t kCacheStoreSize = 2097152;  // bytes of the body ring
 
 // A loop buffer of bodies, addressed by position.
@@ -38,7 +43,7 @@ struct ILAN_RCV_CACHE_STRUCT_H {
     uint32_t last_delivered = 0;       // order number of the last body delivered
     uint32_t pending = 0;              // bodies in the cache not yet delivered
     uint32_t local_next = 0;           // offset used when the client numbers bodies itself
-    uint32_t resume = 0;  // 1 after a clear: the next numbered body sets where delivery resumes
+    uint32_t resume = 0;  // 1 after a clear until delivery has found where the numbering is
     ILAN_CACHE_SLOT_STRUCT_H cache_slots[kCacheSlots];  // the slot index
     ILAN_CACHE_STRUCT_H store;
 };

@@ -19,6 +19,7 @@
 #include "engine/engine.h"
 #include "engine/headless_window.h"
 #include "engine/inet_main.h"
+#include "protocol_errors.h"
 #include "sim/recorder.h"
 #include "sim/video/strip.h"
 
@@ -29,7 +30,9 @@ struct RecorderLog {
     static constexpr size_t kLines = 40;
     std::mutex mutex;
     std::deque<std::string> lines;
+    ProtocolErrorLog protocol_errors;
     void Add(const std::string& line) {
+        protocol_errors.Add(line);
         std::lock_guard<std::mutex> lock(mutex);
         if (lines.size() == kLines) lines.pop_front();
         lines.push_back(line);
@@ -66,6 +69,13 @@ struct LiveRig {
 
     explicit LiveRig(int fps = 25, int width = 0, int height = 0, bool numbered = true)
         : recorder(Options(fps, width, height, numbered, log)) {}
+    explicit LiveRig(sim::RecorderOptions options) : recorder(With_Log(std::move(options), log)) {}
+    ~LiveRig() { log->protocol_errors.Expect_None(recorder); }
+
+    static sim::RecorderOptions With_Log(sim::RecorderOptions o, std::shared_ptr<RecorderLog> log) {
+        o.log = [log](const std::string& line) { log->Add(line); };
+        return o;
+    }
 
     // Starts the recorder, the client's services and the connection.
     bool Connect() {

@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "engine/headless_window.h"
 #include "engine/inet_main.h"
+#include "protocol_errors.h"
 #include "sim/recorder.h"
 #include "sim/video/strip.h"
 
@@ -28,6 +29,7 @@ struct Key_Point {
 };
 
 struct PageRig {
+    std::shared_ptr<ProtocolErrorLog> protocol_errors = std::make_shared<ProtocolErrorLog>();
     sim::Recorder recorder;
     ManualTimeSource time;
     HeadlessWindow window;
@@ -36,8 +38,10 @@ struct PageRig {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     std::string user_id;
 
-    static sim::RecorderOptions Options(int channels, const char* user) {
+    static sim::RecorderOptions Options(int channels, const char* user,
+                                        std::shared_ptr<ProtocolErrorLog> errors) {
         sim::RecorderOptions o;
+        o.log = [errors](const std::string& line) { errors->Add(line); };
         o.port = 0;
         o.accounts = {{user, "1234"}};
         o.channels = channels;
@@ -47,11 +51,12 @@ struct PageRig {
     }
 
     explicit PageRig(int channels = 16, const char* user = "admin")
-        : recorder(Options(channels, user)) {
+        : recorder(Options(channels, user, protocol_errors)) {
         std::snprintf(e.YUV2_FileName, sizeof e.YUV2_FileName, "%s", VISTREL_SKIN_FILE);
         user_id = user;
         e.YUV_ptr = window.Panel_Pixels();
     }
+    ~PageRig() { protocol_errors->Expect_None(recorder); }
 
     // Starts the client's services with the skin (painted once), unconnected.
     void Start() {

@@ -50,6 +50,7 @@ fi
 grep -q "refused the login" "$work/bad.err" || fail "no clear message: $(cat "$work/bad.err")"
 [ ! -s "$work/bad.out" ] || fail "a refused login printed a report"
 grep -q "pw9\|Zq81x" "$work/rec.err" && fail "the recorder logged a password"
+grep "protocol error: " "$work/rec.err" && fail "the client broke the protocol"
 
 # Nothing listening any more.
 kill "$recorder_pid"; wait "$recorder_pid" 2>/dev/null; recorder_pid=

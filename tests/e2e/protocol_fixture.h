@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/inet_main.h"
 #include "engine_fixture.h"
+#include "protocol_errors.h"
 #include "services/ictl_command_service.h"
 #include "sim/recorder.h"
 
@@ -42,6 +43,7 @@ protected:
 
     void Start_Recorder() {
         options.log = [this](const std::string& line) {
+            protocol_errors.Add(line);
             std::lock_guard<std::mutex> lock(log_mutex);
             recorder_log.push_back(line);
         };
@@ -51,7 +53,10 @@ protected:
     }
 
     // The recorder logs into this fixture's members: stop it before they go.
-    void TearDown() override { recorder.reset(); }
+    void TearDown() override {
+        if (recorder) protocol_errors.Expect_None(*recorder);
+        recorder.reset();
+    }
 
     // Starts the engine and connects it with the given credentials.
     void Connect(const char* user = "ad", const char* password = "7") {
@@ -105,6 +110,7 @@ protected:
     std::vector<std::string> diagnostics;
     std::mutex log_mutex;
     std::vector<std::string> recorder_log;
+    ProtocolErrorLog protocol_errors;
 };
 
 }  // namespace vistrel::testing

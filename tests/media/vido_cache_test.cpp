@@ -182,5 +182,56 @@ TEST_F(VidoCacheTest, AfterAClearDeliveryResumesWhereTheRecordersNumberingIs) {
     EXPECT_EQ(Delivered(), (Seqs{43, 44, 45}));
 }
 
+// A recorder that numbers from 1 again after each command, with bodies of
+// its old numbering still in flight when the command went out, and bodies of
+// the new one out of order.
+TEST_F(VidoCacheTest, NumberingThatStartsAgainAt1IsFollowed) {
+    struct Case {
+        const char* name;
+        Seqs before_clear;  // delivered before the command
+        Seqs after_clear;   // arrival order after it
+        Seqs delivered;
+    };
+    const Case cases[] = {
+        {"in order", {41}, {1, 2, 3}, {1, 2, 3}},
+        {"out of order", {41}, {2, 1, 4, 3}, {1, 2, 3, 4}},
+        {"old bodies in flight", {41}, {42, 43, 44, 1, 2}, {42, 43, 44, 1, 2}},
+        {"old bodies in flight, then out of order",
+         {41},
+         {42, 43, 44, 3, 2, 1},
+         {42, 43, 44, 1, 2, 3}},
+        {"fewer old bodies in flight", {41}, {42, 2, 1, 3}, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        Clear_Cache_Rcv(connection);
+        f.Cache().last_delivered = c.before_clear.front() - 1;
+        for (uint32_t s : c.before_clear) Add(s);
+        Delivered();
+        Clear_Cache_Rcv(connection);  // a command went out
+        Seqs got;
+        for (uint32_t s : c.after_clear) {
+            Add(s);
+            for (uint32_t d : Delivered()) got.push_back(d);
+        }
+        for (uint32_t d : Delivered()) got.push_back(d);
+        EXPECT_EQ(got, c.delivered) << c.name;
+        Add(c.delivered.back() + 1);
+        EXPECT_EQ(Delivered(), Seqs{c.delivered.back() + 1}) << c.name << ": numbering goes on";
+    }
+}
+
+TEST_F(VidoCacheTest, AfterAClearOutOfOrderBodiesOfANumberingThatWentOnStayInOrder) {
+    f.Cache().last_delivered = 40;
+    Add(41);
+    EXPECT_EQ(Delivered(), Seqs{41});
+    Clear_Cache_Rcv(connection);
+    Seqs got;
+    for (uint32_t s : Seqs{44, 43, 45, 46}) {
+        Add(s);
+        for (uint32_t d : Delivered()) got.push_back(d);
+    }
+    EXPECT_EQ(got, (Seqs{43, 44, 45, 46}));
+}
+
 }  // namespace
 }  // namespace vistrel

@@ -1,0 +1,43 @@
+// The recorder's options for the client's less travelled paths, as the
+// command line gives them.
+#include <gtest/gtest.h>
+
+#include "sim/cli_options.h"
+
+namespace vistrel::sim::testing {
+namespace {
+
+TEST(Sim_Path_Options, ParsesEveryPathOption) {
+    RecorderOptions o;
+    bool help = true;
+    std::string error;
+    ASSERT_TRUE(
+        Parse_Recorder_Args({"--restart-numbering", "--kind-3", "--slot-16", "--stamp-correction",
+                             "3600", "--answer-pieces", "1500:2", "--end-session-after", "40"},
+                            &o, &help, &error))
+        << error;
+    EXPECT_TRUE(o.restart_numbering);
+    EXPECT_TRUE(o.answer_kind_3);
+    EXPECT_TRUE(o.live_slot_16);
+    EXPECT_EQ(o.stamp_correction, 3600u);
+    EXPECT_EQ(o.answer_piece_bytes, 1500u);
+    EXPECT_EQ(o.answer_piece_gap_ms, 2);
+    EXPECT_EQ(o.end_session_after_units, 40u);
+}
+
+TEST(Sim_Path_Options, RefusesBadValues) {
+    const std::vector<std::vector<std::string>> bad = {{"--answer-pieces", "1500"},
+                                                       {"--answer-pieces", "0:1"},
+                                                       {"--end-session-after", "0"},
+                                                       {"--stamp-correction", "-1"}};
+    for (const auto& args : bad) {
+        RecorderOptions o;
+        bool help = false;
+        std::string error;
+        EXPECT_FALSE(Parse_Recorder_Args(args, &o, &help, &error)) << args[0] << " " << args[1];
+        EXPECT_NE(error.find(args[0]), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace vistrel::sim::testing
