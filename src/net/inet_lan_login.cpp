@@ -60,6 +60,7 @@ int32_t ILAN_Socket_Write_Event(Engine& e, uint32_t session, uint32_t index) {
     }
     record.login_state = kLoggedIn;
     record.connected = 0;
+    ILAN_Note_Progress(record);
     if (session != 0) INET_Command(e, session, kInetFirstConnect);
     return 0;
 }

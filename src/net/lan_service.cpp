@@ -53,9 +53,12 @@ void Check_Cache_Rcv_Buf(Engine& e, uint32_t user, const uint8_t* data, uint32_t
         if (slot != nullptr && slot->buffer != nullptr && body_length <= slot->capacity) {
             const uint8_t* body = record + kServiceHeadSize;
             if (Record_Check_Sum(body, body_length) == get_u32le(record + 8)) {
+                ILAN_Note_Progress(e.ilan_pivot[Search_ILAN_User(e, user)]);
                 std::memcpy(slot->buffer, body, body_length);
                 slot->received = body_length;
                 if (slot->read != nullptr) slot->read(e);
+            } else {
+                ++e.ilan_pivot[Search_ILAN_User(e, user)].rcv_note.bad_sums;
             }
         }
         offset += total;

@@ -47,7 +47,7 @@ echo pw9 | "$cli" info "127.0.0.1:$port" --user ad --password-stdin >/dev/null 2
 if echo Zq81x | "$cli" info "127.0.0.1:$port" --user ad --password-stdin >"$work/bad.out" 2>"$work/bad.err"; then
     fail "a wrong password was accepted"
 fi
-grep -q "refused the login" "$work/bad.err" || fail "no clear message: $(cat "$work/bad.err")"
+grep -q "closed the connection during login: check the user id and password" "$work/bad.err" || fail "no clear message: $(cat "$work/bad.err")"
 [ ! -s "$work/bad.out" ] || fail "a refused login printed a report"
 grep -q "pw9\|Zq81x" "$work/rec.err" && fail "the recorder logged a password"
 
