@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/fault_modes.h"
+
 namespace vistrel::sim {
 
 // The port vistrel-recorder listens on when none is given.
@@ -57,6 +59,7 @@ struct RecorderOptions {
     bool live_video = true;  // stream the live view to logged-in clients
     int key_interval = 0;    // frames between key frames; 0 = one second's worth
     int max_clients = 16;    // further connections are refused
+    FaultMode fault;         // a failure injected into every session's answers
 
     // Recorder wall clock in milliseconds since 2000-01-01 00:00:00 (recorder
     // local time, the epoch of the wire's time stamps). Empty: local time.
@@ -141,6 +144,10 @@ public:
     // The next answer is a login answer (kind 1) carrying the session number
     // the client already holds.
     void Inject_Login_Answer();
+    // Injects a fault into the answers from now on (FaultKind::kNone: the
+    // recorder is well again); its `after` counts each session's answers
+    // from this call.
+    void Set_Fault(const FaultMode& fault);
     // Write every answer from now on in pieces of at most chunk_bytes, gap_ms
     // apart, so that the client reads it in several parts. 0 turns it off.
     void Set_Answer_Pacing(size_t chunk_bytes, int gap_ms);

@@ -214,7 +214,8 @@ void Session::On_Inet(const ServiceRecord& r) {
         case kInetSecond: {
             Log("INET second connect");
             Identity id;
-            id.channels = static_cast<uint32_t>(core_.options.channels);
+            id.channels =
+                Fault_Channels(core_.options.fault, static_cast<uint32_t>(core_.options.channels));
             id.logo = core_.options.logo;
             id.os = core_.options.os_version;
             id.serial = core_.options.serial;

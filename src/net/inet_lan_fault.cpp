@@ -176,7 +176,7 @@ void ILAN_Receive_Detail(const ILAN_PIVOT_STRUCT_H& record, char* out, size_t si
     }
     Add_Partial_Answer(t, record.rcv_buf);
     if (t.used == 0) {
-        if (n.bytes_read == 0) {
+        if (n.bytes_read == 0 || n.bytes_since_send == 0) {
             t.Add("nothing received");
         } else {
             Add_Bytes(t, n.bytes_read);
