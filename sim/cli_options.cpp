@@ -68,6 +68,8 @@ const char* Recorder_Usage() {
            "  --key-interval N          frames between key frames (default one second)\n"
            "  --no-video                do not stream live video\n"
            "  --max-clients N           connections served at once (default 16)\n"
+           "  --max-key-skew SECONDS    refuse logins whose user key's time is further from\n"
+           "                            this machine's clock (a captured login replayed)\n"
            "  --fault NAME[:VALUE]      a failure in every answer, one of\n"
            "                            close-mid-answer, stall, garbage, oversize-length,\n"
            "                            malformed-length, status[:CODE], drip, bad-checksum,\n"
@@ -155,6 +157,9 @@ bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* 
         } else if (a == "--key-interval") {
             if (!Number(v, 1, 1000, &n)) return bad("expected 1 to 1000");
             o->key_interval = static_cast<int>(n);
+        } else if (a == "--max-key-skew") {
+            if (!Number(v, 1, 86400, &n)) return bad("expected 1 to 86400 seconds");
+            o->max_key_skew_s = n;
         } else if (a == "--fault") {
             const uint32_t after = o->fault.after;
             if (!Parse_Fault(v, &o->fault)) return bad("expected a fault name (see --help)");

@@ -60,6 +60,13 @@ struct RecorderOptions {
     int key_interval = 0;    // frames between key frames; 0 = one second's worth
     int max_clients = 16;    // further connections are refused
     FaultMode fault;         // a failure injected into every session's answers
+    // Refuse user keys whose time is more than this many seconds from the
+    // recorder's calendar clock, so that a captured login cannot be replayed
+    // later; 0 accepts any time.
+    int64_t max_key_skew_s = 0;
+    // Calendar clock in seconds since 1970 (UTC) for that check. Empty: the
+    // system's. Called on the recorder's thread.
+    std::function<int64_t()> calendar_s;
 
     // Recorder wall clock in milliseconds since 2000-01-01 00:00:00 (recorder
     // local time, the epoch of the wire's time stamps). Empty: local time.

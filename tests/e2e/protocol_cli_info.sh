@@ -25,6 +25,8 @@ for _ in $(seq 100); do
 done
 port=$(sed -n '1s/^listening on .*:\([0-9]*\)$/\1/p' "$work/rec.out")
 [ -n "$port" ] || fail "the recorder did not start: $(cat "$work/rec.err")"
+grep -q "warning: a password given with --account can be read" "$work/rec.err" \
+    || fail "no warning about --account: $(cat "$work/rec.err")"
 
 VISTREL_PASSWORD=pw9 "$cli" info "127.0.0.1:$port" --user ad >"$work/info.out" 2>"$work/info.err" \
     || fail "info exited $? : $(cat "$work/info.err")"
