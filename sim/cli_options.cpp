@@ -50,10 +50,11 @@ bool Read_Account_File(const std::string& path, RecorderOptions* o, std::string*
 }  // namespace
 
 const char* Recorder_Usage() {
-    return "usage: vistrel-recorder [--listen ADDRESS:PORT] [--account ID:PASSWORD]... [options]\n"
+    return "usage: vistrel-recorder [--listen ADDRESS:PORT] [--account-file FILE] [options]\n"
            "  --listen ADDRESS:PORT     where to listen (default 127.0.0.1:9600; port 0 = free)\n"
-           "  --account ID:PASSWORD     an account that may log in (repeatable)\n"
            "  --account-file FILE       accounts, one ID:PASSWORD a line\n"
+           "  --account ID:PASSWORD     an account (repeatable); other users of the machine\n"
+           "                            can read it in the process list: prefer --account-file\n"
            "  --channels 4|8|16         camera channels (default 16)\n"
            "  --video-standard 25|30    704x576 at 25 or 704x480 at 30 frames/s (default 25)\n"
            "  --size WxH                picture size (for example 352x288)\n"
@@ -72,7 +73,14 @@ const char* Recorder_Usage() {
            "  --slot-16                 the live view travels in channel slot 16\n"
            "  --stamp-correction N      seconds put into every frame's time correction\n"
            "  --answer-pieces BYTES:MS  write every answer in pieces, MS milliseconds apart\n"
-           "  --end-session-after N     end each session after N video units\n";
+           "  --end-session-after N     end each session after N video units\n"
+           "  --max-key-skew SECONDS    refuse logins whose user key's time is further from\n"
+           "                            this machine's clock (a captured login replayed)\n"
+           "  --fault NAME[:VALUE]      a failure in every answer, one of\n"
+           "                            close-mid-answer, stall, garbage, oversize-length,\n"
+           "                            malformed-length, status[:CODE], drip, bad-checksum,\n"
+           "                            wrong-session, new-peer, oversize-body, channels:N\n"
+           "  --fault-after N           answers served well before the fault starts\n";
 }
 
 bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* o, bool* help,
@@ -162,6 +170,16 @@ bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* 
         } else if (a == "--key-interval") {
             if (!Number(v, 1, 1000, &n)) return bad("expected 1 to 1000");
             o->key_interval = static_cast<int>(n);
+        } else if (a == "--max-key-skew") {
+            if (!Number(v, 1, 86400, &n)) return bad("expected 1 to 86400 seconds");
+            o->max_key_skew_s = n;
+        } else if (a == "--fault") {
+            const uint32_t after = o->fault.after;
+            if (!Parse_Fault(v, &o->fault)) return bad("expected a fault name (see --help)");
+            o->fault.after = after;
+        } else if (a == "--fault-after") {
+            if (!Number(v, 0, 1000000, &n)) return bad("expected 0 to 1000000");
+            o->fault.after = static_cast<uint32_t>(n);
         } else if (a == "--max-clients") {
             if (!Number(v, 1, 256, &n)) return bad("expected 1 to 256");
             o->max_clients = static_cast<int>(n);

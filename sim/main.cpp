@@ -23,6 +23,14 @@ int main(int argc, char** argv) {
         std::fputs(Recorder_Usage(), stdout);
         return 0;
     }
+    for (const std::string& a : args) {
+        if (a == "--account") {
+            std::fprintf(stderr,
+                         "vistrel-recorder: warning: a password given with --account can be read "
+                         "by every user of this machine in the process list; use --account-file\n");
+            break;
+        }
+    }
     options.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     if (options.accounts.empty()) {
         std::fprintf(stderr, "vistrel-recorder: no --account given; every login will be refused\n");

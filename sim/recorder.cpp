@@ -52,6 +52,9 @@ struct Recorder::Impl {
         size_t out_sent = 0;
         Clock::time_point next_write{};  // with answer pacing: not before this
         Clock::time_point out_since{};   // when the oldest unsent answer was queued
+        uint32_t answers = 0;            // answers made for this client
+        bool drip = false;               // a fault writes its answers byte by byte
+        bool close_after = false;        // a fault closes once the answer is out
     };
 
     explicit Impl(RecorderOptions o)
@@ -72,12 +75,18 @@ struct Recorder::Impl {
     int pace_gap_ms = 0;
     std::thread thread;
 
+    // Answer pacing of a client: the test hook's, or a byte a millisecond
+    // while a fault makes it drip.
+    size_t Pace_Chunk(const Client& c) const { return c.drip ? 1 : pace_chunk; }
+    int Pace_Gap_Ms(const Client& c) const { return c.drip ? 1 : pace_gap_ms; }
     bool Check_Options(std::string* why) const;
     bool Open(std::string* why);
     void Loop();
     void Accept();
-    bool Read(Client& c);   // false: close
-    bool Write(Client& c);  // false: close
+    bool Read(Client& c);  // false: close
+    // Puts an answer on the client's queue, as the fault (if any) makes it.
+    bool Queue_Answer(Client& c, const uint8_t* answer, size_t answer_len);  // false: close
+    bool Write(Client& c);                                                   // false: close
     void Close(Client& c, const char* why);
     void Wake() const {
         if (wake[1] >= 0) {
@@ -204,12 +213,7 @@ bool Recorder::Impl::Read(Client& c) {
             Close(c, "session ended");
             return false;
         }
-        if (c.out.size() - c.out_sent + answer_len > kMaxUnsent) {
-            Close(c, "answers are not being read");
-            return false;
-        }
-        if (unsent == 0) c.out_since = Clock::now();
-        c.out.insert(c.out.end(), answer, answer + answer_len);
+        if (!Queue_Answer(c, answer, answer_len)) return false;
         off += total;
     }
     std::memmove(c.in.data(), c.in.data() + off, c.in_used - off);
@@ -217,12 +221,33 @@ bool Recorder::Impl::Read(Client& c) {
     return Write(c);
 }
 
+bool Recorder::Impl::Queue_Answer(Client& c, const uint8_t* answer, size_t answer_len) {
+    std::vector<uint8_t> faulty;
+    const FaultMode& fault = core.options.fault;
+    if (fault.kind != FaultKind::kNone && c.answers++ >= fault.after) {
+        faulty.assign(answer, answer + answer_len);
+        const FaultAction action = Apply_Fault(fault, faulty);
+        if (!action.send) return true;
+        c.drip = action.drip;
+        c.close_after = action.close_after;
+        answer = faulty.data();
+        answer_len = faulty.size();
+    }
+    if (c.out.size() - c.out_sent + answer_len > kMaxUnsent) {
+        Close(c, "answers are not being read");
+        return false;
+    }
+    if (c.out.size() == c.out_sent) c.out_since = Clock::now();
+    c.out.insert(c.out.end(), answer, answer + answer_len);
+    return true;
+}
+
 bool Recorder::Impl::Write(Client& c) {
     while (c.out_sent < c.out.size()) {
         size_t want = c.out.size() - c.out_sent;
-        if (pace_chunk != 0) {
+        if (Pace_Chunk(c) != 0) {
             if (Clock::now() < c.next_write) break;
-            want = std::min(want, pace_chunk);
+            want = std::min(want, Pace_Chunk(c));
         }
         ssize_t n = send(c.fd, c.out.data() + c.out_sent, want, MSG_NOSIGNAL);
         if (n < 0) {
@@ -231,14 +256,18 @@ bool Recorder::Impl::Write(Client& c) {
             return false;
         }
         c.out_sent += static_cast<size_t>(n);
-        if (pace_chunk != 0) {
-            c.next_write = Clock::now() + std::chrono::milliseconds(pace_gap_ms);
+        if (Pace_Chunk(c) != 0) {
+            c.next_write = Clock::now() + std::chrono::milliseconds(Pace_Gap_Ms(c));
             break;
         }
     }
     if (c.out_sent == c.out.size()) {
         c.out.clear();
         c.out_sent = 0;
+        if (c.close_after) {
+            Close(c, "fault: closed in the middle of an answer");
+            return false;
+        }
     }
     return true;
 }
@@ -263,7 +292,7 @@ void Recorder::Impl::Loop() {
             for (Client& c : clients) {
                 short ev = POLLIN;
                 if (c.out_sent < c.out.size()) {
-                    if (pace_chunk == 0 || now >= c.next_write) {
+                    if (Pace_Chunk(c) == 0 || now >= c.next_write) {
                         ev |= POLLOUT;
                     } else {
                         auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -393,6 +422,15 @@ void Recorder::Inject_Answer(std::vector<uint8_t> raw) {
 void Recorder::Inject_Login_Answer() {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->core.inject_login = true;
+}
+
+void Recorder::Set_Fault(const FaultMode& fault) {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->core.options.fault = fault;
+    for (Impl::Client& c : impl_->clients) {
+        c.answers = 0;
+        c.drip = false;
+    }
 }
 
 void Recorder::Set_Answer_Pacing(size_t chunk_bytes, int gap_ms) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/fault_modes.h"
+
 namespace vistrel::sim {
 
 // The port vistrel-recorder listens on when none is given.
@@ -57,6 +59,14 @@ struct RecorderOptions {
     bool live_video = true;  // stream the live view to logged-in clients
     int key_interval = 0;    // frames between key frames; 0 = one second's worth
     int max_clients = 16;    // further connections are refused
+    FaultMode fault;         // a failure injected into every session's answers
+    // Refuse user keys whose time is more than this many seconds from the
+    // recorder's calendar clock, so that a captured login cannot be replayed
+    // later; 0 accepts any time.
+    int64_t max_key_skew_s = 0;
+    // Calendar clock in seconds since 1970 (UTC) for that check. Empty: the
+    // system's. Called on the recorder's thread.
+    std::function<int64_t()> calendar_s;
 
     // Paths of the client that a plain stream never takes; each off by
     // default.
@@ -154,6 +164,10 @@ public:
     // The next answer is a login answer (kind 1) carrying the session number
     // the client already holds.
     void Inject_Login_Answer();
+    // Injects a fault into the answers from now on (FaultKind::kNone: the
+    // recorder is well again); its `after` counts each session's answers
+    // from this call.
+    void Set_Fault(const FaultMode& fault);
     // Write every answer from now on in pieces of at most chunk_bytes, gap_ms
     // apart, so that the client reads it in several parts. 0 turns it off.
     void Set_Answer_Pacing(size_t chunk_bytes, int gap_ms);

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "sim/stamp.h"
 #include "sim/user_key.h"
@@ -63,6 +64,10 @@ RecorderCore::RecorderCore(RecorderOptions o) : options(std::move(o)) {
 
 int64_t RecorderCore::Now_Ms() const {
     return options.clock_ms ? options.clock_ms() : Local_Clock_Ms();
+}
+
+int64_t RecorderCore::Calendar_S() const {
+    return options.calendar_s ? options.calendar_s() : static_cast<int64_t>(std::time(nullptr));
 }
 
 void RecorderCore::Log(const std::string& line) const {
@@ -130,6 +135,10 @@ Session::Outcome Session::Login(const PacketHead& head, const uint8_t** answer,
                                 size_t* answer_len) {
     const auto& accounts = core_.options.accounts;
     account_ = -1;
+    if (!Login_Allowed(head)) {
+        ++core_.stats.logins_refused;
+        return Outcome::kClose;
+    }
     for (size_t i = 0; i < accounts.size(); ++i) {
         if (Check_User_Key(head.user_key, accounts[i].id, accounts[i].password)) {
             account_ = static_cast<int>(i);
@@ -138,10 +147,12 @@ Session::Outcome Session::Login(const PacketHead& head, const uint8_t** answer,
     }
     if (account_ < 0) {
         ++core_.stats.logins_refused;
+        core_.login_throttle.Failure(Peer_Address(peer_), core_.Now_Ms());
         Log(accounts.empty() ? "login refused: no accounts configured"
                              : "login refused: wrong user id or password");
         return Outcome::kClose;
     }
+    core_.login_throttle.Success(Peer_Address(peer_));
     // A new login starts a new session: nothing of the old one carries over.
     logged_in_ = true;
     judge_.Restart();
@@ -158,6 +169,25 @@ Session::Outcome Session::Login(const PacketHead& head, const uint8_t** answer,
     writer_.Begin(kKindLoginAnswer, session_);
     writer_.Finish(answer, answer_len);
     return Outcome::kAnswer;
+}
+
+bool Session::Login_Allowed(const PacketHead& head) const {
+    const std::string address = Peer_Address(peer_);
+    const int64_t wait_ms = core_.login_throttle.Wait_Ms(address, core_.Now_Ms());
+    if (wait_ms > 0) {
+        Log(Format("login refused unchecked: too many wrong logins from %s, next in %lld ms",
+                   address.c_str(), static_cast<long long>(wait_ms)));
+        return false;
+    }
+    const int64_t skew = core_.options.max_key_skew_s;
+    if (skew > 0 && !Key_Time_Fresh(head.user_key, core_.Calendar_S(), skew)) {
+        Log(
+            Format("login refused: the user key's time is more than %lld s from this clock "
+                   "(a replayed login, or a client clock that is wrong)",
+                   static_cast<long long>(skew)));
+        return false;
+    }
+    return true;
 }
 
 void Session::Dispatch(const uint8_t* payload, size_t n) {
@@ -227,7 +257,8 @@ void Session::On_Inet(const ServiceRecord& r) {
         case kInetSecond: {
             Log("INET second connect");
             Identity id;
-            id.channels = static_cast<uint32_t>(core_.options.channels);
+            id.channels =
+                Fault_Channels(core_.options.fault, static_cast<uint32_t>(core_.options.channels));
             id.logo = core_.options.logo;
             id.os = core_.options.os_version;
             id.serial = core_.options.serial;

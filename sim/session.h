@@ -13,6 +13,7 @@
 
 #include "sim/live_stream.h"
 #include "sim/protocol_judge.h"
+#include "sim/login_guard.h"
 #include "sim/recorder.h"
 #include "sim/records.h"
 #include "sim/unit_source.h"
@@ -33,9 +34,11 @@ struct RecorderCore {
     std::vector<uint8_t> injected_answer;
     bool inject_answer = false;
     bool inject_login = false;
+    LoginThrottle login_throttle;  // wrong logins by address
 
     explicit RecorderCore(RecorderOptions o);
     int64_t Now_Ms() const;
+    int64_t Calendar_S() const;
     void Log(const std::string& line) const;
 };
 
@@ -67,6 +70,8 @@ public:
 
 private:
     Outcome Login(const PacketHead& head, const uint8_t** answer, size_t* answer_len);
+    // The login guard: the address is not made to wait, the key is fresh.
+    bool Login_Allowed(const PacketHead& head) const;
     void Dispatch(const uint8_t* payload, size_t n);
     void On_Inet(const ServiceRecord& r);
     void On_Icmd(const ServiceRecord& r);

@@ -10,6 +10,7 @@
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "engine/engine.h"
+#include "core/text_escape.h"
 #include "services/inet_command_service.h"
 
 namespace vistrel::cli {
@@ -58,7 +59,8 @@ std::string Identity_Text(const INET_PIVOT_STRUCT_H& session, uint32_t offset) {
         const char* close = std::strstr(value, "] ");
         if (close != nullptr) value = close + 2;
     }
-    return value;
+    // The recorder's text goes to a terminal: nothing in it may steer it.
+    return Escape_Text(value);
 }
 
 void Print_Identity(const Engine& e) {

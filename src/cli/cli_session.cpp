@@ -91,15 +91,33 @@ std::string Wait_For_Session(Cli_Client& client, int limit_ms) {
     const uint64_t deadline_us = client.time.wall_us() + uint64_t(limit_ms) * 1000u;
     while (!Session_Ready(e)) {
         if (client.time.wall_us() >= deadline_us) {
-            return "the recorder at " + client.target + " did not complete the session within " +
-                   std::to_string(limit_ms / 1000) + " seconds";
+            const std::string seconds = std::to_string(limit_ms / 1000);
+            if (e.ilan_pivot[0].login_state != kLoggedIn) {
+                return "no valid answer to the login from " + client.target + " in " + seconds +
+                       " s: " + Receive_Detail(e);
+            }
+            return "the recorder at " + client.target + " did not complete the session in " +
+                   seconds + " s: " + Receive_Detail(e);
         }
         Timer10ms_Loop(e);
-        const uint32_t fault = e.ilan_pivot[0].fault;
-        if (fault != kIlanFaultNone) return ILAN_Fault_Text(fault);
+        if (std::string fault = Fault_Message(e); !fault.empty()) return fault;
         Pause_Tick();
     }
     return "";
+}
+
+std::string Fault_Message(const Engine& e) {
+    const ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
+    if (record.fault == kIlanFaultNone) return "";
+    char text[kIlanFaultDetailSize + 160];
+    ILAN_Fault_Message(record, text, sizeof text);
+    return text;
+}
+
+std::string Receive_Detail(const Engine& e) {
+    char text[kIlanFaultDetailSize * 2];
+    ILAN_Receive_Detail(e.ilan_pivot[0], text, sizeof text);
+    return text;
 }
 
 void Pause_Tick() {

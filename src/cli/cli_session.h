@@ -41,6 +41,10 @@ std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login);
 // Ticks until the recorder is known (channels, identity, machine-type
 // record), the connection fails, or `limit_ms` pass; a problem text or empty.
 std::string Wait_For_Session(Cli_Client& client, int limit_ms);
+// The connection's fault as the user reads it (text and detail), or empty.
+std::string Fault_Message(const Engine& e);
+// What the recorder last sent, for a time-out message.
+std::string Receive_Detail(const Engine& e);
 // The time between two ticks of the command-line client.
 void Pause_Tick();
 

@@ -112,9 +112,15 @@ bool View_Code(const Snapshot_Options& o, int32_t& code) {
     return false;
 }
 
-// A problem of the connection as the user should read it, or empty.
-std::string Connection_Problem(const ILAN_PIVOT_STRUCT_H& record) {
-    return record.fault == kIlanFaultNone ? "" : ILAN_Fault_Text(record.fault);
+// Why no picture came, for the time-out message: pictures left out for a
+// size their frame head does not claim, else what the recorder last sent.
+std::string No_Picture_Cause(const Engine& e) {
+    const PICTURE_SIZE_CHECK_STRUCT_H& c = e.picture_check;
+    if (c.mismatches == 0) return Receive_Detail(e);
+    return std::to_string(c.mismatches) + " pictures not shown: decoded " +
+           std::to_string(c.decoded_w) + " x " + std::to_string(c.decoded_h) +
+           ", their frame heads say " + std::to_string(c.claimed_w) + " x " +
+           std::to_string(c.claimed_h);
 }
 
 // The picture as the composer placed it in the frame buffer, clipped to it.
@@ -122,10 +128,12 @@ struct Picture_Rect {
     uint32_t x = 0, y = 0, w = 0, h = 0;
 };
 
-Picture_Rect Composed_Picture(const DRAW_IMAGE_STRUCT_H& d) {
+// The picture drawn last, at its decoded size: a picture is drawn only when
+// that is the size its frame head claims.
+Picture_Rect Composed_Picture(const DRAW_IMAGE_STRUCT_H& d, const PICTURE_SIZE_CHECK_STRUCT_H& c) {
     Picture_Rect r;
-    r.w = std::min(d.pic_w, kVideoFrameWidth);
-    r.h = std::min(d.pic_h, kVideoFrameHeight);
+    r.w = std::min(c.drawn_w, kVideoFrameWidth);
+    r.h = std::min(c.drawn_h, kVideoFrameHeight);
     r.x = d.frame_w > r.w ? (d.frame_w - r.w) / 2 : 0;
     r.y = d.frame_h > r.h ? (d.frame_h - r.h) / 2 : 0;
     r.w = std::min(r.w, kVideoFrameWidth - r.x);
@@ -143,8 +151,10 @@ int Write_First_Picture(Cli_Client& client, const std::string& out) {
         Timer10ms_Loop(e);
         // A picture whose size changed was greyed again in the same tick; the
         // next one stays.
-        if (e.sheetSec >= 1 && window.video_clears == clears) {
-            const Picture_Rect r = Composed_Picture(e.draw_image);
+        const PICTURE_SIZE_CHECK_STRUCT_H& check = e.picture_check;
+        if (e.sheetSec >= 1 && window.video_clears == clears &&
+            check.drawn_w == e.draw_image.pic_w && check.drawn_h == e.draw_image.pic_h) {
+            const Picture_Rect r = Composed_Picture(e.draw_image, check);
             std::string error;
             if (r.w == 0 || r.h == 0) return Fail("the recorder sent an empty picture");
             const uint8_t* first =
@@ -153,12 +163,10 @@ int Write_First_Picture(Cli_Client& client, const std::string& out) {
             std::printf("%s: %ux%u\n", out.c_str(), r.w, r.h);
             return 0;
         }
-        if (std::string problem = Connection_Problem(e.ilan_pivot[0]); !problem.empty()) {
-            return Fail(problem);
-        }
+        if (std::string problem = Fault_Message(e); !problem.empty()) return Fail(problem);
         Pause_Tick();
     }
-    return Fail("no picture from " + client.target + " within 20 seconds");
+    return Fail("no picture from " + client.target + " within 20 seconds: " + No_Picture_Cause(e));
 }
 
 }  // namespace

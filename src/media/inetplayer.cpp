@@ -209,6 +209,9 @@ int32_t decode_video(Media_State& e, INET_VIDEO_STREAM_STRUCT_H& header, const u
 
 void show_Image(Media_State& e, const uint8_t* Y, const uint8_t* U, const uint8_t* V,
                 int32_t y_stride, int32_t uv_stride, int32_t width, int32_t height) {
+    // A picture cut to a size its frame head wrongly claims would be shown
+    // (and saved) as if it were right: it is left out instead.
+    if (!Picture_Size_Agrees(e, width, height)) return;
     draw_in_screen(e, Y, U, V, y_stride, uv_stride, width, height);
 }
 

@@ -30,6 +30,7 @@ struct Media_State : Services_State {
 
     // Picture composition.
     DRAW_IMAGE_STRUCT_H draw_image;
+    PICTURE_SIZE_CHECK_STRUCT_H picture_check;
     PLAY_IMAGE_STRUCT_H play_image;
 
     // The two H.264 decoder instances and their memory block.

@@ -44,6 +44,27 @@ void setPictureWH(Media_State& e, int32_t width_mb, int32_t height_mb) {
     e.draw_image.pic_w = w;
 }
 
+bool Picture_Size_Agrees(Media_State& e, int32_t width, int32_t height) {
+    const auto w = static_cast<uint32_t>(width);
+    const auto h = static_cast<uint32_t>(height);
+    const DRAW_IMAGE_STRUCT_H& d = e.draw_image;
+    // Before the player announced any size (decoder tests) there is no claim.
+    if ((d.pic_w == 0 && d.pic_h == 0) || (w == d.pic_w && h == d.pic_h)) return true;
+    PICTURE_SIZE_CHECK_STRUCT_H& c = e.picture_check;
+    const bool new_pair = c.mismatches == 0 || c.decoded_w != w || c.decoded_h != h ||
+                          c.claimed_w != d.pic_w || c.claimed_h != d.pic_h;
+    ++c.mismatches;
+    c.decoded_w = w;
+    c.decoded_h = h;
+    c.claimed_w = d.pic_w;
+    c.claimed_h = d.pic_h;
+    if (new_pair) {
+        Diagnostic(e, "picture of %u x %u not shown: its frame head says %u x %u", w, h, d.pic_w,
+                   d.pic_h);
+    }
+    return false;
+}
+
 void draw_in_screen(Media_State& e, const uint8_t* Y, const uint8_t* U, const uint8_t* V,
                     int32_t y_stride, int32_t uv_stride, int32_t width, int32_t height) {
     ++e.sheetSec;
@@ -87,6 +108,8 @@ void Play_Mode_0(Media_State& e, const uint8_t* Y, const uint8_t* U, const uint8
     if (x.count <= 0 || y.count <= 0) return;
     uint8_t* target = d.rgb + static_cast<size_t>(y.target) * kVideoFrameStride +
                       static_cast<size_t>(x.target) * 3;
+    e.picture_check.drawn_w = static_cast<uint32_t>(width);
+    e.picture_check.drawn_h = static_cast<uint32_t>(height);
     const YUV420_Planes planes{Y, U, V, y_stride, uv_stride};
     YUV420_To_RGB24(planes, x.source, y.source, x.count, y.count, target,
                     static_cast<int32_t>(kVideoFrameStride));

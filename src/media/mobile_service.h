@@ -25,6 +25,19 @@ struct DRAW_IMAGE_STRUCT_H {
     uint8_t* rgb = nullptr;  // 960 x 576 x 3 frame buffer owned by the window
 };
 
+// Pictures whose decoded size is not the size their frame head claims: such
+// a picture is not shown (the frame would be cropped to the claim), only
+// counted, and logged once for each new pair of sizes.
+struct PICTURE_SIZE_CHECK_STRUCT_H {
+    uint32_t mismatches = 0;  // pictures not shown, ever
+    uint32_t decoded_w = 0;   // the last such picture's decoded size
+    uint32_t decoded_h = 0;
+    uint32_t claimed_w = 0;  // and its frame head's claim
+    uint32_t claimed_h = 0;
+    uint32_t drawn_w = 0;  // size of the last picture drawn
+    uint32_t drawn_h = 0;
+};
+
 // One user of a connection's pictures (live or playback) and the slots they
 // are counted in. The lists are bookkeeping only: nothing in the pipeline
 // reads them back.
@@ -61,6 +74,11 @@ void Set_Mach_Channels(Media_State& e, int32_t channels, int32_t video_std);
 // The player announces the size of every accepted frame in macroblocks; a
 // change of size asks the window to grey the view once.
 void setPictureWH(Media_State& e, int32_t width_mb, int32_t height_mb);
+
+// True when a decoded width x height picture has the size the player last
+// announced from its frame head (or none was announced yet); otherwise counts it (and logs a new
+// pair of sizes once) so that it is not shown.
+bool Picture_Size_Agrees(Media_State& e, int32_t width, int32_t height);
 
 // One decoded 4:2:0 picture of width x height pixels (Y plane with its line
 // size, U and V sharing theirs): counts it as drawn in this tick and composes

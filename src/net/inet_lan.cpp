@@ -58,24 +58,4 @@ ILAN_PIVOT_STRUCT_H* Find_ILAN_Record(Net_State& e, uint32_t session_number) {
     return index < 0 ? nullptr : &e.ilan_pivot[index];
 }
 
-const char* ILAN_Fault_Text(uint32_t fault) {
-    switch (fault) {
-        case kIlanFaultNone:
-            return "no fault";
-        case kIlanFaultConnectFailed:
-            return "the recorder could not be reached";
-        case kIlanFaultUserKeyTooLong:
-            return "login refused: user id and password together are too long (21 characters "
-                   "at most)";
-        case kIlanFaultConnectionLost:
-            return "the recorder closed the connection";
-        case kIlanFaultSessionEnded:
-            return "the recorder ended the session";
-        case kIlanFaultLoginRefused:
-            return "the recorder refused the login (wrong user id or password)";
-        default:
-            return "unknown fault";
-    }
-}
-
 }  // namespace vistrel

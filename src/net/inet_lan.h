@@ -60,7 +60,35 @@ constexpr uint32_t kIlanFaultConnectFailed = 1;   // the socket connection did n
 constexpr uint32_t kIlanFaultUserKeyTooLong = 2;  // user id and password too long to log in
 constexpr uint32_t kIlanFaultConnectionLost = 3;  // the recorder closed it, or a socket error
 constexpr uint32_t kIlanFaultSessionEnded = 4;    // the recorder ended the session
-constexpr uint32_t kIlanFaultLoginRefused = 5;    // closed while the login head awaited its answer
+constexpr uint32_t kIlanFaultLoginRefused = 5;    // closed during login without any answer
+constexpr uint32_t kIlanFaultLoginBadAnswer = 6;  // closed during login after an unusable answer
+constexpr uint32_t kIlanFaultLoginTimeout = 7;    // the login head got no answer in time
+constexpr uint32_t kIlanFaultBadChannels = 8;  // the recorder reports an impossible channel count
+
+// The longest detail text kept with a fault, NUL included.
+constexpr uint32_t kIlanFaultDetailSize = 160;
+constexpr uint32_t kIlanStatusTextSize = 48;
+
+// What the receive path saw since it last made progress (a login answer
+// taken or a record handed to its service): the cause a lost connection or a
+// time-out is reported with. Counts only; nothing here changes what is parsed.
+struct ILAN_RCV_NOTE_STRUCT_H {
+    uint32_t bytes_since_send = 0;               // bytes read since the last packet left
+    uint32_t bytes_read = 0;                     // bytes read since the last progress
+    uint32_t not_http_bytes = 0;                 // bytes dropped that do not start an HTTP answer
+    uint32_t bad_status = 0;                     // answers dropped for a status other than 200 OK
+    char status_line[kIlanStatusTextSize] = {};  // the last such status line, printable
+    uint32_t bad_length = 0;                     // headers without a usable Content-Length
+    uint32_t oversize = 0;                       // answers longer than the receive buffer takes
+    uint32_t oversize_length = 0;  // the last such Content-Length (0: more than 6 digits)
+    uint32_t not_a_packet = 0;     // bodies that are not a packet (length, magic, index)
+    uint32_t foreign_session = 0;  // packets for a session this record does not hold
+    uint32_t foreign_number = 0;   // the last such session number
+    uint32_t peer_heads = 0;       // heads of a peer logging in to us (kind 0)
+    uint32_t early_records = 0;    // records that came before the login answer
+    uint32_t bad_sums = 0;         // records dropped for a wrong check sum
+    uint32_t answers_dropped = 0;  // whole answers that led to nothing
+};
 
 // The connection's send cache: a loop buffer of 16 KiB, allocated the first
 // time it is prepared.
@@ -108,7 +136,9 @@ struct ILAN_PIVOT_STRUCT_H {
     int32_t socket = 0;  // main socket descriptor, 0 when none
     int32_t qvrt_socket = 0;
     PLAY_PIVOT_STRUCT_H* play_pivot = nullptr;
-    uint32_t fault = kIlanFaultNone;  // why the connection stopped working, if it did
+    uint32_t fault = kIlanFaultNone;               // why the connection stopped working, if it did
+    char fault_detail[kIlanFaultDetailSize] = {};  // what was last received when it did
+    ILAN_RCV_NOTE_STRUCT_H rcv_note;
 };
 
 // The transport's buffers that are not part of the record: the send cache,
@@ -133,6 +163,18 @@ int32_t Search_ILAN_User(Net_State& e, uint32_t session_number);
 ILAN_PIVOT_STRUCT_H* Find_ILAN_Record(Net_State& e, uint32_t session_number);
 // A line the user can read for a fault code of the record.
 const char* ILAN_Fault_Text(uint32_t fault);
+// Sets the record's fault and its detail text (printf-style; empty: none).
+void ILAN_Set_Fault(ILAN_PIVOT_STRUCT_H& record, uint32_t fault, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+// The fault as the user reads it: its text, then ": " and the detail if any.
+// Both the window and the command-line tool show this line.
+void ILAN_Fault_Message(const ILAN_PIVOT_STRUCT_H& record, char* out, size_t size);
+// What the receive path saw since it last made progress, in words ("1.2 KB
+// received that is not an HTTP answer; check sums wrong in 12 records"), for
+// a lost connection or a time-out; "nothing received" when nothing came.
+void ILAN_Receive_Detail(const ILAN_PIVOT_STRUCT_H& record, char* out, size_t size);
+// The receive path made progress: what it noted before no longer matters.
+void ILAN_Note_Progress(ILAN_PIVOT_STRUCT_H& record);
 
 // --- Connection and login ---------------------------------------------------
 

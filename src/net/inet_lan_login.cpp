@@ -59,6 +59,7 @@ int32_t ILAN_Socket_Write_Event(Net_State& e, uint32_t session, uint32_t index) 
     }
     record.login_state = kLoggedIn;
     record.connected = 0;
+    ILAN_Note_Progress(record);
     if (session != 0) Net_Logged_In(e, session);
     return 0;
 }

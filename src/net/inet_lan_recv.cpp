@@ -50,12 +50,15 @@ uint32_t ILAN_SocketRead(ILAN_PIVOT_STRUCT_H& record, bool& closed) {
         return 0;
     }
     buf.used += static_cast<uint32_t>(got);
+    record.rcv_note.bytes_since_send += static_cast<uint32_t>(got);
+    record.rcv_note.bytes_read += static_cast<uint32_t>(got);
     return static_cast<uint32_t>(got);
 }
 
 // Bytes that cannot become an answer are dropped; the reply time-out then
 // lets sending resume, as it does for an answer that never came.
 void Drop_Receive_Buffer(ILAN_PIVOT_STRUCT_H& record) {
+    ++record.rcv_note.answers_dropped;
     record.rcv_buf.used = 0;
     if (record.reply_pending == 2) record.reply_pending = 1;
 }
@@ -80,6 +83,39 @@ int64_t Content_Length(const uint8_t* header, size_t header_size) {
     }
     if (digits == 0 || significant > kMaxLengthDigits) return -1;
     return Str2Int(text);
+}
+
+// Notes why the bytes at the start of the buffer are not an answer: a status
+// other than 200 OK (kept as printable text) or no HTTP answer at all.
+void Note_Not_An_Answer(ILAN_PIVOT_STRUCT_H& record, const uint8_t* data, size_t used) {
+    ILAN_RCV_NOTE_STRUCT_H& note = record.rcv_note;
+    constexpr std::string_view kHttp = "HTTP/";
+    if (used >= kHttp.size() && std::memcmp(data, kHttp.data(), kHttp.size()) == 0) {
+        ++note.bad_status;
+        size_t n = 0;
+        for (size_t i = 0; i < used && n + 1 < sizeof note.status_line; ++i) {
+            const char c = static_cast<char>(data[i]);
+            if (c == '\r' || c == '\n') break;
+            note.status_line[n++] = (c >= 0x20 && c < 0x7F) ? c : '?';
+        }
+        note.status_line[n] = '\0';
+        return;
+    }
+    note.not_http_bytes += static_cast<uint32_t>(used);
+}
+
+// The number after "Content-Length: " when it has at most 9 digits, else 0.
+uint32_t Declared_Length(const uint8_t* header, size_t header_size) {
+    size_t at = Find(header, header_size, kContentLength);
+    if (at == std::string_view::npos) return 0;
+    uint64_t v = 0;
+    size_t digits = 0;
+    for (size_t i = at + kContentLength.size(); i < header_size; ++i) {
+        if (header[i] < '0' || header[i] > '9') break;
+        v = v * 10 + (header[i] - '0');
+        if (++digits > 9) return 0;
+    }
+    return static_cast<uint32_t>(v);
 }
 
 }  // namespace
@@ -109,18 +145,29 @@ void Check_Rcv_Buf(Net_State& e, ILAN_PIVOT_STRUCT_H& record, uint32_t sub) {
 
     size_t prefix = buf.used < kStatusLine.size() ? buf.used : kStatusLine.size();
     if (std::memcmp(data, kStatusLine.data(), prefix) != 0) {
+        Note_Not_An_Answer(record, data, buf.used);
         Drop_Receive_Buffer(record);  // not an answer we can parse, now or later
         return;
     }
     size_t end = Find(data, buf.used, kHeaderEnd);
     if (end == std::string_view::npos) {
-        if (buf.used >= buf.capacity) Drop_Receive_Buffer(record);
+        if (buf.used >= buf.capacity) {
+            ++record.rcv_note.bad_length;  // a header that never ends
+            Drop_Receive_Buffer(record);
+        }
         return;
     }
     size_t header_size = end + kHeaderEnd.size();
     int64_t length = Content_Length(data, end);
     if (length <= 0 || static_cast<uint64_t>(length) > buf.capacity - header_size) {
-        Drop_Receive_Buffer(record);  // it could never be completed
+        // It could never be completed.
+        if (length <= 0 && Declared_Length(data, end) == 0) {
+            ++record.rcv_note.bad_length;
+        } else {
+            ++record.rcv_note.oversize;
+            record.rcv_note.oversize_length = Declared_Length(data, end);
+        }
+        Drop_Receive_Buffer(record);
         return;
     }
     size_t body_length = static_cast<size_t>(length);
@@ -137,13 +184,21 @@ void Check_Rcv_Buf(Net_State& e, ILAN_PIVOT_STRUCT_H& record, uint32_t sub) {
 }
 
 void ILAN_Packet_Decode(Net_State& e, const uint8_t* packet, uint32_t length) {
-    if (packet == nullptr || length < kPacketHeadSize) return;
+    // The answers arrive on the one record's socket: what is wrong with them
+    // is noted there.
+    ILAN_RCV_NOTE_STRUCT_H& note = e.ilan_pivot[0].rcv_note;
+    if (packet == nullptr || length < kPacketHeadSize) {
+        ++note.not_a_packet;
+        return;
+    }
     const ILAN_PACKET_HEAD_STRUCT_H head = Read_Packet_Head(fixed_bytes<kPacketHeadSize>(packet));
     const uint32_t total = head.total_length;
-    if (total < kPacketHeadSize || total > length) return;
-    if (head.magic != kPacketMagic) return;
     const uint32_t index = head.connection_index;
-    if (index >= static_cast<uint32_t>(kConnectionRecords)) return;
+    if (total < kPacketHeadSize || total > length || head.magic != kPacketMagic ||
+        index >= static_cast<uint32_t>(kConnectionRecords)) {
+        ++note.not_a_packet;
+        return;
+    }
     const uint32_t kind = head.kind;
     const uint32_t session = head.session_number;
 
@@ -159,15 +214,33 @@ void ILAN_Packet_Decode(Net_State& e, const uint8_t* packet, uint32_t length) {
             // nor is one that arrives before the login answer gave us the
             // session (before it the record holds 0, which names none).
             const ILAN_PIVOT_STRUCT_H* holder = Find_ILAN_Record(e, session);
-            if (holder == nullptr || holder->login_state != kLoggedIn) return;
+            if (holder == nullptr) {
+                ++note.foreign_session;
+                note.foreign_number = session;
+                return;
+            }
+            if (holder->login_state != kLoggedIn) {
+                ++note.early_records;
+                return;
+            }
             Check_Cache_Rcv_Buf(e, session, packet + kPacketHeadSize, total - kPacketHeadSize);
             return;
         }
+        case kKindLogin:
+            // A login request from the recorder would make us accept a new
+            // peer and reset this connection's credentials and session: a
+            // client does not act on it, but tells of it.
+            ++note.peer_heads;
+            return;
+        case kKindPoll:
+            if (Find_ILAN_Record(e, session) == nullptr) {
+                ++note.foreign_session;
+                note.foreign_number = session;
+            }
+            return;
         default:
-            // Kind 0 (a login request) and heads for an unknown session would
-            // make us accept a new peer and reset this connection's
-            // credentials and session: a client does not act on them. Kind 2
-            // with a known session needs nothing; other kinds are ignored.
+            // Heads for an unknown session would make us accept a new peer as
+            // well; other kinds are ignored.
             return;
     }
 }

@@ -57,7 +57,7 @@ bool Build_User_Key(Net_State& e, ILAN_PIVOT_STRUCT_H& record, char (&key)[kUser
     CloseSocket(e, record);
     record.sub_state = 0;
     record.login_state = kLoginNone;
-    record.fault = kIlanFaultUserKeyTooLong;
+    ILAN_Set_Fault(record, kIlanFaultUserKeyTooLong, "%s", "");
     return false;
 }
 
@@ -122,6 +122,7 @@ int32_t make_ILAN_Head(Net_State& e, uint32_t length, uint32_t kind, uint32_t se
     if (length != 0) std::memcpy(out + kPacketHeadSize, staging, length);
 
     record.reply_pending = 1;
+    record.rcv_note.bytes_since_send = 0;
     record.send_time = Show_Clock_Time(Stop_C_Time(e.clocks, e.time, 1));
     // A failed or short send shows as a missing answer (the 60 s time-out).
     (void)send(record.socket, out, kPacketHeadSize + length, MSG_NOSIGNAL);
@@ -135,6 +136,20 @@ void Timer1_Service(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
     if (record.reply_pending == 1) {
         uint32_t now = Show_Clock_Time(Stop_C_Time(e.clocks, e.time, 1));
         if (now - record.send_time >= kReplyTimeout) record.reply_pending = 0;
+    }
+    if (record.login_state == kLoginSent && record.fault == kIlanFaultNone &&
+        record.sub_state == 1) {
+        // The login head is not sent again: without a login answer (whether
+        // nothing came or only answers it cannot use) the connection stays as
+        // it is until the user connects again, and says why.
+        uint32_t now = Show_Clock_Time(Stop_C_Time(e.clocks, e.time, 1));
+        if (now - record.send_time >= kReplyTimeout) {
+            char detail[kIlanFaultDetailSize];
+            ILAN_Receive_Detail(record, detail, sizeof detail);
+            ILAN_Set_Fault(record, kIlanFaultLoginTimeout, "no valid answer in %u s: %s",
+                           kReplyTimeout / 100000, detail);
+            Diagnostic(e, "%s: %s", ILAN_Fault_Text(record.fault), detail);
+        }
     }
     if (record.login_state == kLoggedIn && record.psnd_cache != nullptr) {
         const ILAN_PSND_CACHE_STRUCT_H& cache = *record.psnd_cache;

@@ -68,7 +68,7 @@ int32_t ILAN_Socket_Connect(Net_State& e, ILAN_PIVOT_STRUCT_H& record, const cha
     ILAN_Packet_Rcv_Init(e, record);
     if (record.socket != 0) CloseSocket(e, record);
     if (address == nullptr || port > 0xFFFF) {
-        record.fault = kIlanFaultConnectFailed;
+        ILAN_Set_Fault(record, kIlanFaultConnectFailed, "%s", "");
         return -1;
     }
 
@@ -76,12 +76,12 @@ int32_t ILAN_Socket_Connect(Net_State& e, ILAN_PIVOT_STRUCT_H& record, const cha
     target.sin_family = AF_INET;
     target.sin_port = htons(static_cast<uint16_t>(port));
     if (!Resolve_Address(address, target.sin_addr)) {
-        record.fault = kIlanFaultConnectFailed;
+        ILAN_Set_Fault(record, kIlanFaultConnectFailed, "%s", "");
         return -1;
     }
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        record.fault = kIlanFaultConnectFailed;
+        ILAN_Set_Fault(record, kIlanFaultConnectFailed, "%s", "");
         return -1;
     }
     record.socket = fd;
@@ -89,12 +89,13 @@ int32_t ILAN_Socket_Connect(Net_State& e, ILAN_PIVOT_STRUCT_H& record, const cha
         // The record stays unconnected; the descriptor goes with the next
         // connection attempt (or now, so that nothing reads a dead socket).
         CloseSocket(e, record);
-        record.fault = kIlanFaultConnectFailed;
+        ILAN_Set_Fault(record, kIlanFaultConnectFailed, "%s", "");
         return -1;
     }
     record.reply_pending = 0;
     record.sub_state = 1;
-    record.fault = kIlanFaultNone;
+    ILAN_Set_Fault(record, kIlanFaultNone, "%s", "");
+    record.rcv_note = ILAN_RCV_NOTE_STRUCT_H{};
     // The receive side gets the smaller buffer: answers are read every tick.
     int rcv = static_cast<int>(kSocketRcvBufBytes);
     int snd = static_cast<int>(kSocketSndBufBytes);
@@ -124,10 +125,17 @@ void ILAN_Disconnect(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
 }
 
 void ILAN_Connection_Lost(Net_State& e, ILAN_PIVOT_STRUCT_H& record, uint32_t fault) {
-    // A recorder refuses a wrong user id or password by closing the
-    // connection instead of answering the login head.
+    // What came before the close tells a refused login (a recorder refuses a
+    // wrong user id or password by closing instead of answering) from a
+    // broken answer to it.
+    char detail[kIlanFaultDetailSize];
+    ILAN_Receive_Detail(record, detail, sizeof detail);
     if (fault == kIlanFaultConnectionLost && record.login_state == kLoginSent) {
-        fault = kIlanFaultLoginRefused;
+        const bool nothing = record.rcv_note.bytes_since_send == 0 && record.rcv_buf.used == 0;
+        fault = nothing ? kIlanFaultLoginRefused : kIlanFaultLoginBadAnswer;
+        if (nothing) detail[0] = '\0';
+    } else if (record.rcv_note.bytes_read == 0 && record.rcv_buf.used == 0) {
+        detail[0] = '\0';  // a clean close says nothing more
     }
     CloseSocket(e, record);
     record.sub_state = 0;
@@ -135,8 +143,10 @@ void ILAN_Connection_Lost(Net_State& e, ILAN_PIVOT_STRUCT_H& record, uint32_t fa
     record.connected = 0;
     record.login_state = kLoginNone;
     // Answers already in the receive buffer are still parsed.
-    record.fault = fault;
-    Diagnostic(e, "Disconnect ! %s", ILAN_Fault_Text(fault));
+    ILAN_Set_Fault(record, fault, "%s", detail);
+    char message[kIlanFaultDetailSize + 160];
+    ILAN_Fault_Message(record, message, sizeof message);
+    Diagnostic(e, "Disconnect ! %s", message);
 }
 
 }  // namespace vistrel

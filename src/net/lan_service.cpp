@@ -54,11 +54,15 @@ void Check_Cache_Rcv_Buf(Net_State& e, uint32_t user, const uint8_t* data, uint3
         if (body == nullptr) return;
         LAN_PIVOT_STRUCT_H* slot = Find_Lan_Pivot(e, head.tag);
         // A body that does not fit its slot's buffer is skipped like a bad check sum.
-        if (slot != nullptr && slot->buffer != nullptr && body_length <= slot->capacity &&
-            Record_Check_Sum(body, body_length) == head.check_sum) {
-            std::memcpy(slot->buffer, body, body_length);
-            slot->received = body_length;
-            if (slot->read != nullptr) slot->read(e);
+        if (slot != nullptr && slot->buffer != nullptr && body_length <= slot->capacity) {
+            if (Record_Check_Sum(body, body_length) == head.check_sum) {
+                ILAN_Note_Progress(e.ilan_pivot[Search_ILAN_User(e, user)]);
+                std::memcpy(slot->buffer, body, body_length);
+                slot->received = body_length;
+                if (slot->read != nullptr) slot->read(e);
+            } else {
+                ++e.ilan_pivot[Search_ILAN_User(e, user)].rcv_note.bad_sums;
+            }
         }
     }
 }

@@ -61,8 +61,17 @@ void Read_Second_Connect(Services_State& e, ILAN_PIVOT_STRUCT_H& connection, con
     for (uint32_t at : {kInetOsTextAt, kInetSerialTextAt, kInetBoardTextAt, kInetModelTextAt}) {
         reply[at + kInetTextSize - 1] = 0;
     }
-    connection.connected = 1;
     int32_t channels = get_i32le(reply + kInetChannelsAt);
+    if (!INET_Channels_Supported(channels)) {
+        // The panel, the command service and the player are made for 4, 8
+        // or 16 cameras; a session with any other count cannot be shown.
+        ILAN_Connection_Lost(e, connection, kIlanFaultBadChannels);
+        ILAN_Set_Fault(connection, kIlanFaultBadChannels, "%d (4, 8 or 16 expected)", channels);
+        Diagnostic(e, "%s: %d (4, 8 or 16 expected)", ILAN_Fault_Text(kIlanFaultBadChannels),
+                   channels);
+        return;
+    }
+    connection.connected = 1;
     Services_Connected(e, connection, channels, get_i32le(reply + kInetLogoAt),
                        get_i32le(reply + kInetVideoStdAt));
     ICMS_Setup_Init(e, *session);
@@ -73,11 +82,15 @@ void Read_Second_Connect(Services_State& e, ILAN_PIVOT_STRUCT_H& connection, con
 void Read_Disconnect(Services_State& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_t* /*body*/,
                      uint32_t /*length*/) {
     ILAN_Disconnect(e, connection);
-    connection.fault = kIlanFaultSessionEnded;
+    ILAN_Set_Fault(connection, kIlanFaultSessionEnded, "%s", "");
     Diagnostic(e, "Disconnect ! %s", ILAN_Fault_Text(kIlanFaultSessionEnded));
 }
 
 }  // namespace
+
+bool INET_Channels_Supported(int32_t channels) {
+    return channels == 4 || channels == 8 || channels == 16;
+}
 
 void INET_Init(Services_State& e) {
     INET_Service& s = e.inet;

@@ -81,6 +81,8 @@ void INET_Command(Services_State& e, uint32_t session, uint32_t type);
 void INET_Packet_Read(Services_State& e);
 int32_t INET_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry);
 
+// The channel counts a session can be set up with: 4, 8 or 16.
+bool INET_Channels_Supported(int32_t channels);
 // The session role: the first word of the recorder's first connect reply.
 uint32_t INET_Session_Role(const INET_PIVOT_STRUCT_H& pivot);
 // A word of the machine-type record at byte `offset` (0 beyond its end).

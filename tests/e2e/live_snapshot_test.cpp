@@ -110,7 +110,8 @@ TEST_F(Snapshot, FailuresSayWhatWentWrong) {
     };
     const Case cases[] = {
         {"--user admin --channel 9 --out " + out, "1234", 1, "has 8 cameras"},
-        {"--user admin --channel 1 --out " + out, "wrong", 1, "refused the login"},
+        {"--user admin --channel 1 --out " + out, "wrong", 1,
+         "closed the connection during login: check the user id"},
         {"--user admin --split 4 --first 2 --out " + out, "1234", 2, "--first"},
         {"--user admin --channel 1 --split 4 --out " + out, "1234", 2, "either"},
         {"--user admin --channel 1 --out /nonexistent-dir/x.png", "1234", 1, "cannot write"},

@@ -214,7 +214,73 @@ TEST_F(TransportTest, TheRecorderClosingInsteadOfAnsweringTheLoginRefusesIt) {
     EXPECT_EQ(rec.socket, 0);
     EXPECT_EQ(rec.login_state, kLoginNone);
     ASSERT_FALSE(diagnostics.empty());
-    EXPECT_NE(diagnostics.back().find("refused the login"), std::string::npos);
+    EXPECT_NE(diagnostics.back().find("closed the connection during login: check the user id"),
+              std::string::npos);
+}
+
+// What arrived before the recorder closed during login decides what the user
+// reads: only a close with nothing before it points at the credentials.
+TEST_F(TransportTest, AClosedLoginSaysWhatCameBeforeTheClose) {
+    const Bytes answer = Answer(Packet(1, kSession));
+    struct Case {
+        const char* name;
+        Bytes before_close;
+        uint32_t fault;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"cut answer", Bytes(answer.begin(), answer.end() - 20), kIlanFaultLoginBadAnswer,
+         "an answer cut short: 44 of 64 bytes arrived"},
+        {"cut header", Text("HTTP/1.1 200 OK\r\nContent-Le"), kIlanFaultLoginBadAnswer,
+         "an answer header cut short after 27 bytes"},
+        {"503", Text("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n"),
+         kIlanFaultLoginBadAnswer,
+         "an answer with the status \"HTTP/1.1 503 Service Unavailable\""},
+        {"garbage", Bytes(1300, 0x55), kIlanFaultLoginBadAnswer,
+         "1.3 KB received that is not an HTTP answer"},
+        {"huge length", Text("HTTP/1.1 200 OK\r\nContent-Length: 999999\r\n\r\n"),
+         kIlanFaultLoginBadAnswer, "an answer of 999999 bytes, more than the 294912"},
+        {"bad length", Text("HTTP/1.1 200 OK\r\nContent-Length: x\r\n\r\n"),
+         kIlanFaultLoginBadAnswer, "an answer without a valid Content-Length"},
+        {"nothing", Bytes{}, kIlanFaultLoginRefused, ""},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            ASSERT_EQ(ILAN_Socket_Connect(f.e, rec, "127.0.0.1", peer.Port(), 0), 0);
+            ASSERT_TRUE(peer.Accept());
+        }
+        first = false;
+        Timer1_Service(f.e, rec);
+        ASSERT_TRUE(peer.Read_Packet().has_value());
+        if (!c.before_close.empty()) {
+            Deliver(c.before_close);
+            Parse();
+        }
+        peer.Close();
+        Read_Until_Lost();
+        EXPECT_EQ(rec.fault, c.fault);
+        EXPECT_NE(std::string(rec.fault_detail).find(c.detail), std::string::npos)
+            << rec.fault_detail;
+        char message[512];
+        ILAN_Fault_Message(rec, message, sizeof message);
+        EXPECT_EQ(diagnostics.back(), std::string("Disconnect ! ") + message);
+    }
+}
+
+TEST_F(TransportTest, ALoginTimeOutIsAFaultThatSaysWhatCame) {
+    Timer1_Service(f.e, rec);
+    ASSERT_TRUE(peer.Read_Packet().has_value());
+    Deliver(Answer(Packet(5, 4242)));  // not ours: the record holds no session yet
+    Parse();
+    f.time.advance_ms(61000);
+    Timer1_Service(f.e, rec);
+    EXPECT_EQ(rec.fault, kIlanFaultLoginTimeout);
+    EXPECT_EQ(rec.login_state, kLoginSent);  // kept, as a login is never repeated
+    EXPECT_STREQ(rec.fault_detail,
+                 "no valid answer in 60 s: answers arrive but none is for our session (1 for "
+                 "session 4242, ours is 0)");
 }
 
 TEST_F(TransportTest, ALateLoginAnswerAfterADisconnectDoesNotBringTheSessionBack) {

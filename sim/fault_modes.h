@@ -1,0 +1,57 @@
+// Recorder failures as users meet them, injected into the answers of a
+// working session: an answer cut off by a close, no answer at all, bytes
+// that are no answer, a broken or oversized Content-Length, a status other
+// than 200 OK, answers trickling in a byte at a time, wrong check sums, a
+// wrong session number, login requests instead of answers, an answer larger
+// than a client takes, and an impossible channel count.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vistrel::sim {
+
+enum class FaultKind {
+    kNone,
+    kCloseMidAnswer,   // half an answer, then the connection closes
+    kStall,            // requests are taken but never answered
+    kGarbage,          // bytes that are not an HTTP answer
+    kOversizeLength,   // a Content-Length larger than any client buffer
+    kMalformedLength,  // a Content-Length without digits
+    kStatus,           // "HTTP/1.1 503 Service Unavailable" (or another status)
+    kDrip,             // every answer one byte at a time, a millisecond apart
+    kBadChecksum,      // every record's check sum off by one
+    kWrongSession,     // answers for another session number
+    kNewPeer,          // login requests (kind 0) where answers belong
+    kOversizeBody,     // an answer of 400,000 bytes, Content-Length and all
+    kChannels,         // the second connect reply reports `value` channels
+};
+
+struct FaultMode {
+    FaultKind kind = FaultKind::kNone;
+    uint32_t value = 0;  // status code, or channel count
+    uint32_t after = 0;  // answers served well before the fault starts
+};
+
+// Reads "NAME" or "NAME:VALUE" ("close-mid-answer", "status:503",
+// "channels:17"); false for an unknown name or a bad value.
+bool Parse_Fault(const std::string& text, FaultMode* out);
+
+// What to do with an answer under a fault.
+struct FaultAction {
+    bool send = true;          // false: the answer is held back for ever
+    bool close_after = false;  // close the connection once it is written
+    bool drip = false;         // write it one byte at a time
+};
+
+// Rewrites one finished answer (HTTP header and packet) for the fault. The
+// login answer (kind 1) is left alone by the faults that are about records
+// and sessions, so that they show after login.
+FaultAction Apply_Fault(const FaultMode& fault, std::vector<uint8_t>& answer);
+
+// The channel count the second connect reply reports.
+uint32_t Fault_Channels(const FaultMode& fault, uint32_t channels);
+
+}  // namespace vistrel::sim
