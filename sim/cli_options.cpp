@@ -74,6 +74,8 @@ const char* Recorder_Usage() {
            "  --stamp-correction N      seconds put into every frame's time correction\n"
            "  --answer-pieces BYTES:MS  write every answer in pieces, MS milliseconds apart\n"
            "  --end-session-after N     end each session after N video units\n"
+           "  --late-bodies N           every N-th video body goes out after the next one\n"
+           "  --body-number-holes N     every N-th video body number is never sent\n"
            "  --max-key-skew SECONDS    refuse logins whose user key's time is further from\n"
            "                            this machine's clock (a captured login replayed)\n"
            "  --fault NAME[:VALUE]      a failure in every answer, one of\n"
@@ -197,6 +199,10 @@ bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* 
         } else if (a == "--end-session-after") {
             if (!Number(v, 1, 0x7FFFFFFFL, &n)) return bad("expected a number of units");
             o->end_session_after_units = static_cast<uint64_t>(n);
+        } else if (a == "--late-bodies" || a == "--body-number-holes") {
+            if (!Number(v, 2, 1000000, &n)) return bad("expected 2 to 1000000");
+            (a == "--late-bodies" ? o->late_bodies : o->body_number_holes) =
+                static_cast<uint32_t>(n);
         } else {
             *error = "unknown argument: " + a;
             return false;

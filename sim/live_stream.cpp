@@ -18,6 +18,7 @@ void LiveStream::Set_View(const LiveView& view, int64_t now_ms) {
         pending_.reserve(kMaxBody);
     }
     view_ = view;
+    held_.clear();
     active_ = source_ != nullptr;
     next_ = Frame_At(now_ms);
     has_pending_ = false;
@@ -59,6 +60,16 @@ bool LiveStream::Make_Pending() {
     return true;
 }
 
+void LiveStream::Send_Late(AnswerWriter& w) {
+    if (!held_.empty()) {
+        // The held body goes out behind the one just written (or, without
+        // room, behind the next).
+        if (w.Add_Raw_Record(held_.data(), held_.size())) held_.clear();
+    } else if (late_every_ != 0 && ++late_count_ % late_every_ == 0) {
+        held_ = w.Take_Last_Record();
+    }
+}
+
 int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64_t now_ms) {
     if (!active_) return 0;
     const int64_t due = Frame_At(now_ms) + 1;  // frames up to the present one
@@ -96,7 +107,7 @@ int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64
         h.chan_seq = ++chan_seq_[slot];
         h.channel = slot;
         h.ack_tag = ++ack_counter_;
-        h.cache_seq = numbered_ ? ++cache_counter_ : 0;
+        h.cache_seq = numbered_ ? numbering_.Next() : 0;
         h.sec = static_cast<uint32_t>(pending_frame_ / fps_);
         h.frame_in_sec = static_cast<uint32_t>(pending_frame_ % fps_);
         h.kind = 1;
@@ -114,6 +125,7 @@ int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64
         has_pending_ = false;
         ++next_;
         ++added;
+        Send_Late(w);
     }
     return added;
 }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "sim/body_numbering.h"
 #include "sim/records.h"
 #include "sim/unit_source.h"
 #include "sim/wire.h"
@@ -47,10 +48,21 @@ public:
     void Set_View(const LiveView& view, int64_t now_ms);
     // Restarts the stream with a key frame (after the client flushed it).
     void Restart_With_Key();
-    void Stop() { active_ = false; }
+    void Stop() {
+        active_ = false;
+        held_.clear();
+    }
     bool Active() const { return active_; }
     // Numbers the next body 1 again (the client has cleared its cache).
-    void Restart_Numbering() { cache_counter_ = 0; }
+    void Restart_Numbering() {
+        numbering_.Restart();
+        held_.clear();
+    }
+    // Leaves every n-th body number out (0: none).
+    void Set_Holes(uint32_t every) { numbering_.Set_Holes(every); }
+    // Sends every n-th body after the one that follows it (0: none), as a
+    // recorder that interleaves its sources does.
+    void Set_Late_Bodies(uint32_t every) { late_every_ = every; }
     // Sends the view in slot 16 instead of its own, and puts this many
     // seconds into every frame head's stamp correction.
     void Set_Paths(bool slot_16, uint32_t stamp_correction) {
@@ -84,6 +96,7 @@ private:
     int64_t Frame_Time(int64_t k) const { return k * 1000 / fps_; }
     int64_t Frame_At(int64_t ms) const { return ms * fps_ / 1000; }
     bool Make_Pending();
+    void Send_Late(AnswerWriter& w);
     void Forget_Acked(uint32_t ack_tag);
 
     SourceMaker make_source_;
@@ -103,7 +116,10 @@ private:
 
     std::array<uint32_t, 17> chan_seq_{};
     uint32_t ack_counter_ = 0;
-    uint32_t cache_counter_ = 0;
+    BodyNumbering numbering_;
+    uint32_t late_every_ = 0;
+    uint64_t late_count_ = 0;
+    std::vector<uint8_t> held_;  // a body's record waiting to follow the next one
     uint32_t credit_ = kFirstCredit;
     std::array<Sent, kMaxUnackedUnits> unacked_{};
     uint32_t unacked_head_ = 0, unacked_count_ = 0, unacked_bytes_ = 0;

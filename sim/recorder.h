@@ -77,6 +77,8 @@ struct RecorderOptions {
     size_t answer_piece_bytes = 0;   // write every answer in pieces of this size,
     int answer_piece_gap_ms = 0;     // this far apart (0: whole answers)
     uint64_t end_session_after_units = 0;  // end each session after this many units (0: never)
+    uint32_t late_bodies = 0;        // every n-th video body goes out after the next (0: never)
+    uint32_t body_number_holes = 0;  // every m-th body number is never sent (0: never)
 
     // Recorder wall clock in milliseconds since 2000-01-01 00:00:00 (recorder
     // local time, the epoch of the wire's time stamps). Empty: local time.

@@ -85,6 +85,8 @@ Session::Session(RecorderCore& core, int id, std::string peer)
       }),
       stream_(Source_For(core), core.fps, core.options.numbered_bodies) {
     stream_.Set_Paths(core.options.live_slot_16, core.options.stamp_correction);
+    stream_.Set_Late_Bodies(core.options.late_bodies);
+    stream_.Set_Holes(core.options.body_number_holes);
     wr32(live_.data() + 16, 704);
     wr32(live_.data() + 20, static_cast<uint32_t>(core.fps == 30 ? 480 : 576));
 }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "sim/live_stream.h"
-#include "sim/protocol_judge.h"
 #include "sim/login_guard.h"
+#include "sim/protocol_judge.h"
 #include "sim/recorder.h"
 #include "sim/records.h"
 #include "sim/unit_source.h"

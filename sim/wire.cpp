@@ -91,6 +91,23 @@ uint8_t* AnswerWriter::Add_Record(uint32_t tag, size_t body_len) {
     return rec + kRecordHeadSize;
 }
 
+std::vector<uint8_t> AnswerWriter::Take_Last_Record() {
+    if (count_ == 0) return {};
+    const size_t at = records_[--count_];
+    const uint8_t* rec = buf_.data() + kHttpHeaderMax + at;
+    std::vector<uint8_t> out(rec, rec + (used_ - at));
+    used_ = at;
+    return out;
+}
+
+bool AnswerWriter::Add_Raw_Record(const uint8_t* record, size_t len) {
+    if (count_ >= kMaxRecords || len > Room()) return false;
+    std::memcpy(buf_.data() + kHttpHeaderMax + used_, record, len);
+    records_[count_++] = used_;
+    used_ += len;
+    return true;
+}
+
 void AnswerWriter::Finish(const uint8_t** data, size_t* size) {
     uint8_t* packet = buf_.data() + kHttpHeaderMax;
     for (size_t i = 0; i < count_; ++i) {

@@ -95,6 +95,10 @@ public:
     // Reserves a record of body_len bytes (zeroed) with the tag; returns its
     // body for the caller to fill, or nullptr when it would not fit.
     uint8_t* Add_Record(uint32_t tag, size_t body_len);
+    // Removes the last record and returns its bytes (empty when there is none).
+    std::vector<uint8_t> Take_Last_Record();
+    // Appends a whole record taken out before; false when it does not fit.
+    bool Add_Raw_Record(const uint8_t* record, size_t len);
     // Fills in the check sums, the total length and the HTTP header; returns
     // the whole answer (header and packet) through data and size.
     void Finish(const uint8_t** data, size_t* size);

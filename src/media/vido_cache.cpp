@@ -150,14 +150,60 @@ void Add_Cache_Rcv(Media_State& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_
     ++cache.pending;
 }
 
+namespace {
+
+// Delivers what is in order; returns how many bodies went out.
+uint32_t Deliver_In_Order(Media_State& e, ILAN_PIVOT_STRUCT_H& connection) {
+    ILAN_RCV_CACHE_STRUCT_H& cache = *connection.rcv_cache;
+    uint32_t total = 0;
+    uint32_t delivered = 1;
+    for (uint32_t pass = 0; pass < kCacheSlots && cache.pending > 0 && delivered > 0; ++pass) {
+        delivered = Deliver_Pass(e, connection);
+        total += delivered;
+    }
+    return total;
+}
+
+// The order number of the lowest body still to come after the last one
+// delivered; 0 when none waits. (A body that came too late stays in its slot
+// but is never delivered.)
+uint32_t Lowest_Pending(const ILAN_RCV_CACHE_STRUCT_H& cache) {
+    uint32_t lowest = 0;
+    for (const ILAN_CACHE_SLOT_STRUCT_H& slot : cache.cache_slots) {
+        if (slot.len == 0 || slot.seq <= cache.last_delivered) continue;
+        if (lowest == 0 || slot.seq < lowest) lowest = slot.seq;
+    }
+    return lowest;
+}
+
+// Bodies wait behind a missing one: once it has been missing for
+// kCacheGapWaitMs, delivery goes on from the lowest body that came.
+bool Skip_Long_Missing(ILAN_RCV_CACHE_STRUCT_H& cache, uint64_t now_us, bool delivered) {
+    if (cache.pending == 0) {
+        cache.blocked_since_us = 0;
+        return false;
+    }
+    if (delivered || cache.blocked_since_us == 0 || now_us < cache.blocked_since_us) {
+        cache.blocked_since_us = now_us;
+        return false;
+    }
+    if (now_us - cache.blocked_since_us < kCacheGapWaitMs * 1000u) return false;
+    const uint32_t lowest = Lowest_Pending(cache);
+    if (lowest == 0) return false;
+    cache.last_delivered = lowest - 1;
+    cache.resume = 0;
+    cache.blocked_since_us = 0;
+    return true;
+}
+
+}  // namespace
+
 void Check_Cache_Rcv(Media_State& e, ILAN_PIVOT_STRUCT_H& connection) {
     ILAN_RCV_CACHE_STRUCT_H& cache = *connection.rcv_cache;
     if (!cache.store.area) return;
     Resume_After_Clear(cache);
-    uint32_t delivered = 1;
-    for (uint32_t pass = 0; pass < kCacheSlots && cache.pending > 0 && delivered > 0; ++pass) {
-        delivered = Deliver_Pass(e, connection);
-    }
+    const bool delivered = Deliver_In_Order(e, connection) > 0;
+    if (Skip_Long_Missing(cache, e.time.wall_us(), delivered)) Deliver_In_Order(e, connection);
 }
 
 void Sub_Cache_Rcv(Media_State& e, ILAN_PIVOT_STRUCT_H& connection, ILAN_CACHE_STRUCT_H& store,

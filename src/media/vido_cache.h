@@ -1,8 +1,9 @@
 // The connection's receive cache for video data bodies: bodies arrive out of
 // order, sit in a 2 MiB ring of bodies with a 512-slot index, and are handed
 // to the player's stream buffers strictly in their order numbers. A missing
-// body holds every later one back until 512 more bodies have arrived; then the
-// cache jumps forward and the missing ones are never delivered.
+// body holds every later one back until 512 more bodies have arrived, or for
+// at most kCacheGapWaitMs; then the cache jumps forward and the missing ones
+// are never delivered.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,10 @@ constexpr uint32_t kCacheResumeAfter = 3;
 // How far ahead of its 1 a restarted numbering's bodies may come.
 constexpr uint32_t kCacheRestartAhead = 16;
 constexpr uint32_t kCacheStoreSize = 2097152;  // bytes of the body ring
+// How long delivery waits for a missing body. A recorder paces by what the
+// client has taken, so waiting for 512 more bodies behind a hole that never
+// fills would stop the stream for good.
+constexpr uint64_t kCacheGapWaitMs = 250;
 
 // A loop buffer of bodies, addressed by position.
 struct ILAN_CACHE_STRUCT_H {
@@ -44,6 +49,7 @@ struct ILAN_RCV_CACHE_STRUCT_H {
     uint32_t pending = 0;              // bodies in the cache not yet delivered
     uint32_t local_next = 0;           // offset used when the client numbers bodies itself
     uint32_t resume = 0;  // 1 after a clear until delivery has found where the numbering is
+    uint64_t blocked_since_us = 0;  // when delivery found its next body missing (0: it is not)
     ILAN_CACHE_SLOT_STRUCT_H cache_slots[kCacheSlots];  // the slot index
     ILAN_CACHE_STRUCT_H store;
 };

@@ -1,5 +1,6 @@
 // The client's less travelled paths, each taken because the simulated
 // recorder is told to: body numbering that starts again after each command,
+// bodies out of order and missing,
 // kind-3 answers, the live view in channel slot 16, a time correction in the
 // frame heads, pictures 960 pixels wide, answers that arrive in paced pieces
 // and the recorder ending the session. Every scenario ends, as all of them
@@ -55,6 +56,33 @@ TEST(LivePaths, BodyNumberingThatRestartsAfterEachCommandKeepsEveryViewStreaming
         ASSERT_TRUE(rig.Wait_For_View(step.split_mode, step.first, kUnitsForPicture, &seen))
             << "view " << step.view_code;
     }
+}
+
+// Bodies numbered out of order are put back in order; a number that never
+// comes holds delivery back only briefly, so live view goes on, in order.
+TEST(LivePaths, BodiesOutOfOrderAndMissingKeepLiveViewGoingInOrder) {
+    LiveRig rig(Options([](sim::RecorderOptions& o) {
+        o.late_bodies = 3;
+        o.body_number_holes = 40;
+    }));
+    ASSERT_TRUE(Connect_On_Camera_1(rig));
+    sim::Strip seen;
+    ASSERT_TRUE(rig.Wait_For_View(0, 0, kUnitsForPicture, &seen));
+    const uint64_t start = rig.Units_Sent();
+    constexpr uint64_t kUnits = 250;  // ten seconds of video, six holes
+    int pictures = 0;
+    uint64_t last = uint64_t(seen.stamp) * 25 + seen.frame_no;
+    for (int t = 0; rig.May_Wait(start, kUnits, t); ++t) {
+        rig.Tick();
+        sim::Strip s;
+        if (!rig.Drew() || !rig.Read_Picture(&s)) continue;
+        const uint64_t frame = uint64_t(s.stamp) * 25 + s.frame_no;
+        EXPECT_GE(frame, last) << "a picture older than the one before it";
+        last = frame;
+        ++pictures;
+    }
+    EXPECT_GE(rig.Units_Sent() - start, kUnits) << "the recorder stopped: delivery stalled";
+    EXPECT_GE(pictures, 150);
 }
 
 TEST(LivePaths, AnswersOfKind3AreReadLikeKind5) {

@@ -108,6 +108,46 @@ TEST_F(VidoCacheTest, AMissingBodyHoldsTheRestBackUntil512MoreArrive) {
     EXPECT_EQ(f.Cache().pending, 1u);
 }
 
+// A recorder that paces by what the client has taken stops behind a hole
+// that never fills, so the wait for a missing body is bounded in time too.
+TEST_F(VidoCacheTest, AMissingBodyIsGivenUpAfterAQuarterSecondAndALateOneNeverDelivered) {
+    f.Cache().last_delivered = 4;
+    Add(6);
+    Add(7);
+    EXPECT_EQ(Delivered(), Seqs{});
+    f.time.advance_ms(kCacheGapWaitMs - 1);
+    Add(8);
+    EXPECT_EQ(Delivered(), Seqs{}) << "still within the wait";
+    f.time.advance_ms(1);
+    EXPECT_EQ(Delivered(), (Seqs{6, 7, 8}));
+    Add(5);  // too late
+    Add(9);
+    EXPECT_EQ(Delivered(), Seqs{9});
+    EXPECT_EQ(f.Cache().pending, 1u) << "body 5 waits in vain";
+    // and does not stand in the way of the next hole being given up.
+    Add(11);
+    EXPECT_EQ(Delivered(), Seqs{});
+    f.time.advance_ms(kCacheGapWaitMs);
+    EXPECT_EQ(Delivered(), Seqs{11});
+}
+
+TEST_F(VidoCacheTest, ABodyThatComesWithinTheWaitFillsItsHole) {
+    f.Cache().last_delivered = 4;
+    Add(6);
+    EXPECT_EQ(Delivered(), Seqs{});
+    f.time.advance_ms(kCacheGapWaitMs / 2);
+    Add(5);
+    EXPECT_EQ(Delivered(), (Seqs{5, 6}));
+    // A new hole gets a wait of its own, counted from when delivery stopped.
+    Add(8);
+    f.time.advance_ms(kCacheGapWaitMs / 2);
+    EXPECT_EQ(Delivered(), Seqs{});
+    f.time.advance_ms(kCacheGapWaitMs / 2);
+    EXPECT_EQ(Delivered(), Seqs{}) << "the wait began at the tick that found 7 missing";
+    f.time.advance_ms(kCacheGapWaitMs / 2);
+    EXPECT_EQ(Delivered(), Seqs{8});
+}
+
 TEST_F(VidoCacheTest, BodiesOverwrittenInTheStoreAreNeverDelivered) {
     // 260,000-byte bodies: the 2 MiB store holds eight; the ninth wraps over
     // the first, which is still waiting for body 5.
