@@ -67,6 +67,9 @@ const char* Recorder_Usage() {
            "  --unnumbered              do not number the video bodies\n"
            "  --key-interval N          frames between key frames (default one second)\n"
            "  --no-video                do not stream live video\n"
+           "  --recording-days N        days of recordings up to now (default 30; 0 = none)\n"
+           "  --recordings FILE         recordings instead, one a line:\n"
+           "                            CAMERA YYYY/MM/DD hh:mm:ss YYYY/MM/DD hh:mm:ss [KINDS]\n"
            "  --max-clients N           connections served at once (default 16)\n"
            "  --restart-numbering       number the video bodies from 1 after every client command\n"
            "  --kind-3                  answers with records go out as packet heads of kind 3\n"
@@ -182,6 +185,15 @@ bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* 
         } else if (a == "--fault-after") {
             if (!Number(v, 0, 1000000, &n)) return bad("expected 0 to 1000000");
             o->fault.after = static_cast<uint32_t>(n);
+        } else if (a == "--recording-days") {
+            if (!Number(v, 0, 3650, &n)) return bad("expected 0 to 3650");
+            o->recordings.days = static_cast<int>(n);
+        } else if (a == "--recordings") {
+            if (!Read_Recording_File(v, &o->recordings.ranges, error)) return false;
+            if (o->recordings.ranges.empty()) {
+                *error = v + ": no recordings listed";
+                return false;
+            }
         } else if (a == "--max-clients") {
             if (!Number(v, 1, 256, &n)) return bad("expected 1 to 256");
             o->max_clients = static_cast<int>(n);

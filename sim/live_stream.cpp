@@ -47,15 +47,26 @@ void LiveStream::Report(uint32_t credit, uint32_t ack_tag) {
     Forget_Acked(ack_tag);
 }
 
+void LiveStream::Set_Picker(Frame_Picker picker, uint32_t stream_kind) {
+    picker_ = std::move(picker);
+    stream_kind_ = stream_kind & 3;
+}
+
 bool LiveStream::Make_Pending() {
-    const uint32_t stamp = static_cast<uint32_t>(next_ / fps_);
-    const uint32_t frame_no = static_cast<uint32_t>(next_ % fps_);
+    uint32_t stamp = static_cast<uint32_t>(next_ / fps_);
+    uint32_t frame_no = static_cast<uint32_t>(next_ % fps_);
+    if (picker_ && !picker_(next_, &stamp, &frame_no)) return false;
     const std::vector<uint8_t>* unit = source_->Next_Unit(stamp, frame_no);
-    if (unit == nullptr || unit->empty()) return false;
+    if (unit == nullptr || unit->size() < 32) return false;
     pending_.assign(unit->begin(), unit->end());
     if (stamp_correction_ != 0 && pending_.size() >= 32)
         wr32(pending_.data() + 0x1c, stamp_correction_);
+    // The stream kind travels in bits 29-30 of the frame head's word at 0x14.
+    const uint32_t word = (rd32(pending_.data() + 0x14) & ~(3u << 29)) | stream_kind_ << 29;
+    wr32(pending_.data() + 0x14, word);
     pending_frame_ = next_;
+    pending_stamp_ = stamp;
+    pending_frame_no_ = frame_no;
     has_pending_ = true;
     return true;
 }
@@ -108,8 +119,8 @@ int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64
         h.channel = slot;
         h.ack_tag = ++ack_counter_;
         h.cache_seq = numbered_ ? numbering_.Next() : 0;
-        h.sec = static_cast<uint32_t>(pending_frame_ / fps_);
-        h.frame_in_sec = static_cast<uint32_t>(pending_frame_ % fps_);
+        h.sec = pending_stamp_;
+        h.frame_in_sec = pending_frame_no_;
         h.kind = 1;
         h.link_tag = link_tag;
         Write_Vido_Head(body, body_len, h);

@@ -9,6 +9,11 @@
 // answer stays within the client's receive buffer. A client that falls more
 // than a second behind is brought back to the present by skipping frames that
 // were never made, so the stream stays live and decodable.
+//
+// The same stream carries playback: a frame picker then says which recorded
+// frame each unit shows (the units still go out at the frame rate on the
+// recorder's clock) and the frame heads are marked with the playback stream
+// kind.
 #pragma once
 
 #include <array>
@@ -46,6 +51,13 @@ public:
 
     // Streams this view from the next frame on, starting with a key frame.
     void Set_View(const LiveView& view, int64_t now_ms);
+    // Which recorded frame the unit made for the frame `wall_frame` of the
+    // recorder's clock shows; false when there is none to show yet.
+    using Frame_Picker =
+        std::function<bool(int64_t wall_frame, uint32_t* stamp, uint32_t* frame_no)>;
+    // Live (no picker, stream kind 0) or playback (a picker, stream kind 1);
+    // takes effect with the next Set_View.
+    void Set_Picker(Frame_Picker picker, uint32_t stream_kind);
     // Restarts the stream with a key frame (after the client flushed it).
     void Restart_With_Key();
     void Stop() {
@@ -110,9 +122,13 @@ private:
     LiveView view_;
     int64_t next_ = 0;  // grid number of the next frame to make
 
+    Frame_Picker picker_;
+    uint32_t stream_kind_ = 0;  // bits 29-30 of every frame head's stream word
+
     std::vector<uint8_t> pending_;  // a unit made but not yet sent
     bool has_pending_ = false;
     int64_t pending_frame_ = 0;
+    uint32_t pending_stamp_ = 0, pending_frame_no_ = 0;  // the time it shows
 
     std::array<uint32_t, 17> chan_seq_{};
     uint32_t ack_counter_ = 0;

@@ -388,6 +388,23 @@ bool Recorder::Send_Live_Write(const LiveBlock& block, uint32_t use_mode) {
     return any;
 }
 
+bool Recorder::Send_Bar_Read(uint32_t kind, uint32_t channel, uint32_t time) {
+    if (kind >= kBarKinds) return false;
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    bool any = false;
+    for (Impl::Client& c : impl_->clients) {
+        if (c.fd >= 0 && c.session->Connected()) {
+            c.session->Queue_Bar_Read(Window_Around(kind, channel, time));
+            any = true;
+        }
+    }
+    return any;
+}
+
+const Recording_Schedule& Recorder::Schedule() const {
+    return impl_->core.schedule;
+}
+
 bool Recorder::Send_Read(uint32_t mode_code, uint32_t arg) {
     if (Mode_Use_Index(mode_code) < 0) return false;
     std::lock_guard<std::mutex> lock(impl_->mu);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sim/fault_modes.h"
+#include "sim/recordings.h"
 
 namespace vistrel::sim {
 
@@ -56,10 +57,11 @@ struct RecorderOptions {
     MachineTypeWords mach;
     bool numbered_bodies = true;  // VIDO bodies carry a cache sequence number
 
-    bool live_video = true;  // stream the live view to logged-in clients
-    int key_interval = 0;    // frames between key frames; 0 = one second's worth
-    int max_clients = 16;    // further connections are refused
-    FaultMode fault;         // a failure injected into every session's answers
+    bool live_video = true;        // stream the live view to logged-in clients
+    Recording_Options recordings;  // what the disk holds (sim/recordings.h)
+    int key_interval = 0;          // frames between key frames; 0 = one second's worth
+    int max_clients = 16;          // further connections are refused
+    FaultMode fault;               // a failure injected into every session's answers
     // Refuse user keys whose time is more than this many seconds from the
     // recorder's calendar clock, so that a captured login cannot be replayed
     // later; 0 accepts any time.
@@ -115,8 +117,11 @@ struct SessionInfo {
     uint64_t info_reports = 0;
     uint32_t last_credit = 0;
     uint32_t last_ack_tag = 0;
-    uint32_t last_stamp_sent = 0;  // time stamp of the newest frame sent
-    uint64_t protocol_errors = 0;  // this client's breaches of the protocol
+    uint32_t last_stamp_sent = 0;        // time stamp of the newest frame sent
+    uint64_t protocol_errors = 0;        // this client's breaches of the protocol
+    uint64_t bar_reads = 0;              // PBBA Reads of the client answered
+    uint64_t bar_window_answers = 0;     // the client's answers to our PBBA Reads
+    uint64_t bar_window_mismatches = 0;  // of those, windows not the one asked for
 };
 
 struct RecorderStats {
@@ -160,6 +165,9 @@ public:
     // Queue an INET disconnect (the recorder ending the session) to every
     // connected session; the recorder stops streaming to it.
     bool Send_Disconnect();
+    // Queue a PBBA Read asking every connected session for its window of the
+    // bar kind (0..7) around time stamp `time`, for channel.
+    bool Send_Bar_Read(uint32_t kind, uint32_t channel, uint32_t time);
     // The next answer to any session is these bytes, sent verbatim (for the
     // client's handling of malformed answers).
     void Inject_Answer(std::vector<uint8_t> raw);
@@ -181,6 +189,9 @@ public:
     std::vector<SessionInfo> Sessions() const;
     // Live block of the newest connected session (default block when none).
     LiveBlock Live_Block() const;
+    // The recordings on the disk; fixed once the recorder is made, so it may
+    // be read from any thread.
+    const Recording_Schedule& Schedule() const;
 
     struct Impl;
 

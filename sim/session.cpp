@@ -60,6 +60,7 @@ RecorderCore::RecorderCore(RecorderOptions o) : options(std::move(o)) {
                                                       : (options.numbered_bodies ? 2 : 0)));
     wr32(mach_type.data() + 480, static_cast<uint32_t>(m.audio_output_mode));
     make_source = Make_Live_Source;
+    schedule = Recording_Schedule(options.recordings, Now_Stamp());
 }
 
 int64_t RecorderCore::Now_Ms() const {
@@ -83,7 +84,8 @@ Session::Session(RecorderCore& core, int id, std::string peer)
           ++core_.stats.protocol_errors;
           Log("protocol error: " + what);
       }),
-      stream_(Source_For(core), core.fps, core.options.numbered_bodies) {
+      stream_(Source_For(core), core.fps, core.options.numbered_bodies),
+      play_clock_(core.schedule, core.fps) {
     stream_.Set_Paths(core.options.live_slot_16, core.options.stamp_correction);
     stream_.Set_Late_Bodies(core.options.late_bodies);
     stream_.Set_Holes(core.options.body_number_holes);
@@ -165,6 +167,7 @@ Session::Outcome Session::Login(const PacketHead& head, const uint8_t** answer,
     use_mode_ = 0;
     outbox_.clear();
     stream_.Stop();
+    playing_ = false;
     ++core_.stats.logins;
     Log(Format("login of user \"%s\", session %u",
                accounts[static_cast<size_t>(account_)].id.c_str(), session_));
@@ -222,6 +225,8 @@ void Session::Dispatch(const uint8_t* payload, size_t n) {
             On_Icmd(r);
         } else if (rec.tag == kTagIctl) {
             On_Ictl(r);
+        } else if (rec.tag == kTagPbba) {
+            On_Pbba(r);
         } else {
             Log(Format("%s record ignored (not served here)", Tag_Text(rec.tag).c_str()));
         }
@@ -427,7 +432,105 @@ void Session::Queue_Disconnect() {
     stream_.Stop();
 }
 
+void Session::On_Pbba(const ServiceRecord& r) {
+    Bar_Window w;
+    w.kind = r.w1;
+    w.channel = r.w3;
+    if (!Read_Bar_Window(r.body, r.body_len, &w)) {
+        Log(Format("PBBA record of kind %u without its window ignored", w.kind));
+        return;
+    }
+    if (r.w2 == kPbbaRead) {
+        std::vector<uint8_t> body;
+        if (!Build_Bar_Answer(core_.schedule, w, core_.Now_Stamp(), &body)) {
+            Log(Format("PBBA read of kind %u, window %u..%u not answered", w.kind, w.start, w.end));
+            return;
+        }
+        ++bar_reads_;
+        Log(Format("PBBA read of kind %u for channel %u: %zu cells", w.kind, w.channel,
+                   (body.size() - kPbbaHead) / 2));
+        Queue_Record(kTagPbba, w.kind, kPbbaWrite, w.channel, 0, body.data(), body.size());
+    } else if (r.w2 == kPbbaWrite) {
+        // The client's answer to a Read of ours: the window we asked for,
+        // echoed back without data.
+        ++bar_answers_;
+        const Bar_Window& a = w.kind < kBarKinds ? asked_[w.kind] : Bar_Window{};
+        const bool same = w.kind < kBarKinds && a.start == w.start && a.end == w.end &&
+                          r.body_len >= kPbbaHead && rd32(r.body + 8) == kPbbaHead;
+        if (!same) {
+            ++bar_mismatches_;
+            Log(Format("PBBA window of kind %u answered as %u..%u, not as asked", w.kind, w.start,
+                       w.end));
+        }
+    } else {
+        Log(Format("PBBA record with access %u ignored", r.w2));
+    }
+}
+
+void Session::Queue_Bar_Read(const Bar_Window& w) {
+    if (w.kind >= kBarKinds) return;
+    asked_[w.kind] = w;
+    const std::vector<uint8_t> body = Build_Bar_Ask(w.start, w.end);
+    Log(Format("asking for the PBBA window of kind %u", w.kind));
+    Queue_Record(kTagPbba, w.kind, kPbbaRead, w.channel, 0, body.data(), body.size());
+}
+
+void Session::Follow_Playback() {
+    const bool entering = !playing_;
+    const int channels = core_.options.channels;
+    const uint32_t channel = rd32(playback_.data() + 8);
+    if (channel >= static_cast<uint32_t>(channels)) {
+        Log(Format("playback channel %u is not on this recorder; nothing played", channel));
+        stream_.Stop();
+        playing_ = false;
+        return;
+    }
+    LiveView v;
+    v.channel = static_cast<int>(channel);
+    if (entering) {
+        // Playback shows what live view showed: a split page stays one.
+        const uint32_t split = rd32(live_.data() + 0), first = rd32(live_.data() + 4);
+        if (split >= 1 && split <= 3 && first < 16) {
+            v.split_mode = static_cast<int>(split);
+            v.split_first = static_cast<int>(first);
+        }
+    } else if (channel == play_channel_) {
+        v = play_view_;  // a channel key leaves the split page
+    }
+    std::vector<int> cameras;
+    if (v.split_mode == 0) {
+        cameras.push_back(v.channel);
+    } else {
+        const int n = v.split_mode == 1 ? 4 : (v.split_mode == 2 ? 9 : 16);
+        for (int i = 0; i < n && v.split_first + i < channels; ++i)
+            cameras.push_back(v.split_first + i);
+    }
+    play_view_ = v;
+    play_channel_ = channel;
+    play_clock_.Set_Cameras(std::move(cameras));
+    play_clock_.Set_Block(static_cast<int32_t>(rd32(playback_.data() + 12)),
+                          static_cast<int32_t>(rd32(playback_.data() + 16)),
+                          rd32(playback_.data() + 20), entering);
+    stream_.Set_Picker(
+        [this](int64_t, uint32_t* stamp, uint32_t* frame_no) {
+            return play_clock_.Next(core_.Now_Stamp(), stamp, frame_no);
+        },
+        1);
+    stream_.Set_View(v, core_.Now_Ms());
+    if (entering) {
+        // A recorder may ask the client which month it is looking at.
+        Queue_Bar_Read(Window_Around(4, channel, rd32(playback_.data() + 20)));
+    }
+    playing_ = true;
+}
+
 void Session::Follow_View() {
+    if (connected_ && mach_type_sent_ && use_mode_ == 1) {
+        Follow_Playback();
+        return;
+    }
+    playing_ = false;
+    stream_.Set_Picker(nullptr, 0);
     if (!connected_ || !mach_type_sent_ || use_mode_ != 0) {
         stream_.Stop();
         return;
@@ -511,6 +614,9 @@ SessionInfo Session::Info() const {
     s.last_ack_tag = last_ack_;
     s.last_stamp_sent = stream_.Last_Stamp();
     s.protocol_errors = judge_.Errors();
+    s.bar_reads = bar_reads_;
+    s.bar_window_answers = bar_answers_;
+    s.bar_window_mismatches = bar_mismatches_;
     return s;
 }
 

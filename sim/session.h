@@ -13,6 +13,8 @@
 
 #include "sim/live_stream.h"
 #include "sim/login_guard.h"
+#include "sim/pbba_answers.h"
+#include "sim/playback_clock.h"
 #include "sim/protocol_judge.h"
 #include "sim/recorder.h"
 #include "sim/records.h"
@@ -30,6 +32,7 @@ struct RecorderCore {
     std::array<uint8_t, kMachType> mach_type{};
     uint32_t next_session = 1001;
     RecorderStats stats;
+    Recording_Schedule schedule;  // made with the core, never changed
     UnitSourceFactory make_source;
     std::vector<uint8_t> injected_answer;
     bool inject_answer = false;
@@ -39,6 +42,7 @@ struct RecorderCore {
     explicit RecorderCore(RecorderOptions o);
     int64_t Now_Ms() const;
     int64_t Calendar_S() const;
+    uint32_t Now_Stamp() const { return static_cast<uint32_t>(Now_Ms() / 1000); }
     void Log(const std::string& line) const;
 };
 
@@ -61,6 +65,8 @@ public:
     void Queue_Live_Write(const LiveBlock& block, uint32_t use_mode);
     void Queue_Read(uint32_t mode, uint32_t arg);
     void Queue_Disconnect();
+    // Asks the client for its window of a bar kind with a PBBA Read.
+    void Queue_Bar_Read(const Bar_Window& w);
     bool Connected() const { return logged_in_ && connected_; }
     SessionInfo Info() const;
     int Id() const { return id_; }
@@ -78,11 +84,13 @@ private:
     void On_Ictl(const ServiceRecord& r);
     void On_Vido(const ServiceRecord& r);
     void On_Setup_Write(const ServiceRecord& r);
+    void On_Pbba(const ServiceRecord& r);
     void Queue_Icmd(uint32_t access, uint32_t mode, const uint8_t* body, size_t len);
     void Queue_Setup_Back(uint32_t type);
     void Queue_Record(uint32_t tag, uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4,
                       const uint8_t* body, size_t len);
     void Follow_View();
+    void Follow_Playback();
     void Build_Answer(const uint8_t** answer, size_t* answer_len);
     void Log(const std::string& line) const;
 
@@ -112,6 +120,14 @@ private:
     std::deque<Outgoing> outbox_;
 
     LiveStream stream_;
+    // Playback: where the stream stands on the recorded time line and what
+    // it shows; playing_ while the stream is a playback stream.
+    Playback_Clock play_clock_;
+    bool playing_ = false;
+    LiveView play_view_;
+    uint32_t play_channel_ = 0;
+    std::array<Bar_Window, kBarKinds> asked_{};  // windows we asked the client for
+    uint64_t bar_reads_ = 0, bar_answers_ = 0, bar_mismatches_ = 0;
     uint64_t commands_ = 0, requests_ = 0, info_reports_ = 0;
     uint32_t last_credit_ = 0, last_ack_ = 0;
 };

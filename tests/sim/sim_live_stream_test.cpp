@@ -8,7 +8,7 @@ namespace {
 
 struct Unit_Head {
     uint32_t body_len, interval, chan_seq, channel, ack, cache_seq, sec, frame, kind, link;
-    uint32_t marker, stamp;
+    uint32_t marker, stamp, stream_kind;
     uint8_t type_byte;
 };
 
@@ -31,6 +31,7 @@ std::vector<Unit_Head> Units(const Parsed_Answer& a) {
         u.link = r->word(h + 0x34);
         u.marker = r->word(h + 128);
         u.stamp = r->word(h + 128 + 4);
+        u.stream_kind = (r->word(h + 128 + 0x14) >> 29) & 3;
         u.type_byte = r->bytes[h + 128 + 15];
         EXPECT_EQ(u.body_len, r->bytes.size() - 64) << "body_len covers head and unit";
         EXPECT_LT(u.body_len, 0x40000u);
@@ -136,15 +137,21 @@ TEST_F(Live_Stream_Test, TheStreamFollowsTheClientsView) {
     EXPECT_EQ(Advance(40).at(0).channel, 15u);
 }
 
-TEST_F(Live_Stream_Test, OnlyLiveModeStreams) {
+TEST_F(Live_Stream_Test, OnlyLiveAndPlaybackModesStream) {
     Connect();
-    EXPECT_FALSE(Advance(40).empty());
+    const std::vector<Unit_Head> live = Advance(40);
+    ASSERT_FALSE(live.empty());
+    EXPECT_EQ(live[0].stream_kind, 0u) << "live stream kind";
     Exchange(client.Head(5, client.Icmd(2, 0x200, 1, Test_Client::Live_Block(0, 0, 0))));
-    EXPECT_TRUE(Advance(400).empty()) << "playback";
+    const std::vector<Unit_Head> playback = Advance(400);
+    ASSERT_FALSE(playback.empty()) << "playback streams recorded time";
+    EXPECT_EQ(playback[0].stream_kind, 1u) << "playback stream kind";
     Exchange(client.Head(5, client.Icmd(2, 0x1000, 3, std::vector<uint8_t>(72))));
     EXPECT_TRUE(Advance(400).empty()) << "setup";
     Exchange(client.Head(5, client.Icmd(2, 0x100, 0, Test_Client::Live_Block(0, 0, 1))));
-    EXPECT_FALSE(Advance(40).empty()) << "back to live";
+    const std::vector<Unit_Head> back = Advance(40);
+    ASSERT_FALSE(back.empty()) << "back to live";
+    EXPECT_EQ(back[0].stream_kind, 0u);
     Exchange(client.Head(5, client.Inet(2)));
     EXPECT_TRUE(Advance(400).empty()) << "after the client's disconnect";
 }

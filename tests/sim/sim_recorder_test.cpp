@@ -340,3 +340,59 @@ TEST(Sim_Recorder, StreamsRealFrameUnitsOfTheLiveView) {
 
 }  // namespace
 }  // namespace vistrel::sim::testing
+
+namespace vistrel::sim::testing {
+namespace {
+
+TEST(Sim_Recorder, AnswersPlaybackBarReadsAndAsksForTheClientsWindow) {
+    std::vector<std::string> log;
+    RecorderOptions o = Options(&log);
+    o.recordings.ranges = {{1, 1000000, 1003600, 0x02}};
+    o.clock_ms = [] { return int64_t{2000000} * 1000; };
+    Recorder r(o);
+    std::string error;
+    ASSERT_TRUE(r.Start(&error)) << error;
+    EXPECT_TRUE(r.Schedule().Records(1, 1000000, r.Now_Stamp()));
+    EXPECT_FALSE(r.Schedule().Records(1, 1003600, r.Now_Stamp()));
+
+    Connection c(r.Port());
+    ASSERT_TRUE(c.Ok());
+    Test_Client t;
+    Parsed_Answer login = c.Exchange(t.Login());
+    ASSERT_TRUE(login.ok);
+    t.session = login.session;
+    c.Exchange(t.Head(5, t.Inet(0)));
+    c.Exchange(t.Head(5, t.Inet(1)));
+    c.Exchange(t.Head(5, t.Mach_Type_Ask()));
+
+    // Four hour cells from 999000: the range 1000000..1003600 touches the first two.
+    std::vector<uint8_t> body(72, 0);
+    put32(body, 0, 999000);
+    put32(body, 4, 999000 + 4 * 3600);
+    Parsed_Answer a = c.Exchange(t.Head(5, Record("PBBA", t.session, 3, 0, 1, 0, body)));
+    const auto bars = a.with_tag("PBBA");
+    ASSERT_EQ(bars.size(), 1u);
+    const Answer_Record& w = *bars[0];
+    EXPECT_TRUE(w.sum_ok);
+    ASSERT_EQ(w.bytes.size(), 64u + 72 + 8);
+    EXPECT_EQ(w.word(40), 1u) << "a Write";
+    EXPECT_EQ(w.word(72), 72u + 8);
+    const uint8_t* cells = w.bytes.data() + 64 + 72;
+    EXPECT_EQ(w.word(76), byte_sum(cells, 8));
+    const uint16_t expect[4] = {0x02, 0x02, 0, 0};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(cells[2 * i] | cells[2 * i + 1] << 8, expect[i]) << i;
+
+    ASSERT_TRUE(r.Send_Bar_Read(7, 1, 1000000));
+    EXPECT_FALSE(r.Send_Bar_Read(8, 1, 1000000));
+    const Parsed_Answer asked = c.Exchange(t.Head(5, t.Info_Report(0, 0)));
+    const auto asks = asked.with_tag("PBBA");
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0]->word(36), 7u);
+    EXPECT_EQ(asks[0]->word(40), 0u) << "a Read";
+    const uint32_t base = (1000000 - 1800) / 1800 * 1800;
+    EXPECT_EQ(asks[0]->word(64), base - 24 * 1800);
+    EXPECT_EQ(asks[0]->word(68), base + 24 * 1800);
+}
+
+}  // namespace
+}  // namespace vistrel::sim::testing

@@ -23,7 +23,7 @@ inline RecorderOptions Test_Options(int64_t* now_ms) {
 
 class Session_Fixture : public ::testing::Test {
 protected:
-    // 2024-05-06 07:08:09 on the recorder's clock.
+    // 2024-05-06 06:51:29 on the recorder's clock (a Monday).
     int64_t now_ms = int64_t{768207089} * 1000;
     Fake_Log fake;
     std::unique_ptr<RecorderCore> core;
