@@ -5,15 +5,24 @@
 // handlers, deliver the video bodies in order from the receive cache and let
 // the player assemble, decode and compose what arrives.
 //
+// The first byte of an input says how the rest arrives: bit 0 set has the
+// target put right the check sum of every record it can find (so that
+// mutated bodies reach the read handlers instead of stopping at the check
+// sum), and bits 1 to 7 give the size of the socket reads (0: all at once,
+// n: pieces of 61 × n bytes, one a tick), so that answers split over reads
+// are parsed too.
+//
 // One engine serves every input (building one opens the decoders and
 // allocates megabytes of buffers); before each input everything an input can
 // change is put back as a new connection finds it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
 
+#include "core/A_Function.h"
 #include "core/engine.h"
 #include "core/headless_window.h"
 #include "core/inet_main.h"
@@ -41,7 +50,52 @@ constexpr uint64_t kStartUs = 1'700'000'000'000'000ull;
 constexpr int kMaxTicks = 4096;
 constexpr int kQuietTicks = 8;
 
+constexpr uint32_t kRepairCheckSums = 1;
+constexpr size_t kReadPiece = 61;  // a prime, so pieces cut answers at changing places
+
 void Quiet(void*, const char*) {}
+
+// Finds `text` in [from, size) of `data`; size when it is not there.
+size_t Find(const uint8_t* data, size_t from, size_t size, const char* text) {
+    const size_t n = std::strlen(text);
+    for (size_t i = from; i + n <= size; ++i) {
+        if (std::memcmp(data + i, text, n) == 0) return i;
+    }
+    return size;
+}
+
+// Writes the right check sum into every record of every answer that frames
+// whole: the answers are cut as the client cuts them, but leniently, so that
+// a damaged one only stops the repair.
+void Repair_Check_Sums(uint8_t* data, size_t size) {
+    size_t at = 0;
+    while (at < size) {
+        const size_t end = Find(data, at, size, "\r\n\r\n");
+        if (end == size) return;
+        const size_t field = Find(data, at, end, "Content-Length: ");
+        if (field == end) return;
+        uint64_t length = 0;
+        for (size_t i = field + 16; i < end && data[i] != '\r' && length < size; ++i) {
+            if (data[i] >= '0' && data[i] <= '9') length = length * 10 + (data[i] - '0');
+        }
+        const size_t body = end + 4;
+        if (length > size - body) return;
+        uint8_t* packet = data + body;
+        if (length >= kPacketHeadSize) {
+            const uint32_t total = get_u32le(packet);
+            const size_t limit = total < length ? total : static_cast<size_t>(length);
+            size_t r = kPacketHeadSize;
+            while (r + kServiceHeadSize <= limit) {
+                const uint32_t record = get_u32le(packet + r);
+                if (record < kServiceHeadSize || record > limit - r) break;
+                put_u32le(packet + r + 8, Record_Check_Sum(packet + r + kServiceHeadSize,
+                                                           record - kServiceHeadSize));
+                r += record;
+            }
+        }
+        at = body + static_cast<size_t>(length);
+    }
+}
 
 // Puts a service record back to its start-up state, keeping its buffer.
 template <typename T>
@@ -161,16 +215,30 @@ struct Rig {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
     static Rig* rig = new Rig;  // kept to the end of the process, as the client keeps its engine
+    static uint8_t* arriving = new uint8_t[kRcvBufSize];
     rig->Reset();
-    ILAN_PIVOT_STRUCT_H& record = rig->e.ilan_pivot[0];
-    ILAN_RCV_BUF_STRUCT_H& buf = record.rcv_buf;
-    // What one socket read can take: the free room of the receive buffer.
-    const size_t taken = size < buf.capacity ? size : buf.capacity;
-    if (taken != 0) std::memcpy(buf.area.get(), data, taken);
-    buf.used = static_cast<uint32_t>(taken);
+    const uint8_t mode = data[0];
+    ++data;
+    --size;
+    // No more than the receive buffer can ever take.
+    if (size > kRcvBufSize) size = kRcvBufSize;
+    std::memcpy(arriving, data, size);
+    if ((mode & kRepairCheckSums) != 0) Repair_Check_Sums(arriving, size);
+    const size_t piece = (mode >> 1) == 0 ? size : kReadPiece * (mode >> 1);
+
+    ILAN_RCV_BUF_STRUCT_H& buf = rig->e.ilan_pivot[0].rcv_buf;
+    size_t sent = 0;
     int quiet = 0;
-    for (int tick = 0; tick < kMaxTicks && quiet < kQuietTicks; ++tick) {
+    for (int tick = 0; tick < kMaxTicks && (sent < size || quiet < kQuietTicks); ++tick) {
+        // One socket read a tick: what has arrived, as far as the buffer has room.
+        if (sent < size && buf.area && buf.used < buf.capacity) {
+            size_t n = std::min({piece, size - sent, size_t{buf.capacity - buf.used}});
+            std::memcpy(buf.area.get() + buf.used, arriving + sent, n);
+            buf.used += static_cast<uint32_t>(n);
+            sent += n;
+        }
         const uint32_t before = buf.used;
         rig->Tick();
         quiet = buf.used == before ? quiet + 1 : 0;

@@ -129,11 +129,18 @@ std::vector<Bytes> Video(const std::vector<vt::Frame>& frames, uint32_t channel,
     return bodies;
 }
 
-bool Write(const std::string& dir, const char* name, const Bytes& bytes) {
+// The target's first byte: how the bytes arrive (see recorder_answers_fuzz.cpp).
+constexpr uint8_t kWhole = 0x01;        // check sums put right, all in one read
+constexpr uint8_t kRaw = 0x00;          // as they stand, all in one read
+constexpr uint8_t kPieces122 = 0x05;    // check sums put right, reads of 122 bytes
+constexpr uint8_t kPieces61Raw = 0x02;  // as they stand, reads of 61 bytes
+
+bool Write(const std::string& dir, const char* name, uint8_t mode, const Bytes& bytes) {
     const std::string path = dir + "/" + name;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool ok = std::fputc(mode, f) == mode &&
+                    std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
 }
 
@@ -165,9 +172,13 @@ int main(int argc, char** argv) {
     Bytes vido_info(kVidoInfoSize, 0);
     put_u32le(&vido_info[0x80], 0x20000);
 
+    Bytes bad_sum = first;
+    bad_sum[bad_sum.size() - kInetReplySize] ^= 0x55;  // a body byte, the sum unchanged
+
     struct Seed {
         const char* name;
         Bytes bytes;
+        uint8_t mode = kWhole;
     };
     const Seed seeds[] = {
         {"login_answer", Answer(Packet(1, kSession))},
@@ -206,10 +217,14 @@ int main(int argc, char** argv) {
         {"content_length_huge", Text("HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n")},
         {"header_cut", Text("HTTP/1.1 200 OK\r\nContent-Len")},
         {"body_cut", Bytes(first.begin(), first.end() - 100)},
+        {"check_sum_wrong", bad_sum, kRaw},
+        {"session_raw", Concat({first, second, mach}), kRaw},
+        {"session_and_video_in_pieces", Concat({first, second, mach, stream}), kPieces122},
+        {"vido_stream_in_pieces_raw", stream, kPieces61Raw},
     };
     int failed = 0;
     for (const Seed& s : seeds) {
-        if (!Write(dir, s.name, s.bytes)) ++failed;
+        if (!Write(dir, s.name, s.mode, s.bytes)) ++failed;
     }
     std::printf("%zu seeds written, %d failed\n", sizeof seeds / sizeof seeds[0], failed);
     return failed == 0 ? 0 : 1;
