@@ -22,6 +22,11 @@
 #include <memory>
 #include <utility>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
+}
+
 #include "core/A_Function.h"
 #include "core/engine.h"
 #include "core/headless_window.h"
@@ -118,6 +123,8 @@ struct Rig {
 
     Rig() {
         e.diagnostic_sink = Quiet;
+        // Damaged frames would have the decoder write a line about each to stderr.
+        av_log_set_level(AV_LOG_QUIET);
         INET_FormCreate(e);  // no skin file: the panel stays empty
     }
 
@@ -161,6 +168,13 @@ struct Rig {
         player.decode_size = kPlayBufferSize;
         player.audio_tmp_buf = std::move(audio_tmp);
 
+        // The decoders stay open; what they hold of the last input's stream goes.
+        for (int n = 0; n < kDecoderInstances; ++n) {
+            INET_VIDEO_STREAM_STRUCT_H& stream = e.inet_decoder.stream[n];
+            if (stream.context != nullptr) avcodec_flush_buffers(stream.context);
+            stream.output_configured = 0;
+            e.inet_decoder.arm.exhausted[n] = 0;
+        }
         uint8_t* rgb = e.draw_image.rgb;
         e.draw_image = DRAW_IMAGE_STRUCT_H{};
         e.draw_image.rgb = rgb;
