@@ -135,7 +135,10 @@ bool Normalise_Dvr_List(DVR_SETUP_ALL_STRUCT_H& list) {
     if (marker == kDvrMarkerLocalDisk) {
         Remove_Dvr_Entry(list, 0);
         put_u32le(list.bytes + kDvrOffMarker, kDvrMarkerPlain);
-        Set_Dvr_Count_Word(list, Dvr_Count_Word(list) - 1);
+        // One entry fewer, counted wide: the smallest count word must not wrap
+        // round to the largest (it reads as the empty list below).
+        const int64_t count_word = int64_t{Dvr_Count_Word(list)} - 1;
+        Set_Dvr_Count_Word(list, static_cast<int32_t>(std::max<int64_t>(count_word, 2)));
         must_save = true;
     } else if (marker != kDvrMarkerPlain) {
         Empty_Dvr_List(list);

@@ -106,6 +106,23 @@ private Q_SLOTS:
         QCOMPARE(f.doc.tableView->rowCount(), kDvrMaxEntries);
     }
 
+    void aLocalDiskListWithTooSmallACountWordReadsAsEmpty() {
+        // Dropping the local-disk entry takes one off the count word; the
+        // smallest count word must not wrap (the sanitizer build traps it).
+        const DVR_Entry pseudo =
+            Make_Entry("HDD_Reader", "127.0.0.1", 0, "HDD_Reader", kLocalDiskMarker);
+        for (const uint32_t count_word : {0x80000000u, 0u, 1u, 2u, 3u}) {
+            List_Fixture f;
+            QByteArray bytes = List_Image({pseudo}, kDvrMarkerLocalDisk);
+            put_u32le(reinterpret_cast<uint8_t*>(bytes.data()) + 8, count_word);
+            QVERIFY(Write_All(f.File(), bytes));
+            f.Open();
+            QCOMPARE(Dvr_Count_Word(f.doc.Working()), 2);
+            QCOMPARE(f.doc.tableView->rowCount(), 0);
+            QCOMPARE(Dvr_Marker(To_List(f.Bytes())), kDvrMarkerPlain);
+        }
+    }
+
     void addingSavesAndThe129thEntryIsRefused() {
         List_Fixture f;
         f.Open();
