@@ -17,6 +17,7 @@
 // change is put back as a new connection finds it.
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -28,9 +29,9 @@ extern "C" {
 }
 
 #include "core/A_Function.h"
-#include "core/engine.h"
-#include "core/headless_window.h"
-#include "core/inet_main.h"
+#include "engine/engine.h"
+#include "engine/headless_window.h"
+#include "engine/inet_main.h"
 #include "core/time_source.h"
 #include "media/mobile_service.h"
 #include "media/play_service.h"
@@ -125,7 +126,8 @@ struct Rig {
         e.diagnostic_sink = Quiet;
         // Damaged frames would have the decoder write a line about each to stderr.
         av_log_set_level(AV_LOG_QUIET);
-        INET_FormCreate(e);  // no skin file: the panel stays empty
+        // No skin file: the panel stays empty.
+        if (INET_FormCreate(e) != 0) std::abort();
     }
 
     // The engine as a fresh connection that has just logged in finds it.
@@ -137,10 +139,10 @@ struct Rig {
 
         ILAN_PIVOT_STRUCT_H& old = e.ilan_pivot[0];
         ILAN_RCV_BUF_STRUCT_H rcv = std::move(old.rcv_buf);
-        ILAN_CACHE_STRUCT_H store = std::move(old.rcv_cache.store);
+        ILAN_RCV_CACHE_STRUCT_H* cache = old.rcv_cache;  // emptied again by VIDO_Init
         old = ILAN_PIVOT_STRUCT_H{};
         old.rcv_buf = std::move(rcv);
-        old.rcv_cache.store = std::move(store);
+        old.rcv_cache = cache;
 
         Renew(e.inet, &INET_Service::inet_packet_buf);
         Renew(e.icmd, &ICMD_Service::icmd_packet_buf);
