@@ -68,6 +68,10 @@ struct RecorderOptions {
     int answer_piece_gap_ms = 0;     // this far apart (0: whole answers)
     uint64_t end_session_after_units = 0;  // end each session after this many units (0: never)
 
+    // The file that keeps the setup records across restarts (read at Start,
+    // written at every change). Empty: the records live in memory only.
+    std::string settings_file;
+
     // Recorder wall clock in milliseconds since 2000-01-01 00:00:00 (recorder
     // local time, the epoch of the wire's time stamps). Empty: local time.
     // Frames are made at the video standard's rate on this clock. Called on
@@ -159,12 +163,17 @@ public:
     void Set_Answer_Pacing(size_t chunk_bytes, int gap_ms);
     // Close every client connection (the recorder going away).
     void Drop_Connections();
+    // Replace the setup record of `type` (1, 2, 4, 8, 16) as if set at the
+    // recorder's own menu; false for another type or length.
+    bool Put_Setup_Record(uint32_t type, const std::vector<uint8_t>& record);
 
     // --- Observation ------------------------------------------------------
     RecorderStats Stats() const;
     std::vector<SessionInfo> Sessions() const;
     // Live block of the newest connected session (default block when none).
     LiveBlock Live_Block() const;
+    // The setup record of `type` as the recorder holds it (empty for another type).
+    std::vector<uint8_t> Setup_Record(uint32_t type) const;
 
     struct Impl;
 
