@@ -137,4 +137,24 @@ void Write_SMTP2_Record(int32_t value, Smtp2_Bytes b) {
         b, static_cast<uint16_t>(static_cast<int16_t>(std::clamp(value, 0, kSmtp2Max))));
 }
 
+uint32_t Smtp_Port_Shown(const std::string& port) {
+    if (port.empty()) return 25;
+    uint64_t value = 0;
+    for (char c : port) {
+        if (c < '0' || c > '9') break;
+        value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(c - '0'), 65535);
+    }
+    return static_cast<uint32_t>(value);
+}
+
+int32_t Smtp_Mode_Shown(const std::string& mode, uint32_t logo) {
+    const int32_t index = mode == "2" ? 2 : mode == "1" ? 1 : 0;
+    return logo != 1 && index != 0 ? 1 : index;
+}
+
+int32_t Ddns_Index_Shown(uint16_t provider) {
+    if (provider == 3) return 2;
+    return provider == 1 || provider == 2 ? 1 : 0;
+}
+
 }  // namespace vistrel

@@ -141,4 +141,13 @@ int Write_SMTP_Record(const std::array<std::string, kSmtpFields>& fields, bool t
 // Writes the value clamped to 0..60, the rest zero.
 void Write_SMTP2_Record(int32_t value, Smtp2_Bytes b);
 
+// How the setup pages show a record: the e-mail port text as a number (25
+// when empty, at most 65535), the e-mail mode's list index (0 off, 1 on, 2
+// the default server, which only the brand variant, logo word 1, offers)
+// and the DDNS list index of a provider (0 off, 1 providers 1 and 2, 2
+// provider 3).
+uint32_t Smtp_Port_Shown(const std::string& port);
+int32_t Smtp_Mode_Shown(const std::string& mode, uint32_t logo);
+int32_t Ddns_Index_Shown(uint16_t provider);
+
 }  // namespace vistrel

@@ -183,5 +183,24 @@ TEST(SetupRecords, TheBitrateLevelIsOneLittleEndianWord) {
     EXPECT_EQ(Read_Bitrate_Record(out), 0x0102030Au);
 }
 
+TEST(SetupRecords, ThePagesShowPortModeAndProviderAsTheirListsHoldThem) {
+    struct Port {
+        const char* text;
+        uint32_t shown;
+    };
+    for (const Port& p : {Port{"", 25}, Port{"587", 587}, Port{"65535", 65535},
+                          Port{"99999", 65535}, Port{"123456789012345678901", 65535}}) {
+        EXPECT_EQ(Smtp_Port_Shown(p.text), p.shown) << p.text;
+    }
+    EXPECT_EQ(Smtp_Mode_Shown("2", 1), 2);
+    EXPECT_EQ(Smtp_Mode_Shown("2", 0), 1) << "only the brand variant has the default server";
+    EXPECT_EQ(Smtp_Mode_Shown("1", 0), 1);
+    EXPECT_EQ(Smtp_Mode_Shown("x", 1), 0);
+    const int32_t index_of[] = {0, 1, 1, 2, 0};
+    for (uint16_t provider = 0; provider < 5; ++provider) {
+        EXPECT_EQ(Ddns_Index_Shown(provider), index_of[provider]) << provider;
+    }
+}
+
 }  // namespace
 }  // namespace vistrel
