@@ -58,7 +58,8 @@ const char* Recorder_Usage() {
            "  --channels 4|8|16         camera channels (default 16)\n"
            "  --video-standard 25|30    704x576 at 25 or 704x480 at 30 frames/s (default 25)\n"
            "  --size WxH                picture size (for example 352x288)\n"
-           "  --logo N                  logo word (default 0)\n"
+           "  --logo N                  logo word (default 0; 1 the brand variant)\n"
+           "  --settings FILE           keep the setup records in FILE across restarts\n"
            "  --model TEXT              model number text, sent as \"[N] TEXT\" (default 7104)\n"
            "  --os TEXT --serial TEXT --board TEXT   the other identity texts\n"
            "  --role N                  session role of the first connect reply (default 1)\n"
@@ -133,6 +134,8 @@ bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* 
             Account acc;
             if (!Parse_Account(v, &acc)) return bad("expected ID:PASSWORD");
             o->accounts.push_back(acc);
+        } else if (a == "--settings") {
+            o->settings_file = v;
         } else if (a == "--account-file") {
             if (!Read_Account_File(v, o, error)) return false;
         } else if (a == "--channels") {

@@ -341,7 +341,10 @@ bool Recorder::Start(std::string* error) {
     std::string why;
     if (impl_->thread.joinable()) {
         why = "already running";
-    } else if (impl_->Check_Options(&why) && impl_->Open(&why)) {
+    } else if (impl_->Check_Options(&why) &&
+               (impl_->core.options.settings_file.empty() ||
+                impl_->core.setup.Load(impl_->core.options.settings_file, &why)) &&
+               impl_->Open(&why)) {
         impl_->stop = false;
         impl_->thread = std::thread([this] { impl_->Loop(); });
         return true;
@@ -476,6 +479,16 @@ std::vector<SessionInfo> Recorder::Sessions() const {
         if (c.fd >= 0) out.push_back(c.session->Info());
     }
     return out;
+}
+
+bool Recorder::Put_Setup_Record(uint32_t type, const std::vector<uint8_t>& record) {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    return impl_->core.setup.Store(type, record.data(), record.size());
+}
+
+std::vector<uint8_t> Recorder::Setup_Record(uint32_t type) const {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    return impl_->core.setup.Record(type);
 }
 
 LiveBlock Recorder::Live_Block() const {

@@ -82,6 +82,10 @@ struct RecorderOptions {
     uint32_t late_bodies = 0;        // every n-th video body goes out after the next (0: never)
     uint32_t body_number_holes = 0;  // every m-th body number is never sent (0: never)
 
+    // The file that keeps the setup records across restarts (read at Start,
+    // written at every change). Empty: the records live in memory only.
+    std::string settings_file;
+
     // Recorder wall clock in milliseconds since 2000-01-01 00:00:00 (recorder
     // local time, the epoch of the wire's time stamps). Empty: local time.
     // Frames are made at the video standard's rate on this clock. Called on
@@ -183,6 +187,9 @@ public:
     void Set_Answer_Pacing(size_t chunk_bytes, int gap_ms);
     // Close every client connection (the recorder going away).
     void Drop_Connections();
+    // Replace the setup record of `type` (1, 2, 4, 8, 16) as if set at the
+    // recorder's own menu; false for another type or length.
+    bool Put_Setup_Record(uint32_t type, const std::vector<uint8_t>& record);
 
     // --- Observation ------------------------------------------------------
     RecorderStats Stats() const;
@@ -192,6 +199,8 @@ public:
     // The recordings on the disk; fixed once the recorder is made, so it may
     // be read from any thread.
     const Recording_Schedule& Schedule() const;
+    // The setup record of `type` as the recorder holds it (empty for another type).
+    std::vector<uint8_t> Setup_Record(uint32_t type) const;
 
     struct Impl;
 

@@ -45,12 +45,6 @@ LiveStream::SourceMaker Source_For(RecorderCore& core) {
 
 RecorderCore::RecorderCore(RecorderOptions o) : options(std::move(o)) {
     fps = options.video_standard == 30 ? 30 : 25;
-    setup[0].assign(4, 0);
-    setup[0][0] = 9;  // bitrate level 9, as a recorder ships
-    setup[1].assign(68, 0);
-    setup[2].assign(116, 0);
-    setup[3].assign(256, 0);
-    setup[4].assign(256, 0);
     const MachineTypeWords& m = options.mach;
     wr32(mach_type.data() + 12, static_cast<uint32_t>(m.secondary_channel));
     wr32(mach_type.data() + 396,
@@ -369,9 +363,18 @@ void Session::On_Setup_Write(const ServiceRecord& r) {
         // Only a whole record with the right check sum is taken; its
         // contents (passwords among them) are never logged.
         const bool whole = len >= kSetupHead + rec_len && r.body_len >= kSetupHead + rec_len;
-        if (whole && Sum_Bytes(r.body + kSetupHead, rec_len) == sum) {
-            std::memcpy(core_.setup[static_cast<size_t>(idx)].data(), r.body + kSetupHead, rec_len);
-            Log(Format("setup record of type %u stored", type));
+        const uint8_t* rec = r.body + kSetupHead;
+        if (whole && Sum_Bytes(rec, rec_len) == sum) {
+            const std::vector<uint8_t> bytes(rec, rec + rec_len);
+            const std::string test = Mail_Test_Line(bytes);
+            if (!test.empty()) {
+                Log(test);  // a test request is not a change of settings
+            } else if (core_.setup.Store(type, rec, rec_len)) {
+                Log(Format("setup record of type %u stored", type));
+            } else {
+                Log(Format("setup record of type %u stored; the settings file could not be written",
+                           type));
+            }
         } else {
             Log(Format("setup record of type %u refused: short or wrong check sum", type));
         }
@@ -390,7 +393,7 @@ void Session::Queue_Setup_Back(uint32_t type) {
     size_t rec_len = 0;
     wr32(body, type);
     if (idx >= 0) {
-        const std::vector<uint8_t>& rec = core_.setup[static_cast<size_t>(idx)];
+        const std::vector<uint8_t>& rec = core_.setup.Record(type);
         rec_len = rec.size();
         std::memcpy(body + kSetupHead, rec.data(), rec_len);
         wr32(body + 8, Sum_Bytes(rec.data(), rec_len));

@@ -18,6 +18,7 @@
 #include "sim/protocol_judge.h"
 #include "sim/recorder.h"
 #include "sim/records.h"
+#include "sim/setup_store.h"
 #include "sim/unit_source.h"
 #include "sim/wire.h"
 
@@ -28,7 +29,7 @@ namespace vistrel::sim {
 struct RecorderCore {
     RecorderOptions options;
     int fps = 25;
-    std::array<std::vector<uint8_t>, 5> setup;  // bitrate, PPPoE, DDNS, e-mail, second e-mail
+    SetupStore setup;  // bitrate, PPPoE, DDNS, e-mail, second e-mail
     std::array<uint8_t, kMachType> mach_type{};
     uint32_t next_session = 1001;
     RecorderStats stats;

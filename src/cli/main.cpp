@@ -19,6 +19,9 @@ constexpr Command kCommands[] = {
     {"snapshot", vistrel::cli::Run_Snapshot,
      "snapshot HOST:PORT --user ID [--password-stdin] (--channel N | --split 4|9|16 [--first N])"
      " --out FILE.png"},
+    {"settings", vistrel::cli::Run_Settings,
+     "settings HOST:PORT --user ID [--password-stdin] [--show-passwords]"
+     " (get [bitrate|pppoe|ddns|email|all] | set bitrate|pppoe|ddns|email ... | email-test)"},
     {"render-skin", vistrel::cli::Run_Render_Skin,
      "render-skin SKIN --out FILE.png [--set NAME=VALUE]... [--hover X,Y] [--press X,Y]"},
 };

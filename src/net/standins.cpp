@@ -85,4 +85,8 @@ void SET_Month(Net_State& e, int32_t k) {
     Record_Call(e.standins.SET_Month, k);
 }
 
+void Video_Title_Apply(Net_State& e, int32_t connection) {
+    Record_Call(e.standins.Video_Title_Apply, connection);
+}
+
 }  // namespace vistrel

@@ -33,6 +33,8 @@ struct Standins {
     Standin_Calls SET_Month;
     Standin_Calls Set_UI_Output_Month;
     Standin_Calls Set_UI_Output_other_Month;
+    // The channel-title upload of the setup pages.
+    Standin_Calls Video_Title_Apply;
     // The calendar's working time stamp (Now_Time), which the main page sets
     // when the backup page opens on the playback clock's time.
     uint32_t Now_Time = 0;
@@ -72,5 +74,8 @@ void Init_UI_Main_Month(Net_State& e);
 void Set_UI_Output_Month(Net_State& e);
 void Set_UI_Output_other_Month(Net_State& e, int32_t code, int32_t x, int32_t y);
 void SET_Month(Net_State& e, int32_t k);
+
+// Starts the upload of the edited channel titles of `connection`.
+void Video_Title_Apply(Net_State& e, int32_t connection);
 
 }  // namespace vistrel

@@ -154,6 +154,9 @@ struct ICMD_Service {
     // the media pipeline and the movie writer.
     uint32_t mach_alt_flag = 0;
     uint32_t Audio_Offset = 0;
+    // E-mail test requests sent since start-up; byte 254 of the e-mail
+    // record carries it modulo 256.
+    uint32_t smtp_test_count = 0;
 };
 
 void ICMD_Init(Services_State& e);

@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "media/mobile_service.h"
 #include "shell/NSImage_Video.h"
+#include "shell/setup_pages.h"
 
 namespace vistrel {
 
@@ -94,6 +95,31 @@ void MainView::Attach_Engine(Engine& e, YUV2_View_Count& views) {
     saveFilePathField->setFont(QFont("Arial", 12));
     saveFilePathField->setTextInteractionFlags(Qt::NoTextInteraction);
     saveFilePathField->hide();
+    setupView = new Setup_Pages(e, video_home_);
+    video_home_->layout()->addWidget(setupView);
+    setupView->hide();
+}
+
+void MainView::Setup_Page_Step(int32_t setup_successful, int32_t setup_write_flag) {
+    if (setupView == nullptr) return;
+    if (setupView->isHidden()) {
+        SplitView->hide();
+        setupView->show();
+    }
+    setupView->Setup_Page_Step(setup_successful, setup_write_flag);
+}
+
+bool MainView::Setup_Pages_Visible() const {
+    return setupView != nullptr && !setupView->isHidden();
+}
+
+void MainView::Hide_Setup_Pages() {
+    if (setupView != nullptr) setupView->hide();
+    SplitView->show();
+}
+
+void MainView::initSetupView() {
+    if (setupView != nullptr) setupView->initSetupView();
 }
 
 void MainView::Show_Save_File_Path_Field(bool visible) {

@@ -27,6 +27,7 @@ namespace vistrel {
 
 struct Engine;
 class NSImage_Video;
+class Setup_Pages;
 
 class MainView final : public QMainWindow, public Window {
 public:
@@ -48,6 +49,12 @@ public:
     void ImageView_Clear() override;
     // A backup download ended: the backup folder is shown in the file manager.
     void FinishBackup() override;
+    // The setup pages take the video view's place while the panel is on its
+    // setup page.
+    void Setup_Page_Step(int32_t setup_successful, int32_t setup_write_flag) override;
+    bool Setup_Pages_Visible() const override;
+    void Hide_Setup_Pages() override;
+    void initSetupView() override;
 
     // The folder FinishBackup reveals, and how (the desktop's file manager
     // unless a test replaces it).
@@ -64,6 +71,7 @@ public:
     QLabel* saveFilePathField = nullptr;
     NSImage_Video* SplitView = nullptr;
     YUV2_View* ControlView = nullptr;
+    Setup_Pages* setupView = nullptr;
     QPushButton* Close_Btn = nullptr;
     QPushButton* Refresh_Btn = nullptr;
     QPushButton* ShowList_Btn = nullptr;

@@ -1,0 +1,456 @@
+// vistrel-cli settings HOST:PORT --user ID [--password-stdin] ...: reads and
+// changes the recorder's setup records the way the setup pages do.
+//
+//   get [bitrate|pppoe|ddns|email|all]   prints "key: value" lines
+//   set bitrate N
+//   set pppoe --mode on|off [--name NAME]
+//   set ddns --provider off|first|second [--name NAME] [--host HOST]
+//   set email [--mode off|on|default] [--server S] [--port P] [--name U]
+//             [--sender A] [--to A]... [--subject S] [--location L]
+//             [--check 0|1] [--interval 0..60]
+//   email-test                           a test mail with the stored settings
+//
+// A set first reads the page's records, so options not given keep the
+// recorder's values. The record's password is read from standard input (the
+// line after the login password with --password-stdin) unless
+// --keep-password is given. Passwords print as ******** unless
+// --show-passwords. A set exits 0 only when the recorder confirmed it.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/cli_session.h"
+#include "cli/commands.h"
+#include "engine/engine.h"
+#include "engine/inet_main.h"
+#include "services/Setup_Apply.h"
+#include "services/icmd_setup_records.h"
+
+namespace vistrel::cli {
+
+namespace {
+
+constexpr int kExchangeLimitMs = 15000;
+constexpr const char* kMask = "********";
+
+int Fail(const std::string& message, int status = 1) {
+    std::fprintf(stderr, "vistrel-cli settings: %s\n", message.c_str());
+    return status;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: vistrel-cli settings HOST:PORT --user ID [--password-stdin] "
+                 "[--show-passwords]\n"
+                 "         get [bitrate|pppoe|ddns|email|all]\n"
+                 "       | set bitrate N\n"
+                 "       | set pppoe --mode on|off [--name NAME] [--keep-password]\n"
+                 "       | set ddns --provider off|first|second [--name NAME] [--host HOST]"
+                 " [--keep-password]\n"
+                 "       | set email [--mode off|on|default] [--server S] [--port P] [--name U]\n"
+                 "           [--sender A] [--to A]... [--subject S] [--location L] [--check 0|1]\n"
+                 "           [--interval 0..60] [--keep-password]\n"
+                 "       | email-test\n"
+                 "  a record's password is read from standard input (after the login password\n"
+                 "  with --password-stdin) unless --keep-password is given\n");
+    return 2;
+}
+
+struct Settings_Request {
+    Recorder_Login login;
+    bool show_passwords = false;
+    bool keep_password = false;
+    std::string verb;               // get, set, email-test
+    std::string what;               // bitrate, pppoe, ddns, email, all
+    std::vector<std::string> args;  // after `what`
+};
+
+int Parse(int argc, char** argv, Settings_Request& r) {
+    bool have_address = false;
+    int i = 1;
+    for (; i < argc && r.verb.empty(); ++i) {
+        if (Parse_Login_Option(argc, argv, i, r.login)) continue;
+        if (std::strcmp(argv[i], "--show-passwords") == 0) {
+            r.show_passwords = true;
+        } else if (!have_address && argv[i][0] != '-') {
+            if (!Parse_Host_Port(argv[i], r.login))
+                return Fail(std::string("not HOST:PORT: ") + argv[i], 2);
+            have_address = true;
+        } else if (argv[i][0] != '-') {
+            r.verb = argv[i];
+        } else {
+            return Fail(std::string("unknown argument: ") + argv[i], 2);
+        }
+    }
+    if (!have_address || r.login.user.empty() || r.verb.empty()) return Usage();
+    if (r.verb != "get" && r.verb != "set" && r.verb != "email-test") return Usage();
+    if (i < argc) r.what = argv[i++];
+    for (; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--keep-password") == 0) {
+            r.keep_password = true;
+        } else if (std::strcmp(argv[i], "--show-passwords") == 0) {
+            r.show_passwords = true;
+        } else {
+            r.args.emplace_back(argv[i]);
+        }
+    }
+    if (r.verb == "get" && r.what.empty()) r.what = "all";
+    return 0;
+}
+
+// The setup pages' view of the records, for reading them and for a set.
+struct Pages {
+    Engine& e;
+    ICMD_PIVOT_STRUCT_H& state() { return e.icmd.icmd_pivot[0]; }
+    uint32_t logo() const { return get_u32le(e.inet.inet_pivot[0].second_reply + kInetLogoAt); }
+};
+
+// Types that arrived, as the setup window reads Setup_Write_flag.
+uint32_t Types_Of_Flag(int32_t flag) {
+    switch (flag) {
+        case 1:
+            return kSetupTypeBitrate;
+        case 2:
+            return kSetupTypePppoe;
+        case 3:
+            return kSetupTypeDdns;
+        case 4:
+            return kSetupTypeSmtp;
+        case 8:
+            return kSetupTypeSmtp2;
+        case 9:
+            return kSetupTypeSmtp | kSetupTypeSmtp2;
+        default:
+            return 0;
+    }
+}
+
+// Ticks until every type of `types` arrived (and, with `confirm`, the
+// recorder confirmed an applied record); a problem text or empty.
+std::string Wait_For(Cli_Client& client, uint32_t types, bool confirm) {
+    Engine& e = *client.engine;
+    const uint64_t deadline_us = client.time.wall_us() + uint64_t(kExchangeLimitMs) * 1000u;
+    uint32_t arrived = 0;
+    bool confirmed = false;
+    while ((arrived & types) != types || (confirm && !confirmed)) {
+        if (client.time.wall_us() >= deadline_us) {
+            return confirm ? "the recorder did not confirm the settings"
+                           : "the recorder did not send its settings";
+        }
+        Timer10ms_Loop(e);
+        arrived |= Types_Of_Flag(e.Setup_Write_flag);
+        e.Setup_Write_flag = 0;
+        if (e.isSetupSuccessful == 1) confirmed = true;
+        e.isSetupSuccessful = 0;
+        if (e.ilan_pivot[0].fault != kIlanFaultNone) return ILAN_Fault_Text(e.ilan_pivot[0].fault);
+        Pause_Tick();
+    }
+    return "";
+}
+
+struct Page_Of {
+    const char* name;
+    int32_t page;
+    uint32_t types;
+};
+constexpr Page_Of kPages[] = {
+    {"bitrate", kSetupPageBitrate, kSetupTypeBitrate},
+    {"pppoe", kSetupPagePppoe, kSetupTypePppoe},
+    {"ddns", kSetupPageDdns, kSetupTypeDdns},
+    {"email", kSetupPageSmtp, kSetupTypeSmtp | kSetupTypeSmtp2},
+};
+
+const Page_Of* Find_Page(const std::string& name) {
+    for (const Page_Of& p : kPages) {
+        if (name == p.name) return &p;
+    }
+    return nullptr;
+}
+
+std::string Read_Page(Cli_Client& client, const Page_Of& p) {
+    Setup_Change(*client.engine, 0, p.page);
+    return Wait_For(client, p.types, false);
+}
+
+void Print_Page(Pages& pg, const Page_Of& p, bool show) {
+    ICMD_PIVOT_STRUCT_H& s = pg.state();
+    auto secret = [show](const std::string& v) { return show ? v : std::string(kMask); };
+    if (p.page == kSetupPageBitrate) {
+        std::printf("bitrate: %u\n", Read_Bitrate_Record(s.bitrate_record));
+    } else if (p.page == kSetupPagePppoe) {
+        const Setup_PPPoE r = Read_PPPoE_Record(s.pppoe_record);
+        std::printf("pppoe-mode: %s\n", r.mode == 1 ? "on" : r.mode == 0 ? "off" : "other");
+        std::printf("pppoe-name: %s\n", r.user_name.c_str());
+        std::printf("pppoe-password: %s\n", secret(r.password).c_str());
+    } else if (p.page == kSetupPageDdns) {
+        const Setup_DDNS r = Read_DDNS_Record(s.ddns_record);
+        static const char* kEntries[] = {"off", "first", "second"};
+        std::printf("ddns-provider: %s\n", kEntries[Ddns_Index_Shown(r.provider)]);
+        std::printf("ddns-name: %s\n", r.user_name.c_str());
+        std::printf("ddns-password: %s\n", secret(r.password).c_str());
+        std::printf("ddns-host: %s\n", r.host_name.c_str());
+    } else {
+        const Setup_SMTP r = Read_SMTP_Record(s.smtp_record);
+        static const char* kModes[] = {"off", "on", "default"};
+        const std::array<std::string, kSmtpFields>& f = r.fields;
+        std::printf("email-mode: %s\n",
+                    kModes[r.valid ? Smtp_Mode_Shown(f[kSmtpMode], pg.logo()) : 0]);
+        std::printf("email-server: %s\n", f[kSmtpServer].c_str());
+        std::printf("email-port: %u\n", Smtp_Port_Shown(f[kSmtpPort]));
+        std::printf("email-name: %s\n", f[kSmtpUser].c_str());
+        std::printf("email-password: %s\n", secret(f[kSmtpPassword]).c_str());
+        std::printf("email-check: %d\n", f[kSmtpCheck] == "1" ? 1 : 0);
+        std::printf("email-sender: %s\n", f[kSmtpSender].c_str());
+        for (int i = 0; i < 3; ++i) {
+            std::printf("email-to-%d: %s\n", i + 1,
+                        f[static_cast<size_t>(kSmtpReceiver1 + i)].c_str());
+        }
+        std::printf("email-subject: %s\n", f[kSmtpSubject].c_str());
+        std::printf("email-location: %s\n", f[kSmtpLocation].c_str());
+        std::printf("email-interval: %d\n", Read_SMTP2_Record(s.smtp2_record));
+    }
+}
+
+// Option values of a set: "--key value" pairs (--to may repeat).
+struct Set_Options {
+    std::map<std::string, std::string> one;
+    std::vector<std::string> to;
+};
+
+bool Parse_Set(const std::vector<std::string>& args, Set_Options& o, std::string& problem) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i].rfind("--", 0) != 0 || i + 1 >= args.size()) {
+            problem = "expected --OPTION VALUE, not " + args[i];
+            return false;
+        }
+        const std::string key = args[i].substr(2);
+        const std::string& value = args[++i];
+        if (key == "to") {
+            o.to.push_back(value);
+        } else {
+            o.one[key] = value;
+        }
+    }
+    return true;
+}
+
+bool Read_Record_Password(const Settings_Request& r, std::string& password) {
+    if (r.keep_password) return true;
+    if (!std::getline(std::cin, password)) return false;
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    return true;
+}
+
+// An index from a list of names (position), or -1.
+int Index_Of(const std::string& v, std::initializer_list<const char*> names) {
+    int i = 0;
+    for (const char* n : names) {
+        if (v == n) return i;
+        ++i;
+    }
+    return -1;
+}
+
+// Fills values, count and strings of a set from the current records and the
+// options; a problem text or empty.
+std::string Build_Set(Pages& pg, const Settings_Request& r, const Page_Of& p, const Set_Options& o,
+                      const std::string& password, std::vector<int32_t>& values, int32_t& count,
+                      std::vector<std::string>& strings) {
+    ICMD_PIVOT_STRUCT_H& s = pg.state();
+    auto take = [&o](const char* key, std::string& into) {
+        auto it = o.one.find(key);
+        if (it != o.one.end()) into = it->second;
+    };
+    auto allowed = [&o](std::initializer_list<const char*> keys, bool to) -> std::string {
+        for (const auto& [k, v] : o.one) {
+            bool known = false;
+            for (const char* key : keys) known = known || k == key;
+            if (!known) return "unknown option --" + k;
+        }
+        if (!to && !o.to.empty()) return "unknown option --to";
+        return "";
+    };
+    if (p.page == kSetupPageBitrate) {
+        if (o.one.size() != 0 || o.to.size() != 0) return "set bitrate takes one number";
+        return "";
+    }
+    if (p.page == kSetupPagePppoe) {
+        if (std::string bad = allowed({"mode", "name"}, false); !bad.empty()) return bad;
+        Setup_PPPoE cur = Read_PPPoE_Record(s.pppoe_record);
+        std::string mode = cur.mode == 1 ? "on" : "off";
+        take("mode", mode);
+        take("name", cur.user_name);
+        const int m = Index_Of(mode, {"off", "on"});
+        if (m < 0) return "--mode is on or off";
+        values = {m};
+        strings = {cur.user_name, r.keep_password ? cur.password : password};
+        return "";
+    }
+    if (p.page == kSetupPageDdns) {
+        if (std::string bad = allowed({"provider", "name", "host"}, false); !bad.empty())
+            return bad;
+        Setup_DDNS cur = Read_DDNS_Record(s.ddns_record);
+        static const char* kEntries[] = {"off", "first", "second"};
+        std::string provider = kEntries[Ddns_Index_Shown(cur.provider)];
+        take("provider", provider);
+        take("name", cur.user_name);
+        take("host", cur.host_name);
+        const int m = Index_Of(provider, {"off", "first", "second"});
+        if (m < 0) return "--provider is off, first or second";
+        values = {m};
+        strings = {cur.user_name, r.keep_password ? cur.password : password, cur.host_name};
+        return "";
+    }
+    if (std::string bad = allowed({"mode", "server", "port", "name", "sender", "subject",
+                                   "location", "check", "interval"},
+                                  true);
+        !bad.empty()) {
+        return bad;
+    }
+    const Setup_SMTP cur = Read_SMTP_Record(s.smtp_record);
+    std::array<std::string, kSmtpFields> f = cur.fields;
+    static const char* kModes[] = {"off", "on", "default"};
+    std::string mode = kModes[cur.valid ? Smtp_Mode_Shown(f[kSmtpMode], pg.logo()) : 0];
+    std::string check = f[kSmtpCheck] == "1" ? "1" : "0";
+    std::string interval = std::to_string(Read_SMTP2_Record(s.smtp2_record));
+    take("mode", mode);
+    take("server", f[kSmtpServer]);
+    take("port", f[kSmtpPort]);
+    take("name", f[kSmtpUser]);
+    take("sender", f[kSmtpSender]);
+    take("subject", f[kSmtpSubject]);
+    take("location", f[kSmtpLocation]);
+    take("check", check);
+    take("interval", interval);
+    if (o.to.size() > 3) return "at most three --to";
+    if (!o.to.empty()) {
+        for (size_t i = 0; i < 3; ++i) f[kSmtpReceiver1 + i] = i < o.to.size() ? o.to[i] : "";
+    }
+    const int m = Index_Of(mode, {"off", "on", "default"});
+    if (m < 0 || (m == 2 && pg.logo() != 1)) {
+        return pg.logo() == 1 ? "--mode is off, on or default" : "--mode is off or on";
+    }
+    if (check != "0" && check != "1") return "--check is 0 or 1";
+    char* end = nullptr;
+    const long n = std::strtol(interval.c_str(), &end, 10);
+    if (interval.empty() || *end != '\0' || n < 0 || n > kSmtp2Max) return "--interval is 0 to 60";
+    if (!r.keep_password) f[kSmtpPassword] = password;
+    values = {m, static_cast<int32_t>(n)};
+    count = check == "1" ? 1 : 0;
+    strings = {f[kSmtpServer],  f[kSmtpPort],      f[kSmtpUser],      f[kSmtpPassword],
+               f[kSmtpSender],  f[kSmtpReceiver1], f[kSmtpReceiver2], f[kSmtpReceiver3],
+               f[kSmtpSubject], f[kSmtpLocation]};
+    return "";
+}
+
+// The setup pages cut a 32-character text silently; a script is told instead.
+std::string Check_Lengths(const Page_Of& p, const std::vector<std::string>& strings) {
+    if (p.page != kSetupPagePppoe && p.page != kSetupPageDdns) return "";
+    static const char* kNames[] = {"user name", "password", "host name"};
+    for (size_t i = 0; i < strings.size(); ++i) {
+        const size_t limit = i == 2 ? kDdnsHostSize - 1 : kPppoeTextSize - 1;
+        if (strings[i].size() > limit) {
+            return std::string("the ") + kNames[i] + " takes at most " + std::to_string(limit) +
+                   " characters";
+        }
+    }
+    return "";
+}
+
+int Apply(Cli_Client& client, int32_t page, std::vector<int32_t>& values, int32_t count,
+          const std::vector<std::string>& strings) {
+    Engine& e = *client.engine;
+    std::vector<const char*> texts;
+    for (const std::string& s : strings) texts.push_back(s.c_str());
+    values.resize(2, 0);
+    const char* refused = nullptr;
+    e.isSetupSuccessful = 0;
+    if (Setup_Apply(e, 0, page, values.data(), count, texts.data(), &refused) != 0) {
+        return Fail(std::string("not sent: the ") + (refused ? refused : "record") +
+                    " does not fit");
+    }
+    if (std::string problem = Wait_For(client, 0, true); !problem.empty()) return Fail(problem);
+    std::printf("confirmed\n");
+    return 0;
+}
+
+}  // namespace
+
+int Run_Settings(int argc, char** argv) {
+    Settings_Request r;
+    if (int status = Parse(argc, argv, r); status != 0) return status;
+    const bool all = r.verb == "get" && r.what == "all";
+    const Page_Of* page = r.verb == "email-test" ? Find_Page("email") : Find_Page(r.what);
+    if (!all && page == nullptr) return Usage();
+    if (r.verb == "get" && !r.args.empty()) return Usage();
+    Set_Options options;
+    std::vector<int32_t> values;
+    if (r.verb == "set") {
+        std::vector<std::string> rest = r.args;
+        if (page->page == kSetupPageBitrate) {
+            char* end = nullptr;
+            const long n = rest.size() == 1 ? std::strtol(rest[0].c_str(), &end, 10) : -1;
+            if (rest.size() != 1 || *end != '\0' || n < 0)
+                return Fail("set bitrate takes one number", 2);
+            values = {static_cast<int32_t>(n)};
+            rest.clear();
+        }
+        std::string problem;
+        if (!Parse_Set(rest, options, problem)) return Fail(problem, 2);
+    } else if (r.verb == "email-test" && (!r.what.empty() || !r.args.empty())) {
+        return Usage();
+    }
+
+    Cli_Client client;
+    if (std::string problem = Open_Recorder(client, r.login); !problem.empty())
+        return Fail(problem);
+    std::string password;
+    const bool needs_password = r.verb == "set" && page->page != kSetupPageBitrate;
+    if (needs_password && !Read_Record_Password(r, password)) {
+        return Fail("no password for the record on standard input (or give --keep-password)", 2);
+    }
+    if (std::string problem = Wait_For_Session(client, kExchangeLimitMs); !problem.empty()) {
+        return Fail(problem);
+    }
+    Pages pg{*client.engine};
+    if (all) {
+        for (const Page_Of& p : kPages) {
+            if (std::string problem = Read_Page(client, p); !problem.empty()) return Fail(problem);
+            Print_Page(pg, p, r.show_passwords);
+        }
+        return 0;
+    }
+    if (std::string problem = Read_Page(client, *page); !problem.empty()) return Fail(problem);
+    if (r.verb == "get") {
+        Print_Page(pg, *page, r.show_passwords);
+        return 0;
+    }
+    if (r.verb == "email-test") {
+        Settings_Request keep = r;
+        keep.keep_password = true;
+        int32_t count = 0;
+        std::vector<std::string> strings;
+        if (std::string bad = Build_Set(pg, keep, *page, {}, "", values, count, strings);
+            !bad.empty()) {
+            return Fail(bad, 2);
+        }
+        // As the page's Test button: only with e-mail notification on.
+        if (values[0] == 0) return Fail("e-mail notification is off: set email --mode on first");
+        return Apply(client, kSetupPageSmtpTest, values, count, strings);
+    }
+    int32_t count = 0;
+    std::vector<std::string> strings;
+    if (page->page != kSetupPageBitrate) {
+        if (std::string bad = Build_Set(pg, r, *page, options, password, values, count, strings);
+            !bad.empty()) {
+            return Fail(bad, 2);
+        }
+        if (std::string bad = Check_Lengths(*page, strings); !bad.empty()) return Fail(bad, 2);
+    }
+    return Apply(client, page->page, values, count, strings);
+}
+
+}  // namespace vistrel::cli

@@ -1,0 +1,43 @@
+// Remote setup from the setup pages: reading a page's records from the
+// recorder (Setup_Change) and sending what the user applied (Setup_Apply).
+// An applied record is marked pending until the recorder's echo of it
+// arrives, so that the echo confirms it instead of overwriting it.
+#pragma once
+
+#include <cstdint>
+
+namespace vistrel {
+
+struct Services_State;
+
+// Pages, as the setup tabs number them.
+constexpr int32_t kSetupPageBitrate = 1;
+constexpr int32_t kSetupPagePppoe = 2;
+constexpr int32_t kSetupPageDdns = 3;
+constexpr int32_t kSetupPageSmtp = 4;
+constexpr int32_t kSetupPageTitles = 5;
+constexpr int32_t kSetupPageNone = 6;
+constexpr int32_t kSetupPageSmtpTest = 7;
+
+// Asks the recorder for the records of `page` (1 to 5); any other page
+// clears the pending types.
+void Setup_Change(Services_State& e, int32_t connection, int32_t page);
+
+// Sends the records of `page` built from what the page holds:
+//   1 bitrate:  values[0] list index
+//   2 PPPoE:    values[0] mode; strings user name, password
+//   3 DDNS:     values[0] list index; strings user name, password, host name
+//   4 e-mail:   values[0] mode, values[1] second list entry; count the check
+//               box; strings server, port, user, password, sender,
+//               receivers 1 to 3, subject, location
+//   5 titles:   starts the title upload
+//   7 e-mail test: as page 4, the test request only
+// `values` and `strings` hold at least what the page needs (a null string
+// counts as empty). Returns 0 when sent (or nothing to send), -1 when a text
+// does not fit its record: nothing is sent, nothing marked pending, and
+// *refused_field (when given) names the field.
+int32_t Setup_Apply(Services_State& e, int32_t connection, int32_t page, const int32_t* values,
+                    int32_t count, const char* const* strings,
+                    const char** refused_field = nullptr);
+
+}  // namespace vistrel

@@ -1,0 +1,477 @@
+#include "shell/setup_pages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "services/Setup_Apply.h"
+#include "services/icmd_setup_records.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr int kBitrateEntries = 10;
+constexpr int kBitrateAtStart = 9;
+constexpr int kTitleTabIndex = 5;
+constexpr int kSmtpModeDefault = 2;
+
+// A tab's identifier, kept on its page widget.
+constexpr const char* kTabId = "setupTabId";
+
+QLineEdit* Field(QWidget* parent, int max_length = 0, bool secret = false) {
+    auto* f = new QLineEdit(parent);
+    if (max_length > 0) f->setMaxLength(max_length);
+    if (secret) f->setEchoMode(QLineEdit::Password);  // passwords are never shown
+    return f;
+}
+
+QPlainTextEdit* Memo(QWidget* parent, const QString& text) {
+    auto* m = new QPlainTextEdit(parent);
+    m->setReadOnly(true);
+    m->setPlainText(text);
+    m->setFocusPolicy(Qt::NoFocus);
+    m->setMaximumHeight(150);
+    return m;
+}
+
+QWidget* Tab(QTabWidget* view, const QString& title, int id) {
+    auto* page = new QWidget(view);
+    page->setProperty(kTabId, id);
+    view->addTab(page, title);
+    return page;
+}
+
+QString Record_Text(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// An identity text of the second connect reply, as it arrived.
+QString Identity(const Engine& e, uint32_t at) {
+    const auto* p = reinterpret_cast<const char*>(e.inet.inet_pivot[0].second_reply + at);
+    return QString::fromUtf8(p, static_cast<qsizetype>(strnlen(p, kInetTextSize)));
+}
+
+}  // namespace
+
+Setup_Pages::Setup_Pages(Engine& e, QWidget* parent) : QWidget(parent), e_(e) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    setupView = new QTabWidget(this);
+    outer->addWidget(setupView, 1);
+    Build_System_Tab();
+    Build_Bitrate_Tab();
+    Build_PPPoE_Tab();
+    Build_DDNS_Tab();
+    Build_SMTP_Tab();
+    // The channel-title tab keeps its place; its editor is built with the titles.
+    titleItem = Tab(setupView, "Title", kSetupPageTitles);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    Apply_Btn = new QPushButton("&Apply", this);
+    Clear_Btn = new QPushButton("C&lear", this);
+    buttons->addWidget(Apply_Btn);
+    buttons->addWidget(Clear_Btn);
+    outer->addLayout(buttons);
+    connect(Apply_Btn, &QPushButton::clicked, this, [this] { Button_Setup_Apply(); });
+    connect(Clear_Btn, &QPushButton::clicked, this, [this] { Button_Setup_Clear(); });
+    connect(setup_SMTP3, &QPushButton::clicked, this, [this] { Button_SMTP_TEST(); });
+    connect(setup_SMTP_ComboBox, &QComboBox::currentIndexChanged, this,
+            [this] { Smtp_Status_Change(); });
+    connect(setupView, &QTabWidget::currentChanged, this,
+            [this](int index) { tabView_didSelectTabViewItem(index); });
+    show_alert = [this](const QString& title, const QString& text) {
+        auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();  // the tick keeps running while it is shown
+    };
+}
+
+void Setup_Pages::Build_System_Tab() {
+    QWidget* page = Tab(setupView, "System", kSetupTabSystem);
+    auto* form = new QFormLayout(page);
+    for (QLineEdit** f : {&setup_System_RemoteIP, &setup_System_RemotePORT, &setup_System_OS,
+                          &setup_System_SN, &setup_System_B, &setup_System_N}) {
+        *f = Field(page);
+        (*f)->setReadOnly(true);
+    }
+    form->addRow("Remote address:", setup_System_RemoteIP);
+    form->addRow("Remote port:", setup_System_RemotePORT);
+    form->addRow("OS version:", setup_System_OS);
+    form->addRow("Serial number:", setup_System_SN);
+    form->addRow("Board:", setup_System_B);
+    form->addRow("Model:", setup_System_N);
+}
+
+void Setup_Pages::Build_Bitrate_Tab() {
+    QWidget* page = Tab(setupView, "Bitrate", kSetupPageBitrate);
+    auto* form = new QFormLayout(page);
+    setup_Bitrate_Memo = Memo(page, QString());
+    setup_Bitrate_ComboBox = new QComboBox(page);
+    for (int i = 0; i < kBitrateEntries; ++i) {
+        setup_Bitrate_ComboBox->addItem(QString("Level %1%2")
+                                            .arg(i + 1)
+                                            .arg(i == 0                     ? " (lowest)"
+                                                 : i == kBitrateEntries - 1 ? " (highest)"
+                                                                            : ""));
+    }
+    form->addRow(setup_Bitrate_Memo);
+    form->addRow("&Bitrate:", setup_Bitrate_ComboBox);
+}
+
+void Setup_Pages::Build_PPPoE_Tab() {
+    QWidget* page = Tab(setupView, "PPPoE", kSetupPagePppoe);
+    auto* form = new QFormLayout(page);
+    setup_PPPoE_Memo = Memo(page, QString());
+    setup_PPPoE_ComboBox = new QComboBox(page);
+    setup_PPPoE_ComboBox->addItems({"OFF", "ON"});
+    // What fits the record: 31 characters and the terminating NUL.
+    setup_PPPoE_UserName = Field(page, kPppoeTextSize - 1);
+    setup_PPPoE_Password = Field(page, kPppoeTextSize - 1, true);
+    form->addRow(setup_PPPoE_Memo);
+    form->addRow("&PPPoE:", setup_PPPoE_ComboBox);
+    form->addRow("&User Name:", setup_PPPoE_UserName);
+    form->addRow("Pass&word:", setup_PPPoE_Password);
+}
+
+void Setup_Pages::Build_DDNS_Tab() {
+    QWidget* page = Tab(setupView, "DDNS", kSetupPageDdns);
+    auto* form = new QFormLayout(page);
+    setup_DDNS_Memo = Memo(page, QString());
+    setup_DDNS_ComboBox = new QComboBox(page);
+    setup_DDNS_UserName = Field(page, kDdnsTextSize - 1);
+    setup_DDNS_Password = Field(page, kDdnsTextSize - 1, true);
+    setup_DDNS_HostName = Field(page, kDdnsHostSize - 1);
+    setup_DDNS_HostLabel = new QLabel("     DDNS Host Name :", page);
+    setup_DDNS_HostLabel->setBuddy(setup_DDNS_HostName);
+    form->addRow(setup_DDNS_Memo);
+    form->addRow("&DDNS:", setup_DDNS_ComboBox);
+    form->addRow("DDNS &User Name :", setup_DDNS_UserName);
+    form->addRow("DDNS Pass&word :", setup_DDNS_Password);
+    form->addRow(setup_DDNS_HostLabel, setup_DDNS_HostName);
+}
+
+void Setup_Pages::Build_SMTP_Tab() {
+    QWidget* page = Tab(setupView, "E-mail", kSetupPageSmtp);
+    auto* form = new QFormLayout(page);
+    setup_SMTP_Memo = Memo(page, QString());
+    setup_SMTP_ComboBox = new QComboBox(page);
+    setup_SMTP_ComboBox2 = new QComboBox(page);
+    setup_SMTP_Server = Field(page);
+    setup_SMTP_Port = Field(page);
+    setup_SMTP_User = Field(page);
+    setup_SMTP_Password = Field(page, 0, true);
+    setup_SMTP_Check = new QCheckBox("E-mail with &snapshot", page);
+    setup_SMTP_Email_S = Field(page);
+    setup_SMTP_Email_R1 = Field(page);
+    setup_SMTP_Email_R2 = Field(page);
+    setup_SMTP_Email_R3 = Field(page);
+    setup_SMTP_Subject = Field(page);
+    setup_SMTP_Location = Field(page);
+    setup_SMTP3 = new QPushButton("&Test", page);
+    setup_SMTP_Server_label = new QLabel("SMTP Server :", page);
+    setup_SMTP_Port_label = new QLabel("SMTP Port :", page);
+    setup_SMTP_User_label = new QLabel("User Name :", page);
+    setup_SMTP_Password_label = new QLabel("Password :", page);
+    form->addRow(setup_SMTP_Memo);
+    form->addRow("E-mail &mode:", setup_SMTP_ComboBox);
+    form->addRow("&Interval:", setup_SMTP_ComboBox2);
+    form->addRow(setup_SMTP_Server_label, setup_SMTP_Server);
+    form->addRow(setup_SMTP_Port_label, setup_SMTP_Port);
+    form->addRow(setup_SMTP_User_label, setup_SMTP_User);
+    form->addRow(setup_SMTP_Password_label, setup_SMTP_Password);
+    form->addRow(setup_SMTP_Check);
+    form->addRow("Sender's Email :", setup_SMTP_Email_S);
+    form->addRow("Receiver's Email 1 :", setup_SMTP_Email_R1);
+    form->addRow("Receiver's Email 2 :", setup_SMTP_Email_R2);
+    form->addRow("Receiver's Email 3 :", setup_SMTP_Email_R3);
+    form->addRow("Subject :", setup_SMTP_Subject);
+    form->addRow("Location :", setup_SMTP_Location);
+    form->addRow(setup_SMTP3);
+}
+
+uint32_t Setup_Pages::Logo() const {
+    return get_u32le(e_.inet.inet_pivot[0].second_reply + kInetLogoAt);
+}
+
+int Setup_Pages::Selected_Tab() const {
+    QWidget* page = setupView->currentWidget();
+    return page == nullptr ? -1 : page->property(kTabId).toInt();
+}
+
+void Setup_Pages::Select_Tab_Id(int id) {
+    for (int i = 0; i < setupView->count(); ++i) {
+        if (setupView->widget(i)->property(kTabId).toInt() == id) setupView->setCurrentIndex(i);
+    }
+}
+
+void Setup_Pages::initSetupView() {
+    const QSignalBlocker quiet(setupView);  // filling is not a tab selection
+    setupView->setCurrentIndex(0);
+    shown_tab_ = 0;
+    if (setupView->count() == kTitleTabIndex)
+        setupView->insertTab(kTitleTabIndex, titleItem, "Title");
+    if (e_.max_channels == 4) setupView->removeTab(kTitleTabIndex);
+
+    const ILAN_PIVOT_STRUCT_H& c = e_.ilan_pivot[0];
+    setup_System_RemoteIP->setText(QString::fromUtf8(c.address));
+    setup_System_RemotePORT->setText(QString::number(c.port));
+    setup_System_OS->setText(Identity(e_, kInetOsTextAt));
+    setup_System_SN->setText(Identity(e_, kInetSerialTextAt));
+    setup_System_B->setText(Identity(e_, kInetBoardTextAt));
+    setup_System_N->setText(Identity(e_, kInetModelTextAt));
+
+    setup_Bitrate_Memo->setPlainText(Bitrate_Help_Text());
+    setup_Bitrate_ComboBox->setCurrentIndex(kBitrateAtStart);
+
+    ICMD_PIVOT_STRUCT_H& s = e_.icmd.icmd_pivot[0];
+    const Setup_PPPoE pppoe = Read_PPPoE_Record(s.pppoe_record);
+    setup_PPPoE_Memo->setPlainText(PPPoE_Help_Text());
+    setup_PPPoE_ComboBox->setCurrentIndex(pppoe.mode);
+    setup_PPPoE_UserName->setText(Record_Text(pppoe.user_name));
+    setup_PPPoE_Password->setText(Record_Text(pppoe.password));
+
+    const Setup_DDNS ddns = Read_DDNS_Record(s.ddns_record);
+    setup_DDNS_UserName->setText(Record_Text(ddns.user_name));
+    setup_DDNS_Password->setText(Record_Text(ddns.password));
+    setup_DDNS_HostName->setText(Record_Text(ddns.host_name));
+    {
+        const QSignalBlocker q1(setup_SMTP_ComboBox);
+        setup_DDNS_ComboBox->clear();
+        setup_SMTP_ComboBox->clear();
+        setup_SMTP_ComboBox2->clear();
+        setup_SMTP_Check->setChecked(false);
+        setup_DDNS_ComboBox->addItem("Disable");
+        setup_SMTP_ComboBox->addItems({"OFF", "ON"});
+        const bool brand = Logo() == 1;
+        setup_SMTP_Memo->setPlainText(SMTP_Help_Text(brand));
+        setup_DDNS_Memo->setPlainText(DDNS_Help_Text(brand));
+        if (brand) {
+            setup_DDNS_ComboBox->addItem(kDdnsBrandService);
+            setup_DDNS_HostLabel->setText("DDNS Domain Name : ");
+            setup_SMTP_ComboBox->addItem("Default");
+        } else {
+            setup_DDNS_ComboBox->addItems({kDdnsFirstProvider, kDdnsSecondProvider});
+            setup_DDNS_HostLabel->setText("     DDNS Host Name :");
+        }
+    }
+    put_u16le(s.ddns_record + kDdnsProviderAt, 0);
+    setup_DDNS_ComboBox->setCurrentIndex(0);
+    for (int i = 0; i <= kSmtp2Max; ++i) setup_SMTP_ComboBox2->addItem(QString::asprintf("%d", i));
+    setup_SMTP_ComboBox2->setCurrentIndex(0);
+    // (The title fields of channels 9 to 16 are hidden on 8-channel recorders by the title tab.)
+}
+
+void Setup_Pages::tabView_didSelectTabViewItem(int index) {
+    if (setupView_enable == 0) {  // a title upload is running: the tab stays
+        const QSignalBlocker quiet(setupView);
+        setupView->setCurrentIndex(shown_tab_);
+        return;
+    }
+    shown_tab_ = index;
+    if (e_.max_channels == 0) return;
+    const int id = Selected_Tab();
+    Setup_Change(e_, 0, id);
+    if (id == kSetupPageSmtp) Smtp_Status_Change();
+}
+
+void Setup_Pages::Setup_Page_Step(int32_t setup_successful, int32_t flag) {
+    if (setup_successful == 1 && show_alert) show_alert("Setup Information", "Setup Successful.");
+    switch (flag) {
+        case 1:
+            Set_Bitrate_Write();
+            break;
+        case 2:
+            Set_PPPoE_Write();
+            break;
+        case 3:
+            Set_DDNS_Write();
+            break;
+        case 4:
+            Set_SMTP_Write();
+            break;
+        case 8:
+            Set_SMTP_Write2();
+            break;
+        case 9:
+            Set_SMTP_Write();
+            Set_SMTP_Write2();
+            break;
+        default:
+            break;  // 5 is the title tab's; 6 and 7 only clear the flag
+    }
+}
+
+void Setup_Pages::Set_Bitrate_Write() {
+    const uint32_t level = Read_Bitrate_Record(e_.icmd.icmd_pivot[0].bitrate_record);
+    setup_Bitrate_ComboBox->setCurrentIndex(level < kBitrateEntries ? static_cast<int>(level) : -1);
+}
+
+void Setup_Pages::Set_PPPoE_Write() {
+    const Setup_PPPoE r = Read_PPPoE_Record(e_.icmd.icmd_pivot[0].pppoe_record);
+    setup_PPPoE_ComboBox->setCurrentIndex(r.mode < 2 ? r.mode : -1);
+    setup_PPPoE_UserName->setText(Record_Text(r.user_name));
+    setup_PPPoE_Password->setText(Record_Text(r.password));
+}
+
+void Setup_Pages::Set_DDNS_Write() {
+    const Setup_DDNS r = Read_DDNS_Record(e_.icmd.icmd_pivot[0].ddns_record);
+    setup_DDNS_UserName->setText(Record_Text(r.user_name));
+    setup_DDNS_Password->setText(Record_Text(r.password));
+    setup_DDNS_HostName->setText(Record_Text(r.host_name));
+    setup_DDNS_ComboBox->setCurrentIndex(Ddns_Index_Shown(r.provider));
+}
+
+void Setup_Pages::Smtp_Look(int mode) {
+    const bool own_server = mode != kSmtpModeDefault;
+    for (QLineEdit* f :
+         {setup_SMTP_Server, setup_SMTP_Port, setup_SMTP_User, setup_SMTP_Password}) {
+        f->setEnabled(own_server);
+    }
+    const QString colour = own_server ? "color: black;" : "color: white;";
+    for (QLabel* l : {setup_SMTP_Server_label, setup_SMTP_Port_label, setup_SMTP_User_label,
+                      setup_SMTP_Password_label}) {
+        l->setStyleSheet(colour);
+    }
+    setup_SMTP_Check->setChecked(false);
+    setup_SMTP_Check->setEnabled(own_server);
+}
+
+void Setup_Pages::Smtp_Status_Change() {
+    const int mode = setup_SMTP_ComboBox->currentIndex();
+    setup_SMTP3->setEnabled(mode > 0);
+    Smtp_Look(mode);
+}
+
+void Setup_Pages::Set_SMTP_Write() {
+    const Setup_SMTP r = Read_SMTP_Record(e_.icmd.icmd_pivot[0].smtp_record);
+    const QSignalBlocker quiet(setup_SMTP_ComboBox);
+    if (!r.valid) {
+        setup_SMTP_ComboBox->setCurrentIndex(0);
+        setup_SMTP_Check->setChecked(false);
+        Clear_SMTP();
+        return;
+    }
+    const int mode = Smtp_Mode_Shown(r.fields[kSmtpMode], Logo());
+    if (r.count > 0) Smtp_Look(mode);
+    setup_SMTP_ComboBox->setCurrentIndex(mode);
+    setup_SMTP3->setEnabled(mode > 0);
+    auto set = [&r](int field, QLineEdit* f) {
+        if (r.count > field) f->setText(Record_Text(r.fields[static_cast<size_t>(field)]));
+    };
+    set(kSmtpServer, setup_SMTP_Server);
+    // A missing or empty port shows 25, a larger number than a port 65535.
+    setup_SMTP_Port->setText(QString::number(
+        Smtp_Port_Shown(r.count > kSmtpPort ? r.fields[kSmtpPort] : std::string())));
+    set(kSmtpUser, setup_SMTP_User);
+    set(kSmtpPassword, setup_SMTP_Password);
+    setup_SMTP_Check->setChecked(r.count > kSmtpCheck && r.fields[kSmtpCheck] == "1");
+    set(kSmtpSender, setup_SMTP_Email_S);
+    set(kSmtpReceiver1, setup_SMTP_Email_R1);
+    set(kSmtpReceiver2, setup_SMTP_Email_R2);
+    set(kSmtpReceiver3, setup_SMTP_Email_R3);
+    set(kSmtpSubject, setup_SMTP_Subject);
+    set(kSmtpLocation, setup_SMTP_Location);
+}
+
+void Setup_Pages::Set_SMTP_Write2() {
+    setup_SMTP_ComboBox2->setCurrentIndex(Read_SMTP2_Record(e_.icmd.icmd_pivot[0].smtp2_record));
+}
+
+void Setup_Pages::Clear_SMTP() {
+    for (QLineEdit* f : {setup_SMTP_Server, setup_SMTP_Port, setup_SMTP_User, setup_SMTP_Password,
+                         setup_SMTP_Email_S, setup_SMTP_Email_R1, setup_SMTP_Email_R2,
+                         setup_SMTP_Email_R3, setup_SMTP_Subject, setup_SMTP_Location}) {
+        f->clear();
+    }
+}
+
+void Setup_Pages::Button_Setup_Clear() {
+    switch (Selected_Tab()) {
+        case kSetupPageSmtp:
+            Clear_SMTP();
+            break;
+        case kSetupPageDdns:
+            setup_DDNS_UserName->clear();
+            setup_DDNS_Password->clear();
+            setup_DDNS_HostName->clear();
+            break;
+        case kSetupPagePppoe:
+            setup_PPPoE_UserName->clear();
+            setup_PPPoE_Password->clear();
+            break;
+        default:
+            break;
+    }
+}
+
+void Setup_Pages::Apply_Page(int page, const std::vector<int32_t>& values, int32_t count,
+                             const std::vector<QString>& strings) {
+    std::vector<QByteArray> utf8;
+    for (const QString& s : strings) utf8.push_back(s.toUtf8());
+    std::vector<const char*> texts;
+    for (const QByteArray& b : utf8) texts.push_back(b.constData());
+    std::vector<int32_t> v = values;
+    v.resize(2, 0);
+    const char* refused = nullptr;
+    if (Setup_Apply(e_, 0, page, v.data(), count, texts.data(), &refused) != 0 && show_alert) {
+        show_alert("Setup Information",
+                   QString("Not sent: the %1 does not fit.").arg(refused ? refused : "record"));
+    }
+}
+
+void Setup_Pages::Button_Setup_Apply() {
+    e_.isSetupSuccessful = 0;
+    switch (Selected_Tab()) {
+        case kSetupPageBitrate:
+            Apply_Page(kSetupPageBitrate, {setup_Bitrate_ComboBox->currentIndex()}, 0, {});
+            break;
+        case kSetupPagePppoe:
+            Apply_Page(kSetupPagePppoe, {setup_PPPoE_ComboBox->currentIndex()}, 0,
+                       {setup_PPPoE_UserName->text(), setup_PPPoE_Password->text()});
+            break;
+        case kSetupPageDdns:
+            Apply_Page(kSetupPageDdns, {setup_DDNS_ComboBox->currentIndex()}, 0,
+                       {setup_DDNS_UserName->text(), setup_DDNS_Password->text(),
+                        setup_DDNS_HostName->text()});
+            break;
+        case kSetupPageSmtp: {
+            Apply_Page(kSetupPageSmtp,
+                       {setup_SMTP_ComboBox->currentIndex(), setup_SMTP_ComboBox2->currentIndex()},
+                       setup_SMTP_Check->isChecked() ? 1 : 0,
+                       {setup_SMTP_Server->text(), setup_SMTP_Port->text(), setup_SMTP_User->text(),
+                        setup_SMTP_Password->text(), setup_SMTP_Email_S->text(),
+                        setup_SMTP_Email_R1->text(), setup_SMTP_Email_R2->text(),
+                        setup_SMTP_Email_R3->text(), setup_SMTP_Subject->text(),
+                        setup_SMTP_Location->text()});
+            break;
+        }
+        case kSetupPageTitles:
+            Apply_Page(kSetupPageTitles, {}, 0, {});
+            break;
+        default:
+            break;
+    }
+}
+
+void Setup_Pages::Button_SMTP_TEST() {
+    Apply_Page(
+        kSetupPageSmtpTest,
+        {setup_SMTP_ComboBox->currentIndex(), setup_SMTP_ComboBox2->currentIndex()},
+        setup_SMTP_Check->isChecked() ? 1 : 0,
+        {setup_SMTP_Server->text(), setup_SMTP_Port->text(), setup_SMTP_User->text(),
+         setup_SMTP_Password->text(), setup_SMTP_Email_S->text(), setup_SMTP_Email_R1->text(),
+         setup_SMTP_Email_R2->text(), setup_SMTP_Email_R3->text(), setup_SMTP_Subject->text(),
+         setup_SMTP_Location->text()});
+}
+
+}  // namespace vistrel

@@ -1,0 +1,242 @@
+// Setup_Change and Setup_Apply: what each page sends, the pending types that
+// turn the recorder's echo into a confirmation, the e-mail test count and
+// the refusals of texts that do not fit.
+#include "services/Setup_Apply.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/A_Function.h"
+#include "services/icmd_setup_records.h"
+#include "services/services_fixture.h"
+
+namespace vistrel {
+namespace {
+
+using testing::Bytes;
+using testing::Icmd_Record;
+using testing::ServicesTest;
+
+constexpr size_t kBodyAt = 64;         // setup head in a queued ICMD record
+constexpr size_t kRecordAt = 64 + 72;  // the record after it
+
+// A setup body of `type` carrying `record`, with its check sum.
+Bytes Setup_Body(uint32_t type, const Bytes& record) {
+    Bytes b(72 + record.size(), 0);
+    put_u32le(&b[0], type);
+    put_u32le(&b[4], static_cast<uint32_t>(72 + record.size()));
+    put_u32le(&b[8], Check_Sum_Process(record.data(), record.size()));
+    std::copy(record.begin(), record.end(), b.begin() + 72);
+    return b;
+}
+
+class SetupApplyTest : public ServicesTest {
+protected:
+    ICMD_PIVOT_STRUCT_H& state = f.e.icmd.icmd_pivot[0];
+
+    void Echo(uint32_t type, const Bytes& record) {
+        Arrive(Icmd_Record(kSession, kIcmdBack, kModeSetup, kUseSetup, Setup_Body(type, record)));
+    }
+    // Applies page 4 (or 7 for a test) with a small valid form.
+    int32_t Apply_Mail(int32_t page, int32_t second = 5) {
+        const int32_t values[] = {1, second};
+        const char* strings[] = {
+            "smtp.example.org", "25", "me", "pw", "a@x", "b@x", "", "", "Alarm", "Gate"};
+        return Setup_Apply(f.e, 0, page, values, 1, strings);
+    }
+    // The setup type and the sent record of a queued ICMD Write.
+    static uint32_t Type_Of(const Bytes& r) { return get_u32le(&r[kBodyAt]); }
+};
+
+TEST_F(SetupApplyTest, AnAppliedBitrateIsConfirmedByItsEchoAndKept) {
+    const int32_t values[] = {4};
+    ASSERT_EQ(Setup_Apply(f.e, 0, kSetupPageBitrate, values, 0, nullptr), 0);
+    auto sent = Take_Queued();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(get_u32le(&sent[0][36]), kIcmdWrite);
+    EXPECT_EQ(get_u32le(&sent[0][40]), kModeSetup);
+    EXPECT_EQ(Type_Of(sent[0]), 1u);
+    EXPECT_EQ(get_u32le(&sent[0][kRecordAt]), 4u);
+    EXPECT_EQ(state.pending_mask, 1u);
+
+    Echo(1, {9, 0, 0, 0});  // the recorder answers with what it held before
+    EXPECT_EQ(get_u32le(state.bitrate_record), 4u) << "the echo must not undo the apply";
+    EXPECT_EQ(f.e.isSetupSuccessful, 1);
+    EXPECT_EQ(f.e.Setup_Write_flag, 1);
+    EXPECT_EQ(state.pending_mask, 0u);
+
+    f.e.isSetupSuccessful = 0;
+    Echo(1, {7, 0, 0, 0});  // a later record is the recorder's own: taken, no success
+    EXPECT_EQ(get_u32le(state.bitrate_record), 7u);
+    EXPECT_EQ(f.e.isSetupSuccessful, 0);
+}
+
+TEST_F(SetupApplyTest, SelectingATabOutsideOneToFiveClearsEveryPendingType) {
+    const int32_t values[] = {4};
+    Setup_Apply(f.e, 0, kSetupPageBitrate, values, 0, nullptr);
+    Apply_Mail(kSetupPageSmtp);
+    EXPECT_EQ(state.pending_mask, 1u | 8u);
+    Setup_Change(f.e, 0, 4);  // a setup tab keeps them
+    EXPECT_EQ(state.pending_mask, 1u | 8u);
+    Setup_Change(f.e, 0, 0);  // the system-information tab
+    EXPECT_EQ(state.pending_mask, 0u);
+    Take_Queued();
+    Echo(1, {2, 0, 0, 0});
+    EXPECT_EQ(get_u32le(state.bitrate_record), 2u);
+    EXPECT_EQ(f.e.isSetupSuccessful, 0);
+}
+
+TEST_F(SetupApplyTest, BothEmailRecordsArrivingTogetherRaiseNine) {
+    struct Case {
+        uint32_t first, second;
+        int32_t flag;
+    };
+    for (const Case& c : {Case{8, 16, 9}, Case{16, 8, 9}, Case{8, 8, 4}, Case{16, 16, 8}}) {
+        f.e.Setup_Write_flag = 0;
+        Echo(c.first, Bytes(256, 0));
+        Echo(c.second, Bytes(256, 0));
+        EXPECT_EQ(f.e.Setup_Write_flag, c.flag) << c.first << " then " << c.second;
+    }
+}
+
+TEST_F(SetupApplyTest, EachPageReadsItsRecords) {
+    struct Case {
+        int32_t page;
+        std::vector<uint32_t> types;
+    };
+    const Case cases[] = {{1, {1}}, {2, {2}}, {3, {4}}, {4, {8, 16}}, {5, {}}, {0, {}}, {6, {}}};
+    for (const Case& c : cases) {
+        Setup_Change(f.e, 0, c.page);
+        auto sent = Take_Queued();
+        ASSERT_EQ(sent.size(), c.types.size()) << c.page;
+        for (size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(get_u32le(&sent[i][36]), kIcmdRead);
+            EXPECT_EQ(Type_Of(sent[i]), c.types[i]);
+        }
+    }
+    VDTT_PIVOT_STRUCT_H& titles = f.e.vdtt.vdtt_pivot[0];
+    EXPECT_EQ(titles.title_request, kTitleRequestDownload);
+    titles.title_request = 0;
+    titles.upload_active = 1;
+    Setup_Change(f.e, 0, 5);
+    EXPECT_EQ(titles.title_request, 0u) << "no download while titles are uploaded";
+}
+
+TEST_F(SetupApplyTest, PppoeSendsModeAndTextsAndCutsA32CharacterPassword) {
+    const int32_t values[] = {1};
+    const std::string password(32, 'p');
+    const char* strings[] = {"dialer", password.c_str()};
+    ASSERT_EQ(Setup_Apply(f.e, 0, kSetupPagePppoe, values, 0, strings), 0);
+    auto sent = Take_Queued();
+    ASSERT_EQ(sent.size(), 1u);
+    const uint8_t* r = &sent[0][kRecordAt];
+    EXPECT_EQ(Type_Of(sent[0]), 2u);
+    EXPECT_EQ(get_u16le(r), 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(r + 4), "dialer");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + 36)), std::string(31, 'p'));
+    EXPECT_EQ(state.pending_mask, 2u);
+}
+
+TEST_F(SetupApplyTest, AnOverlongTextIsRefusedAndNothingIsSent) {
+    std::memcpy(state.pppoe_record + 4, "stored", 7);
+    const std::string long_text(33, 'x');
+    const std::string long_host(49, 'h');
+    struct Case {
+        int32_t page;
+        std::vector<const char*> strings;
+        const char* field;
+    };
+    const Case cases[] = {
+        {kSetupPagePppoe, {long_text.c_str(), "pw"}, "PPPoE user name"},
+        {kSetupPagePppoe, {"me", long_text.c_str()}, "PPPoE password"},
+        {kSetupPageDdns, {long_text.c_str(), "pw", "h"}, "DDNS user name"},
+        {kSetupPageDdns, {"me", "pw", long_host.c_str()}, "DDNS host name"},
+    };
+    for (const Case& c : cases) {
+        const int32_t values[] = {1};
+        const char* field = nullptr;
+        EXPECT_EQ(Setup_Apply(f.e, 0, c.page, values, 0, c.strings.data(), &field), -1);
+        EXPECT_STREQ(field, c.field);
+        EXPECT_TRUE(Take_Queued().empty());
+        EXPECT_EQ(state.pending_mask, 0u);
+    }
+    EXPECT_STREQ(reinterpret_cast<const char*>(state.pppoe_record + 4), "stored");
+
+    const std::string subject(250, 's');
+    const int32_t values[] = {1, 5};
+    const char* strings[] = {"smtp.example.org", "25",  "me", "pw", "a@x", "b@x", "", "",
+                             subject.c_str(),    "Gate"};
+    const char* field = nullptr;
+    EXPECT_EQ(Setup_Apply(f.e, 0, kSetupPageSmtp, values, 1, strings, &field), -1);
+    EXPECT_STREQ(field, "subject");
+    EXPECT_EQ(Setup_Apply(f.e, 0, kSetupPageSmtpTest, values, 1, strings, &field), -1);
+    EXPECT_TRUE(Take_Queued().empty());
+    EXPECT_EQ(f.e.icmd.smtp_test_count, 0u) << "a refused test is not counted";
+}
+
+TEST_F(SetupApplyTest, DdnsEntriesMapToProvidersByTheLogoWord) {
+    struct Case {
+        int32_t entry;
+        uint32_t logo;
+        uint16_t provider;
+    };
+    const Case cases[] = {{1, 1, 2}, {1, 0, 1}, {1, 3, 2}, {2, 1, 3},
+                          {2, 0, 3}, {0, 1, 0}, {5, 0, 0}};
+    for (const Case& c : cases) {
+        put_u32le(f.e.inet.inet_pivot[0].second_reply + kInetLogoAt, c.logo);
+        const int32_t values[] = {c.entry};
+        const char* strings[] = {"guest1", "pw", "cam.example.net"};
+        ASSERT_EQ(Setup_Apply(f.e, 0, kSetupPageDdns, values, 0, strings), 0);
+        auto sent = Take_Queued();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(get_u16le(&sent[0][kRecordAt + 2]), c.provider)
+            << "entry " << c.entry << " logo " << c.logo;
+        EXPECT_STREQ(reinterpret_cast<const char*>(&sent[0][kRecordAt + 68]), "cam.example.net");
+    }
+}
+
+TEST_F(SetupApplyTest, EmailTestsAreCountedAndASettingsApplyCarriesTheCount) {
+    struct Step {
+        int32_t page;
+        uint8_t use, count;
+    };
+    const Step steps[] = {
+        {kSetupPageSmtpTest, 0x10, 1}, {kSetupPageSmtpTest, 0x10, 2}, {kSetupPageSmtp, 9, 2}};
+    for (const Step& s : steps) {
+        ASSERT_EQ(Apply_Mail(s.page), 0);
+        auto sent = Take_Queued();
+        ASSERT_EQ(sent.size(), s.page == kSetupPageSmtp ? 2u : 1u);
+        EXPECT_EQ(Type_Of(sent[0]), 8u);
+        EXPECT_EQ(sent[0][kRecordAt + 0], 0x14);
+        EXPECT_EQ(sent[0][kRecordAt + 1], s.use);
+        EXPECT_EQ(sent[0][kRecordAt + 254], s.count);
+        EXPECT_EQ(sent[0][kRecordAt + 255], 0);
+        EXPECT_STREQ(reinterpret_cast<const char*>(&sent[0][kRecordAt + 2]), "1");
+        if (s.page == kSetupPageSmtp) {
+            EXPECT_EQ(Type_Of(sent[1]), 16u);
+        }
+    }
+    EXPECT_EQ(state.pending_mask, 8u);
+}
+
+TEST_F(SetupApplyTest, TheSecondEmailValueIsSentClamped) {
+    for (auto [value, sent_value] : {std::pair{75, 60}, std::pair{-3, 0}, std::pair{12, 12}}) {
+        ASSERT_EQ(Apply_Mail(kSetupPageSmtp, value), 0);
+        auto sent = Take_Queued();
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(static_cast<int16_t>(get_u16le(&sent[1][kRecordAt])), sent_value) << value;
+    }
+}
+
+TEST_F(SetupApplyTest, TheTitlePageStartsTheUploadAndPageSixDoesNothing) {
+    EXPECT_EQ(Setup_Apply(f.e, 0, kSetupPageTitles, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(f.e.standins.Video_Title_Apply.count, 1);
+    EXPECT_EQ(Setup_Apply(f.e, 0, kSetupPageNone, nullptr, 0, nullptr), 0);
+    EXPECT_TRUE(Take_Queued().empty());
+    EXPECT_EQ(state.pending_mask, 0u);
+}
+
+}  // namespace
+}  // namespace vistrel
