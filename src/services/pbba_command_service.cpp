@@ -172,9 +172,9 @@ int32_t PBBA_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {
         if (r.access == entry->type) row = &r;
     }
     if (row == nullptr || row->write == nullptr) return -1;
-    Write_PBBA_Sub_Head({entry->user, kind, entry->type, entry->p2},
-                        std::span<uint8_t, kPbbaSubHeadSize>(buf + kServiceHeadSize,
-                                                             kPbbaSubHeadSize));
+    Write_PBBA_Sub_Head(
+        {entry->user, kind, entry->type, entry->p2},
+        std::span<uint8_t, kPbbaSubHeadSize>(buf + kServiceHeadSize, kPbbaSubHeadSize));
     row->write(*connection->pbba_pivot, kind,
                std::span<uint8_t, kPbbaBodyHeadSize>(buf + kPbbaHeadSize, kPbbaBodyHeadSize));
     Make_Service_Head(buf, kPbbaTag, kPbbaSubHeadSize + kPbbaBodyHeadSize);

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "skin/UI_Key_C.h"
 #include "skin/Month.h"
+#include "skin/UI_Key_C.h"
 #include "skin/YUV2.h"
 #include "skin/YUV2_Key_Painters.h"
 #include "skin/skin_state.h"
