@@ -299,3 +299,31 @@ TEST(MainPage, TheBackupKeyStartsStopsAndFinishesABackup) {
 
 }  // namespace
 }  // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+TEST(MainPageCalendar, WithoutAPictureThePagesKeepTheCalendarsTimes) {
+    Page p("9", 16);
+    const int32_t start = p.d.Mon_B_F_T;
+    ASSERT_GT(start, 1000);
+    p.Go_To(kPageBackup);
+    EXPECT_EQ(p.d.Mon_B_F_T, start) << "no time yet: nothing 30 s before it";
+    p.Go_To(kPagePlayback);
+    EXPECT_GT(p.d.Mon_P_N_T, 1000);
+}
+
+TEST(MainPageCalendar, ANewConnectionLetsGoOfEveryCalendarKey) {
+    Page p("9", 16);
+    p.d.IE_Month_T = 1;
+    p.d.IE_OK = p.d.IE_CL = p.d.Mon_Add = p.d.Mon_Sub = p.d.Day_change = p.d.IE_ST3 = 1;
+    Init_UI_Main_IE(p.e);
+    IE_UI_Conn_Init(p.e, 16, 1, 0);
+    const int sends = p.Sends();
+    p.Choose(4);
+    EXPECT_EQ(p.Sends(), sends + 1) << "the camera key reaches the recorder";
+    EXPECT_EQ(p.d.IE_Month_T, 0);
+}
+
+}  // namespace
+}  // namespace vistrel
