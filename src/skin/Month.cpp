@@ -114,8 +114,14 @@ void Confirm_Or_Cancel(Skin_State& e) {
         d.IE_OK = 0;
         Get_Time_Array(e, e.month.Now_Time, 0);
         d.Mon_Time = I(e.month.Now_Time);
+        const bool playback_start = d.IE_Month_T == kMonthPlayback;
         SET_Month(e, kMonthConfirm);
         Close_Calendar(d);
+        // The confirm key alone would leave the new start in the command
+        // state until some other key is sent: send it now, on the playback
+        // page. (A playback control key that confirms the calendar sends it
+        // itself, and IE_PB_PS2 is still set then.)
+        if (playback_start && d.IE_Page2 == kPagePlayback && d.IE_PB_PS2 == 0) Search_Key_t(e);
     } else if (d.IE_CL != 0) {
         d.IE_CL = 0;
         Close_Calendar(d);

@@ -327,3 +327,24 @@ TEST(MainPageCalendar, ANewConnectionLetsGoOfEveryCalendarKey) {
 
 }  // namespace
 }  // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+TEST(MainPageCalendar, ConfirmingAPlaybackStartSendsIt) {
+    Page p("9", 16);
+    p.Go_To(kPagePlayback);
+    p.d.Mon_P_N_T = 400'000'000;
+    p.Press([](UI_MAIN_DOING_STRUCT_H& v) { v.IE_SET_T = 1; });
+    Set_UI_Output_Month(p.e);
+    p.e.month.Now_Time = 400'007'200;
+    const int sends = p.Sends();
+    p.Press([](UI_MAIN_DOING_STRUCT_H& v) { v.IE_OK = 1; });
+    Set_UI_Output_Month(p.e);  // the month hook runs after the main page's
+    EXPECT_EQ(p.Sends(), sends + 1);
+    EXPECT_EQ(p.Command().playback_block.play_time, 400'007'200u);
+    EXPECT_EQ(p.d.IE_Month_T, 0);
+}
+
+}  // namespace
+}  // namespace vistrel
