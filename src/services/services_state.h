@@ -1,7 +1,7 @@
-// The services' share of the engine: the session, command, named-control and
-// video-title services on top of the transport, the panel values the command
-// service reads, and the hooks through which the services reach the media
-// pipeline and the panel above them.
+// The services' share of the engine: the session, command, named-control,
+// playback-bar and video-title services on top of the transport, the panel
+// values the command service reads, and the hooks through which the services
+// reach the media pipeline and the panel above them.
 #pragma once
 
 #include <cstdint>
