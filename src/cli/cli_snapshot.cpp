@@ -1,10 +1,13 @@
 // vistrel-cli snapshot HOST:PORT --user ID [--password-stdin]
-//     (--channel N | --split 4|9|16 [--first N]) --out FILE.png
+//     (--channel N | --split 4|9|16 [--first N]) [--at "YYYY-MM-DD HH:MM:SS"]
+//     --out FILE.png
 // Logs in to a recorder, selects one camera full screen (or a split page the
 // recorder composes), waits for the first picture decoded after the change
 // took effect and writes the composed picture, cropped to the picture, as a
-// PNG. The password comes from VISTREL_PASSWORD or standard input, never from
-// the command line.
+// PNG. With --at the camera's recording is played back from that time (the
+// recorder's local time) and the first picture at or after it is written.
+// The password comes from VISTREL_PASSWORD or standard input, never from the
+// command line.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,12 +15,15 @@
 #include <memory>
 #include <string>
 
+#include "cli/cli_playback.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "cli/png_writer.h"
 #include "engine/engine.h"
 #include "engine/inet_main.h"
 #include "services/icmd_command_service.h"
+#include "services/inet_control.h"
+#include "services/pbba_command_service.h"
 
 namespace vistrel::cli {
 
@@ -32,6 +38,8 @@ struct Snapshot_Options {
     int channel = 0;  // 1-based; 0 = not given
     int split = 0;    // 4, 9 or 16; 0 = a single camera
     int first = 1;    // first camera of the split page, 1-based
+    bool at_given = false;
+    Time_Struct_HEADER at{0, 0, 0, 0, 0, 0};  // playback start
     std::string out;
 };
 
@@ -44,7 +52,8 @@ int Usage(const std::string& problem) {
     if (!problem.empty()) std::fprintf(stderr, "vistrel-cli snapshot: %s\n", problem.c_str());
     std::fprintf(stderr,
                  "usage: vistrel-cli snapshot HOST:PORT --user ID [--password-stdin]\n"
-                 "         (--channel N | --split 4|9|16 [--first N]) --out FILE.png\n"
+                 "         (--channel N | --split 4|9|16 [--first N])\n"
+                 "         [--at \"YYYY-MM-DD HH:MM:SS\"] --out FILE.png\n"
                  "  cameras count from 1; the password is read from VISTREL_PASSWORD or,\n"
                  "  with --password-stdin, from the first line of standard input\n");
     return 2;
@@ -74,6 +83,12 @@ int Parse_Options(int argc, char** argv, Snapshot_Options& o) {
             }
         } else if (arg == "--first" && has_value) {
             if (!Parse_Int(argv[++i], 1, 16, o.first)) return Usage("--first takes 1 to 16");
+        } else if (arg == "--at" && has_value) {
+            if (!Parse_Date_Time(argv[++i], o.at)) {
+                return Usage("not a time \"YYYY-MM-DD HH:MM:SS\" (2000 to 2099): " +
+                             std::string(argv[i]));
+            }
+            o.at_given = true;
         } else if (arg == "--out" && has_value) {
             o.out = argv[++i];
         } else if (!have_address && arg[0] != '-') {
@@ -85,6 +100,7 @@ int Parse_Options(int argc, char** argv, Snapshot_Options& o) {
     }
     if (!have_address || o.login.user.empty() || o.out.empty()) return Usage("");
     if ((o.channel == 0) == (o.split == 0)) return Usage("give either --channel or --split");
+    if (o.at_given && o.channel == 0) return Usage("--at plays back one camera: give --channel");
     return 0;
 }
 
@@ -141,8 +157,9 @@ Picture_Rect Composed_Picture(const DRAW_IMAGE_STRUCT_H& d, const PICTURE_SIZE_C
     return r;
 }
 
-// Ticks until a picture is drawn and stays, then writes it; the exit status.
-int Write_First_Picture(Cli_Client& client, const std::string& out) {
+// Ticks until a picture of time `from` or later is drawn and stays, then
+// writes it; the exit status.
+int Write_First_Picture(Cli_Client& client, const std::string& out, uint32_t from) {
     Engine& e = *client.engine;
     HeadlessWindow& window = client.window;
     const uint64_t deadline_us = client.time.wall_us() + kPictureLimitMs * 1000ull;
@@ -153,20 +170,53 @@ int Write_First_Picture(Cli_Client& client, const std::string& out) {
         // next one stays.
         const PICTURE_SIZE_CHECK_STRUCT_H& check = e.picture_check;
         if (e.sheetSec >= 1 && window.video_clears == clears &&
-            check.drawn_w == e.draw_image.pic_w && check.drawn_h == e.draw_image.pic_h) {
+            check.drawn_w == e.draw_image.pic_w && check.drawn_h == e.draw_image.pic_h &&
+            (from == 0 || Time_To_Stamp(e.nowPlay_Time_Stamp) >= from)) {
             const Picture_Rect r = Composed_Picture(e.draw_image, check);
             std::string error;
             if (r.w == 0 || r.h == 0) return Fail("the recorder sent an empty picture");
             const uint8_t* first =
                 window.Video_Pixels() + size_t(r.y) * kVideoFrameStride + r.x * 3;
             if (!Write_Png(out, first, r.w, r.h, kVideoFrameStride, 3, error)) return Fail(error);
-            std::printf("%s: %ux%u\n", out.c_str(), r.w, r.h);
+            if (from == 0) {
+                std::printf("%s: %ux%u\n", out.c_str(), r.w, r.h);
+            } else {
+                const Time_Struct_HEADER& t = e.nowPlay_Time_Stamp;
+                std::printf("%s: %ux%u at %04u-%02u-%02u %02u:%02u:%02u\n", out.c_str(), r.w, r.h,
+                            t.year, t.month, t.day, t.hour, t.minute, t.second);
+            }
             return 0;
         }
         if (std::string problem = Fault_Message(e); !problem.empty()) return Fail(problem);
         Pause_Tick();
     }
     return Fail("no picture from " + client.target + " within 20 seconds: " + No_Picture_Cause(e));
+}
+
+// The camera's recording holds the half hour of `at`; a problem text or empty.
+std::string Check_Recorded(Cli_Client& client, uint32_t camera, const Time_Struct_HEADER& at) {
+    uint32_t first = 0;
+    if (std::string problem = Ask_Recordings(client, kPbbaKindDay, camera, at, first);
+        !problem.empty()) {
+        return problem;
+    }
+    const int slot = at.hour * 2 + (at.minute >= 30 ? 1 : 0);
+    if (client.engine->UI_Main_Doing.IE_Data[slot] != 0) return "";
+    char text[64];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", at.year, at.month, at.day,
+                  at.hour, at.minute, at.second);
+    return "camera " + std::to_string(camera + 1) + " has no recording at " + text;
+}
+
+// As the panel does it: the playback page (paused), the start time picked,
+// then play, which sends the playback block with that time.
+void Start_Playback(Engine& e, int32_t view_code, uint32_t at) {
+    constexpr int32_t kPlaybackPage = 1;
+    constexpr int32_t kPause = 1;
+    constexpr int32_t kPlay = 2;
+    Key_Change_Write(e, 0, e.max_channels, kPlaybackPage, kPause, view_code, 1);
+    INet_Time_Sel_Finish(e, e.icmd.icmd_pivot[0], 0, at);
+    Key_Change_Write(e, 0, e.max_channels, kPlaybackPage, kPlay, view_code, 0);
 }
 
 }  // namespace
@@ -190,9 +240,18 @@ int Run_Snapshot(int argc, char** argv) {
     if (o.channel > e.max_channels || (o.split != 0 && o.first > e.max_channels)) {
         return Fail("the recorder has " + std::to_string(e.max_channels) + " cameras");
     }
-    // From this press on, units made for the earlier view are dropped.
-    Key_Change_Write(e, 0, e.max_channels, 0, 0, view_code, 0);
-    return Write_First_Picture(client, o.out);
+    if (!o.at_given) {
+        // From this press on, units made for the earlier view are dropped.
+        Key_Change_Write(e, 0, e.max_channels, 0, 0, view_code, 0);
+        return Write_First_Picture(client, o.out, 0);
+    }
+    const uint32_t camera = static_cast<uint32_t>(o.channel - 1);
+    if (std::string problem = Check_Recorded(client, camera, o.at); !problem.empty()) {
+        return Fail(problem);
+    }
+    const uint32_t at = Time_To_Stamp(o.at);
+    Start_Playback(e, view_code, at);
+    return Write_First_Picture(client, o.out, at);
 }
 
 }  // namespace vistrel::cli

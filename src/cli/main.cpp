@@ -18,10 +18,13 @@ constexpr Command kCommands[] = {
     {"info", vistrel::cli::Run_Info, "info HOST:PORT --user ID [--password-stdin]"},
     {"snapshot", vistrel::cli::Run_Snapshot,
      "snapshot HOST:PORT --user ID [--password-stdin] (--channel N | --split 4|9|16 [--first N])"
-     " --out FILE.png"},
+     " [--at \"YYYY-MM-DD HH:MM:SS\"] --out FILE.png"},
     {"settings", vistrel::cli::Run_Settings,
      "settings HOST:PORT --user ID [--password-stdin] [--show-passwords]"
      " (get [bitrate|pppoe|ddns|email|all] | set bitrate|pppoe|ddns|email ... | email-test)"},
+    {"recordings", vistrel::cli::Run_Recordings,
+     "recordings HOST:PORT --user ID [--password-stdin] --channel N"
+     " (--month YYYY-MM | --day YYYY-MM-DD)"},
     {"render-skin", vistrel::cli::Run_Render_Skin,
      "render-skin SKIN --out FILE.png [--set NAME=VALUE]... [--hover X,Y] [--press X,Y]"},
 };

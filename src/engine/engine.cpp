@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include "media/play_pb_clock.h"
+
 namespace vistrel {
 
 namespace {
@@ -50,6 +52,21 @@ void Wire_Services_Hooks(Engine& e) {
     h.video_cache_clear = [](void*, ILAN_PIVOT_STRUCT_H& connection) {
         Clear_Cache_Rcv(connection);
     };
+    h.bar_flags = [](void* c, uint32_t kind, const int32_t* flags, int32_t count) {
+        Month_Bar_Flags(Owner(c), kind, flags, count);
+    };
+}
+
+// The playback clock reads the calendar's request values.
+void Wire_Media_Hooks(Engine& e) {
+    Media_Hooks& h = e.media_hooks;
+    h.context = &e;
+    h.calendar_request = [](void* c, uint32_t control) -> uint32_t {
+        const UI_MAIN_DOING_STRUCT_H& d = Owner(c).UI_Main_Doing;
+        if (control == kPbBarMonth) return static_cast<uint32_t>(d.Mon_PB_Month);
+        if (control == kPbBarDay) return static_cast<uint32_t>(d.Mon_PB_Day);
+        return 0;
+    };
 }
 
 }  // namespace
@@ -57,6 +74,7 @@ void Wire_Services_Hooks(Engine& e) {
 Engine::Engine(TimeSource& time_source, Window& window_in) : Skin_State(time_source, window_in) {
     Wire_Net_Hooks(*this);
     Wire_Services_Hooks(*this);
+    Wire_Media_Hooks(*this);
 }
 
 }  // namespace vistrel

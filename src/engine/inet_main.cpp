@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "media/inetplayer.h"
 #include "media/mobile_service.h"
+#include "media/play_pb_clock.h"
 #include "media/play_service.h"
 #include "media/vido_cache.h"
 #include "media/vido_command_service.h"
@@ -48,7 +49,7 @@ void Panel_Cadence(Engine& e) {
         } else {
             e.window.Show_Save_File_Path_Field(false);
         }
-        // (The playback clock's picture step, PLAY_PB_Image_Service_Routine, goes here.)
+        PLAY_PB_Image_Service_Routine(e);
         Successive_Key(e);
         Paint_YUV2(e, e.mcc_Press);
         e.window.Redraw_Panel();
@@ -120,6 +121,7 @@ int32_t INET_FormCreate(Engine& e) {
     VDTT_Init(e);
     ICTL_Init(e);
     Ctrl_Name_Pivot_Init(e);
+    PBBA_Init(e);
     ARM_Init(e, 704, 576);
     // Then the panel: full repaint request, variables, skin file.
     e.yuv2_paint.Bef_Mov = {-2, -2};

@@ -8,4 +8,9 @@ Media_State::Media_State(TimeSource& time_source, Window& window_in)
     for (int i = 0; i < kConnectionRecords; ++i) ilan_pivot[i].rcv_cache = &ilan_rcv_cache[i];
 }
 
+uint32_t Media_Calendar_Request(Media_State& e, uint32_t control) {
+    const Media_Hooks& h = e.media_hooks;
+    return h.calendar_request == nullptr ? 0 : h.calendar_request(h.context, control);
+}
+
 }  // namespace vistrel

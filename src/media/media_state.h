@@ -16,6 +16,14 @@
 
 namespace vistrel {
 
+// What the media pipeline asks of the panel above it, set by the engine at
+// start-up; an unset hook reads as 0.
+struct Media_Hooks {
+    void* context = nullptr;
+    // The calendar's request value for playback-bar control 4 (month) or 7 (day).
+    uint32_t (*calendar_request)(void* context, uint32_t control) = nullptr;
+};
+
 struct Media_State : Services_State {
     Media_State(TimeSource& time_source, Window& window_in);
 
@@ -42,7 +50,13 @@ struct Media_State : Services_State {
     int32_t clear_image_flag = 0;
     int32_t frame_init_flag = 0;
     int32_t max_channels = 0;
-    Time_Struct_HEADER nowPlay_Time_Stamp;
+    // The picture time broken down; year 0 until a first picture arrives
+    // (the panel tests it for "no time yet").
+    Time_Struct_HEADER nowPlay_Time_Stamp{0, 0, 0, 0, 0, 0};
+
+    Media_Hooks media_hooks;
 };
+
+[[nodiscard]] uint32_t Media_Calendar_Request(Media_State& e, uint32_t control);
 
 }  // namespace vistrel

@@ -68,6 +68,8 @@ struct PLAY_PIVOT_STRUCT_H {
     std::unique_ptr<uint8_t[]> decode_buf;  // PLAY_Decode_Buf
     uint32_t decode_size = 0;
     PLAY_CHAN_STRUCT_H chan[kPlayChannels];
+    // The playback-bar request values last sent, per channel and control number.
+    uint32_t pb_bar_sent[kPlayChannels][8] = {};
     uint32_t cur_channel = 0;                  // 0 to 16, of the waiting frame
     uint32_t cur_time = 0;                     // stamp + accepted stamp_corr of the waiting frame
     uint32_t ShowImageLive = 0;                // pictures handed to the decoder

@@ -166,8 +166,12 @@ void Take_Frame(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit,
     player.cur_camera = FHead_Camera(fh);
     e.nowPlay_Time_Stamp = Stamp_To_Time(player.cur_time);
     if (use_mode == kUseModePlayback && player.cur_time != e.last_play_time) {
-        // The panel shows the playback time at its next paint.
+        // The panel clock follows the pictures, once per second of recording.
         e.last_play_time = player.cur_time;
+        if (int32_t* shown = Services_Panel_Variable(e, "Mon_P_N_T#SD")) {
+            *shown = static_cast<int32_t>(player.cur_time);
+        }
+        Services_Time_Shown(e, e.mcc_Press);
     }
     if (use_mode == kUseModeLive) {
         Play_Set_Audio_Offset(e, Play_Mach_Alt(e) == 1 ? 0x80 : 0);

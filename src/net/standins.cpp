@@ -62,31 +62,10 @@ void INet_BackUp_Prepare(Net_State& e, const char* /*path*/) {
     ++e.standins.INet_BackUp_Prepare.count;
 }
 
-namespace {
-void Record_Call(Standin_Calls& c, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0) {
-    ++c.count;
-    c.args[0] = a0;
-    c.args[1] = a1;
-    c.args[2] = a2;
-    c.args[3] = a3;
-}
-}  // namespace
-
-void Init_UI_Main_Month(Net_State& e) {
-    Record_Call(e.standins.Init_UI_Main_Month);
-}
-void Set_UI_Output_Month(Net_State& e) {
-    Record_Call(e.standins.Set_UI_Output_Month);
-}
-void Set_UI_Output_other_Month(Net_State& e, int32_t code, int32_t x, int32_t y) {
-    Record_Call(e.standins.Set_UI_Output_other_Month, code, x, y);
-}
-void SET_Month(Net_State& e, int32_t k) {
-    Record_Call(e.standins.SET_Month, k);
-}
-
 void Video_Title_Apply(Net_State& e, int32_t connection) {
-    Record_Call(e.standins.Video_Title_Apply, connection);
+    Standin_Calls& c = e.standins.Video_Title_Apply;
+    ++c.count;
+    c.args[0] = connection;
 }
 
 }  // namespace vistrel

@@ -28,16 +28,8 @@ struct Standins {
     Standin_Calls Set_Close_Display_Avout;
     Standin_Calls INet_Backup_State_Change;
     Standin_Calls INet_BackUp_Prepare;
-    // The month calendar page.
-    Standin_Calls Init_UI_Main_Month;
-    Standin_Calls SET_Month;
-    Standin_Calls Set_UI_Output_Month;
-    Standin_Calls Set_UI_Output_other_Month;
     // The channel-title upload of the setup pages.
     Standin_Calls Video_Title_Apply;
-    // The calendar's working time stamp (Now_Time), which the main page sets
-    // when the backup page opens on the playback clock's time.
-    uint32_t Now_Time = 0;
 };
 
 struct PLAY_PIVOT_STRUCT_H;
@@ -67,13 +59,6 @@ void INet_Backup_State_Change(Net_State& e, PLAY_PIVOT_STRUCT_H* player, int32_t
 // A backup download starts: the backup record takes the path, its file
 // counter and INet_BackUp_Vsize_Change go back to 0.
 void INet_BackUp_Prepare(Net_State& e, const char* path);
-
-// The month calendar's start-up, its hooks around every key press and release,
-// and opening (1 to 3) or confirming (4) it on a time.
-void Init_UI_Main_Month(Net_State& e);
-void Set_UI_Output_Month(Net_State& e);
-void Set_UI_Output_other_Month(Net_State& e, int32_t code, int32_t x, int32_t y);
-void SET_Month(Net_State& e, int32_t k);
 
 // Starts the upload of the edited channel titles of `connection`.
 void Video_Title_Apply(Net_State& e, int32_t connection);

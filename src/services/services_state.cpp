@@ -50,4 +50,9 @@ void Services_Video_Cache_Clear(Services_State& e, ILAN_PIVOT_STRUCT_H& connecti
     if (h.video_cache_clear != nullptr) h.video_cache_clear(h.context, connection);
 }
 
+void Services_Bar_Flags(Services_State& e, uint32_t kind, const int32_t* flags, int32_t count) {
+    const Services_Hooks& h = e.services_hooks;
+    if (h.bar_flags != nullptr) h.bar_flags(h.context, kind, flags, count);
+}
+
 }  // namespace vistrel

@@ -1,7 +1,7 @@
-// The services' share of the engine: the session, command, named-control and
-// video-title services on top of the transport, the panel values the command
-// service reads, and the hooks through which the services reach the media
-// pipeline and the panel above them.
+// The services' share of the engine: the session, command, named-control,
+// playback-bar and video-title services on top of the transport, the panel
+// values the command service reads, and the hooks through which the services
+// reach the media pipeline and the panel above them.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "services/icmd_command_service.h"
 #include "services/ictl_command_service.h"
 #include "services/inet_command_service.h"
+#include "services/pbba_command_service.h"
 #include "services/vdtt_command_service.h"
 
 namespace vistrel {
@@ -43,6 +44,11 @@ struct Services_Hooks {
     void (*set_player_time)(void* context, PLAY_PIVOT_STRUCT_H& player, uint32_t stamp) = nullptr;
     // The connection's video receive cache is emptied.
     void (*video_cache_clear)(void* context, ILAN_PIVOT_STRUCT_H& connection) = nullptr;
+    // The recorder's playback-bar answer of `kind` was accepted: `count`
+    // recording flags (48 half hours for the day bar, 42 days for the month;
+    // none for other kinds). The panel takes them, rebuilds its calendar and
+    // repaints.
+    void (*bar_flags)(void* context, uint32_t kind, const int32_t* flags, int32_t count) = nullptr;
 };
 
 struct Services_State : Net_State {
@@ -53,6 +59,7 @@ struct Services_State : Net_State {
     ICMD_Service icmd;
     ICTL_Service ictl;
     VDTT_Service vdtt;
+    PBBA_Service pbba;
 
     // Panel values the command service reads and sets.
     int32_t isSetupSuccessful = 0;
@@ -75,5 +82,6 @@ void Services_Set_Player_Time(Services_State& e, PLAY_PIVOT_STRUCT_H& player, ui
 void Services_Command_Received(Services_State& e, ILAN_PIVOT_STRUCT_H& connection,
                                uint32_t sequence);
 void Services_Video_Cache_Clear(Services_State& e, ILAN_PIVOT_STRUCT_H& connection);
+void Services_Bar_Flags(Services_State& e, uint32_t kind, const int32_t* flags, int32_t count);
 
 }  // namespace vistrel

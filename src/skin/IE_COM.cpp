@@ -6,6 +6,7 @@
 #include "net/standins.h"
 #include "services/icmd_command_service.h"
 #include "services/inet_control.h"
+#include "skin/Month.h"
 #include "skin/skin_state.h"
 
 namespace vistrel {
@@ -225,7 +226,7 @@ bool Apply_Backup_Page(Skin_State& e, const Page_Change& change) {
         CALL_PLAY_ICON(e, 1);
         uint32_t stamp = 0;
         if (Clock_Time(e, &stamp)) {
-            e.standins.Now_Time = stamp;
+            e.month.Now_Time = stamp;
             d.Mon_Time = static_cast<int32_t>(stamp - kBackupStartLead_s);
             d.Mon_B_F_T = d.Mon_Time;
             d.Mon_B_T_T = static_cast<int32_t>(stamp - kBackupEndLead_s);
@@ -318,6 +319,15 @@ void Init_UI_Main_IE(Skin_State& e) {
     Fill(d.IE_CH2_A, kSplitKeys, kHidden);
     d.IE_PB_PS = 1;
     Show_Control(d, 1);
+    // A calendar key left set by the last recorder would hold back every
+    // key press of the new one.
+    d.IE_Month_T = 0;
+    d.IE_OK = 0;
+    d.IE_CL = 0;
+    d.Mon_Add = 0;
+    d.Mon_Sub = 0;
+    d.Day_change = 0;
+    d.IE_ST3 = 0;
 }
 
 void Set_UI_Input_IE_COM(Skin_State& e) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "net/standins.h"
+#include "skin/Month.h"
 #include "skin/skin_state.h"
 
 namespace vistrel {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "net/standins.h"
+#include "skin/Month.h"
 #include "skin/UI_Key_C.h"
 #include "skin/YUV2.h"
 #include "skin/YUV2_Key_Painters.h"
@@ -267,6 +267,7 @@ void Set_UI_Output(Skin_State& e, int32_t /*x*/, int32_t /*y*/, const char* name
     if (Same(name, kPresetSkin)) {
         Set_UI_Output_Speed_Dome(e);
     } else if (Same(name, kMainSkin) || Same(name, kMonthSkin)) {
+        ++e.yuv2_input.output_calls;
         Set_UI_Output_IE_COM(e, 0);
         Set_UI_Output_Month(e);
     }
@@ -276,6 +277,8 @@ void Set_UI_Output_other(Skin_State& e, int32_t code, int32_t x, int32_t y, cons
     if (Same(name, kPresetSkin)) {
         Set_UI_Output_other_Speed_Dome(e, code, x, y, -1);
     } else if (Same(name, kMainSkin) || Same(name, kMonthSkin)) {
+        ++e.yuv2_input.release_calls;
+        e.yuv2_input.release_code = code;
         Set_UI_Output_other_IE_COM(e, code, x, y);
         Set_UI_Output_other_Month(e, code, x, y);
     }
@@ -283,6 +286,10 @@ void Set_UI_Output_other(Skin_State& e, int32_t code, int32_t x, int32_t y, cons
 
 void YUV2_View_Mouse_Down(Skin_State& e, int32_t x, int32_t y) {
     YUV2_INPUT_STRUCT_H& in = e.yuv2_input;
+    // The button is still down from the last press: its release never
+    // reached the view (it came outside). Finish that press now, so a held
+    // step key stops repeating and the enable level and magnifier return.
+    if (e.mcc_Press == 1) YUV2_View_Release_Lost(e);
     e.mcc_Press = 1;
     // A calendar pick, step or slider drag still pending ignores the press;
     // the next release finishes it.
@@ -311,6 +318,12 @@ void YUV2_View_Mouse_Moved(Skin_State& e, int32_t x, int32_t y) {
         (in.Mov.element == in.Mov_Down_Flag[kDownElement] || in.Mov.element == -1)) {
         Form_Search_Key(e, 1, x, y, in.Timer_Paint_YUV2_File_Name);
     }
+}
+
+void YUV2_View_Release_Lost(Skin_State& e) {
+    YUV2_INPUT_STRUCT_H& in = e.yuv2_input;
+    if (e.mcc_Press == 0) return;
+    YUV2_View_Mouse_Up(e, in.Mov_Down_Flag[kDownX], in.Mov_Down_Flag[kDownY]);
 }
 
 void YUV2_View_Mouse_Up(Skin_State& e, int32_t x, int32_t y) {

@@ -42,6 +42,12 @@ struct YUV2_INPUT_STRUCT_H {
     char Timer_Paint_YUV2_File_Name[64] = {};  // skin name of the last dispatch
     int32_t RePlay_Timer_Cnt = 0;
     int32_t YUV2_Base_EN_Mod = 1;  // enable level: keys of a lower click level are off
+    // How often the main skin's page hooks ran after a press and on a
+    // release, and the code of the last release call, so tests and tools can
+    // see what a dispatch did.
+    int32_t output_calls = 0;
+    int32_t release_calls = 0;
+    int32_t release_code = 0;
 };
 
 constexpr int32_t kKeyModeRepeat = 9999;  // UI_Key_Mode of a held, repeating key
@@ -68,5 +74,9 @@ void Set_UI_Output_other(Skin_State& e, int32_t code, int32_t x, int32_t y, cons
 void YUV2_View_Mouse_Down(Skin_State& e, int32_t x, int32_t y);
 void YUV2_View_Mouse_Moved(Skin_State& e, int32_t x, int32_t y);  // also for drags
 void YUV2_View_Mouse_Up(Skin_State& e, int32_t x, int32_t y);
+// The pointer left the view with the button down, or a press came while the
+// last one was never released: releases at the press point, which ends a
+// held key's repeat and a pending pick, drag or step.
+void YUV2_View_Release_Lost(Skin_State& e);
 
 }  // namespace vistrel

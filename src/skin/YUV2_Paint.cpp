@@ -48,8 +48,10 @@ int16_t Main_Page_Visible(const UI_MAIN_DOING_STRUCT_H& d, int32_t g) {
         if (d.IE_Page2 != 0) return 0;
         return g == 5 ? d.IE_M_CH == 8 : d.IE_M_CH != 8;
     }
-    if (g == 4 && d.IE_Month_T == 0) return 1;
-    if (g == 3 && d.IE_Month_T != 0) return 1;
+    // The calendar (group 3) replaces the page's time keys (group 4) only
+    // on the page that opened it.
+    if (g == 4 && !Month_Calendar_Shown(d)) return 1;
+    if (g == 3 && Month_Calendar_Shown(d)) return 1;
     if (d.IE_Page2 == 3 || d.IE_Page2 == -1) return 0;
     return g == d.IE_Page2;
 }

@@ -7,6 +7,7 @@
 
 #include "media/media_state.h"
 #include "skin/IE_COM.h"
+#include "skin/Month.h"
 #include "skin/Speed_Dome.h"
 #include "skin/UI_A_Variable.h"
 #include "skin/UI_Key_C.h"
@@ -32,8 +33,9 @@ struct Skin_State : Media_State {
     UI_MAIN_DOING_STRUCT_H UI_Main_Doing{};
     YUV2_PAINT_STRUCT_H yuv2_paint;
     YUV2_INPUT_STRUCT_H yuv2_input;
-    // The pages' own values: main control page, speed dome.
+    // The pages' own values: main control page, month calendar, speed dome.
     IE_COM_STRUCT_H ie_com;
+    MONTH_STRUCT_H month;
     SPEED_DOME_STRUCT_H speed_dome;
 };
 

@@ -207,30 +207,37 @@ TEST(MainPage, ATimeKeyOpensTheCalendarAndTheSamePressClosesIt) {
     Page p("9", 16);
     p.Go_To(kPageBackup);
     const int sends = p.Sends();
+    p.d.Mon_B_F_T = 400'000'000;
+    p.d.Mon_B_T_T = 400'000'100;
     for (int32_t expected : {2, 0, 2}) {
+        p.e.month.Now_Time = 0;
         p.Press([](UI_MAIN_DOING_STRUCT_H& v) { v.IE_SET_T = 2; });
         EXPECT_EQ(p.d.IE_Month_T, expected);
-        EXPECT_EQ(p.e.standins.SET_Month.args[0], expected);
+        // The calendar opens on the backup start; closing it leaves its time alone.
+        EXPECT_EQ(p.e.month.Now_Time, expected == 2 ? 400'000'000u : 0u);
         EXPECT_EQ(p.d.IE_SET_T, 0);
     }
     p.Press([](UI_MAIN_DOING_STRUCT_H& v) { v.IE_SET_T = 3; });
     EXPECT_EQ(p.d.IE_Month_T, 3) << "another time key switches the calendar over";
-    EXPECT_EQ(p.e.standins.SET_Month.count, 4);
+    EXPECT_EQ(p.e.month.Now_Time, 400'000'100u);
     EXPECT_EQ(p.Sends(), sends) << "opening the calendar changes no view";
 }
 
 TEST(MainPage, APlaybackControlConfirmsAnOpenCalendarAndIsSent) {
     Page p("9", 16);
     p.Go_To(kPagePlayback);
+    p.d.Mon_P_N_T = 400'000'000;
     p.Press([](UI_MAIN_DOING_STRUCT_H& v) { v.IE_SET_T = 1; });
     ASSERT_EQ(p.d.IE_Month_T, 1);
+    p.e.month.Now_Time += 3600;  // an hour step in the calendar
     const int sends = p.Sends();
     p.Press([](UI_MAIN_DOING_STRUCT_H& v) {
         v.IE_PB_PS = 3;
         v.IE_PB_PS2 = 1;
     });
-    EXPECT_EQ(p.e.standins.Set_UI_Output_Month.count, 1);
-    EXPECT_EQ(p.d.IE_OK, 1) << "the calendar confirms on its next pass";
+    EXPECT_EQ(p.d.IE_OK, 0) << "the calendar confirmed and let go of its key";
+    EXPECT_EQ(p.d.Mon_P_N_T, 400'003'600);
+    EXPECT_EQ(p.Command().playback_block.play_time, 400'003'600u) << "and it is what is sent";
     EXPECT_EQ(p.d.IE_Month_T, 0);
     EXPECT_EQ(Of(p.d.IE_PB_BT_En, 4), (Keys{0, 0, 0, 1}));
     EXPECT_EQ(p.d.IE_Key_Bytes[kKeyByteControl], 3);
@@ -255,7 +262,7 @@ TEST(MainPage, ThePlaybackClockSetsTheTimesWhenAPageOpens) {
     p.Go_To(kPageBackup);
     EXPECT_EQ(p.d.Mon_B_F_T, 1'000'000 - 30);
     EXPECT_EQ(p.d.Mon_B_T_T, 1'000'000 - 25);
-    EXPECT_EQ(p.e.standins.Now_Time, 1'000'000u);
+    EXPECT_EQ(p.e.month.Now_Time, 1'000'000u);
 }
 
 TEST(MainPage, TheBackupKeyStartsStopsAndFinishesABackup) {
@@ -288,6 +295,55 @@ TEST(MainPage, TheBackupKeyStartsStopsAndFinishesABackup) {
     EXPECT_EQ(p.d.IE_percentage, 0);
     EXPECT_EQ(p.d.IE_Page[0], 0);
     EXPECT_EQ(p.e.standins.INet_Backup_State_Change.count, stops + 1);
+}
+
+}  // namespace
+}  // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+TEST(MainPageCalendar, WithoutAPictureThePagesKeepTheCalendarsTimes) {
+    Page p("9", 16);
+    const int32_t start = p.d.Mon_B_F_T;
+    ASSERT_GT(start, 1000);
+    p.Go_To(kPageBackup);
+    EXPECT_EQ(p.d.Mon_B_F_T, start) << "no time yet: nothing 30 s before it";
+    p.Go_To(kPagePlayback);
+    EXPECT_GT(p.d.Mon_P_N_T, 1000);
+}
+
+TEST(MainPageCalendar, ANewConnectionLetsGoOfEveryCalendarKey) {
+    Page p("9", 16);
+    p.d.IE_Month_T = 1;
+    p.d.IE_OK = p.d.IE_CL = p.d.Mon_Add = p.d.Mon_Sub = p.d.Day_change = p.d.IE_ST3 = 1;
+    Init_UI_Main_IE(p.e);
+    IE_UI_Conn_Init(p.e, 16, 1, 0);
+    const int sends = p.Sends();
+    p.Choose(4);
+    EXPECT_EQ(p.Sends(), sends + 1) << "the camera key reaches the recorder";
+    EXPECT_EQ(p.d.IE_Month_T, 0);
+}
+
+}  // namespace
+}  // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+TEST(MainPageCalendar, ConfirmingAPlaybackStartSendsIt) {
+    Page p("9", 16);
+    p.Go_To(kPagePlayback);
+    p.d.Mon_P_N_T = 400'000'000;
+    p.Press([](UI_MAIN_DOING_STRUCT_H& v) { v.IE_SET_T = 1; });
+    Set_UI_Output_Month(p.e);
+    p.e.month.Now_Time = 400'007'200;
+    const int sends = p.Sends();
+    p.Press([](UI_MAIN_DOING_STRUCT_H& v) { v.IE_OK = 1; });
+    Set_UI_Output_Month(p.e);  // the month hook runs after the main page's
+    EXPECT_EQ(p.Sends(), sends + 1);
+    EXPECT_EQ(p.Command().playback_block.play_time, 400'007'200u);
+    EXPECT_EQ(p.d.IE_Month_T, 0);
 }
 
 }  // namespace

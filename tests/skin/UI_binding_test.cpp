@@ -167,10 +167,11 @@ TEST(SkinBinding, StartUpEmptiesTheMatchFieldsAndRunsThePageInitialisersInOrder)
         EXPECT_EQ(l.match_a, -1);
         EXPECT_EQ(l.match_b, -1);
     }
-    // The dome's and the main page's start-up values, and the month's call.
+    // The dome's, the month's and the main page's start-up values.
     EXPECT_EQ(t.e.UI_Main_Doing.Dm_SCh[99], 16);
     EXPECT_EQ(t.e.UI_Main_Doing.Bar_Value[2], 5);
-    EXPECT_EQ(t.e.standins.Init_UI_Main_Month.count, 1);
+    EXPECT_EQ(t.e.UI_Main_Doing.Mon_B_T_T - t.e.UI_Main_Doing.Mon_B_F_T, 5);
+    EXPECT_NE(t.e.UI_Main_Doing.Mon_Y, 0);
     EXPECT_EQ(t.e.UI_Main_Doing.IE_DOING, 16);
     EXPECT_EQ(t.e.UI_Main_Doing.IE_Page[0], -1);
 }

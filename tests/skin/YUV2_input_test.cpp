@@ -217,14 +217,14 @@ TEST(SkinInput, APressActsOnTheKeyAndItsDirectChildrenThenRunsThePageHooks) {
     // unconnected) and the month page was called after it; the dome's output
     // hook was not (its mode toggle would have cleared MOD).
     EXPECT_EQ(d.IE_CH_A[4], 0);
-    EXPECT_EQ(t.e.standins.Set_UI_Output_Month.count, 1);
+    EXPECT_EQ(t.e.yuv2_input.output_calls, 1);
     EXPECT_EQ(t.e.speed_dome.List_SD_MOD, 0);
     EXPECT_EQ(t.e.yuv2_paint.Bef_Mov.element, 0);
 
     // A press beside every key runs no hook but still asks for a repaint.
     t.e.yuv2_paint.Bef_Mov = {5, 5};
     Form_Search_Key(t.e, 1, 2, 2, "IE_KeyForm.YUV2");
-    EXPECT_EQ(t.e.standins.Set_UI_Output_Month.count, 1);
+    EXPECT_EQ(t.e.yuv2_input.output_calls, 1);
     EXPECT_EQ(t.e.yuv2_paint.Bef_Mov.element, 0);
     EXPECT_EQ(t.e.yuv2_paint.Bef_Mov.instance, 0);
 }
@@ -240,8 +240,8 @@ TEST(SkinInput, TheSkinNameChoosesTheHooksAndGuardsTheDispatch) {
         Form_Search_Key(t.e, 1, 32, 24, name);
         Form_Search_Key(t.e, 0, 2, 2, name);
     }
-    EXPECT_EQ(t.e.standins.Set_UI_Output_Month.count, 0);
-    EXPECT_EQ(t.e.standins.Set_UI_Output_other_Month.count, 0);
+    EXPECT_EQ(t.e.yuv2_input.output_calls, 0);
+    EXPECT_EQ(t.e.yuv2_input.release_calls, 0);
 
     // Other names search their own (absent) list: the release finds no key.
     t.e.UI_Main_Doing.MOD = 3;
@@ -250,14 +250,13 @@ TEST(SkinInput, TheSkinNameChoosesTheHooksAndGuardsTheDispatch) {
     Set_UI_Output_other(t.e, 1, 2, 3, "Mouse_Preset.YUV2");
     EXPECT_EQ(t.e.UI_Main_Doing.MOD, 0) << "the dome's release hook ran";
     EXPECT_EQ(t.e.UI_Main_Doing.SD_Mouse, 2);
-    EXPECT_EQ(t.e.standins.Set_UI_Output_Month.count, 0);
+    EXPECT_EQ(t.e.yuv2_input.output_calls, 0);
     Set_UI_Output(t.e, 0, 0, "Other.YUV2");
-    EXPECT_EQ(t.e.standins.Set_UI_Output_Month.count, 0);
+    EXPECT_EQ(t.e.yuv2_input.output_calls, 0);
     Set_UI_Input(t.e, 0, 0, "ToolBar_BK.YUV2");
     EXPECT_EQ(t.e.UI_Main_Doing.ItemIndex, -1);
     Set_UI_Output_other(t.e, 0, 4, 5, "Month_Iphone.YUV2");
-    EXPECT_EQ(t.e.standins.Set_UI_Output_other_Month.count, 1);
-    EXPECT_EQ(t.e.standins.Set_UI_Output_other_Month.args[1], 4);
+    EXPECT_EQ(t.e.yuv2_input.release_calls, 1);
 }
 
 TEST(SkinInput, AReleaseRunsTheReleaseHooksOffKeysOnSetOutputsAndInMagnifierMode) {
@@ -287,11 +286,11 @@ TEST(SkinInput, AReleaseRunsTheReleaseHooksOffKeysOnSetOutputsAndInMagnifierMode
         t.e.UI_Main_Doing.UI_Key_Mode = c.key_mode;
         t.e.yuv2_paint.Bef_Mov = {1, 1};
         Form_Search_Key(t.e, 0, c.x, 24, "IE_KeyForm.YUV2");
-        EXPECT_EQ(t.e.standins.Set_UI_Output_other_Month.count, c.hooks);
+        EXPECT_EQ(t.e.yuv2_input.release_calls, c.hooks);
         if (c.hooks > 0) {
             EXPECT_EQ(t.e.yuv2_paint.Dont_Paint_UI_EN, 0);
             EXPECT_EQ(t.e.yuv2_paint.Bef_Mov.element, -2);
-            EXPECT_EQ(t.e.standins.Set_UI_Output_other_Month.args[0], c.hooks == 2 ? 3 : 0);
+            EXPECT_EQ(t.e.yuv2_input.release_code, c.hooks == 2 ? 3 : 0);
         } else {
             EXPECT_EQ(t.e.yuv2_paint.Bef_Mov.element, 1);
         }
@@ -313,7 +312,7 @@ struct Ticking_Panel {
         t.Load(s);
     }
     // The main skin's output hooks end with the month page's.
-    int Presses() const { return t.e.standins.Set_UI_Output_Month.count; }
+    int Presses() const { return t.e.yuv2_input.output_calls; }
 };
 
 TEST(SkinInput, AHeldRepeatingKeyRepeatsAboutOneAndAHalfSecondsAfterThePressThenEvery120To150Ms) {
@@ -387,7 +386,7 @@ TEST(SkinInput, APressInMagnifierModeIsIgnoredUntilTheRelease) {
     EXPECT_EQ(e.mcc_Press, 1);
     std::strcpy(e.yuv2_input.Timer_Paint_YUV2_File_Name, "IE_KeyForm.YUV2");
     YUV2_View_Mouse_Up(e, 29, 24);
-    EXPECT_EQ(e.standins.Set_UI_Output_other_Month.count, 1);
+    EXPECT_EQ(e.yuv2_input.release_calls, 1);
     EXPECT_EQ(e.yuv2_paint.Dont_Paint_UI_EN, 0);
 }
 

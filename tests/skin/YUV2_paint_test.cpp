@@ -294,11 +294,26 @@ TEST(SkinPaint, PageRulesShowType8005KeysOnTheMainSkin) {
         int group, page, channels, month, control;
         bool shown;
     } const cases[] = {
-        {6, 1, 16, 0, 1, true},  {6, 1, 16, 0, 2, false},  {5, 0, 8, 0, 0, true},
-        {5, 0, 16, 0, 0, false}, {0, 0, 16, 0, 0, true},   {0, 0, 8, 0, 0, false},
-        {0, 1, 16, 0, 0, false}, {4, 1, 16, 0, 0, true},   {3, 1, 16, 2, 0, true},
-        {4, 1, 16, 2, 0, false}, {2, 2, 16, 1, 0, true},   {1, 2, 16, 0, 0, false},
-        {3, 3, 16, 0, 0, false}, {1, -1, 16, 0, 0, false},
+        {6, 1, 16, 0, 1, true},
+        {6, 1, 16, 0, 2, false},
+        {5, 0, 8, 0, 0, true},
+        {5, 0, 16, 0, 0, false},
+        {0, 0, 16, 0, 0, true},
+        {0, 0, 8, 0, 0, false},
+        {0, 1, 16, 0, 0, false},
+        {4, 1, 16, 0, 0, true},
+        {3, 1, 16, 1, 0, true},
+        {4, 1, 16, 1, 0, false},
+        {3, 2, 16, 3, 0, true},
+        {4, 2, 16, 2, 0, false},
+        // A calendar opened for another page's time is not drawn here.
+        {3, 1, 16, 2, 0, false},
+        {4, 1, 16, 2, 0, true},
+        {3, 2, 16, 1, 0, false},
+        {2, 2, 16, 1, 0, true},
+        {1, 2, 16, 0, 0, false},
+        {3, 3, 16, 0, 0, false},
+        {1, -1, 16, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "group " << c.group << " page " << c.page);

@@ -1,0 +1,128 @@
+// vistrel-cli recordings HOST:PORT --user ID [--password-stdin] --channel N
+//     (--month YYYY-MM | --day YYYY-MM-DD)
+// Asks the recorder which days of a month (one line YYYY-MM-DD per day) or
+// which half hours of a day (one line HH:MM-HH:MM per half hour) hold
+// recordings of one camera. Times are the recorder's local time.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "cli/cli_playback.h"
+#include "cli/cli_session.h"
+#include "cli/commands.h"
+#include "services/pbba_command_service.h"
+#include "skin/Month.h"
+
+namespace vistrel::cli {
+
+namespace {
+
+constexpr int kSessionLimitMs = 15000;
+
+struct Recordings_Options {
+    Recorder_Login login;
+    int channel = 0;  // 1-based
+    bool month = false;
+    bool day = false;
+    Time_Struct_HEADER when{0, 0, 0, 0, 0, 0};
+};
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "vistrel-cli recordings: %s\n", message.c_str());
+    return 1;
+}
+
+int Usage(const std::string& problem) {
+    if (!problem.empty()) std::fprintf(stderr, "vistrel-cli recordings: %s\n", problem.c_str());
+    std::fprintf(stderr,
+                 "usage: vistrel-cli recordings HOST:PORT --user ID [--password-stdin]\n"
+                 "         --channel N (--month YYYY-MM | --day YYYY-MM-DD)\n"
+                 "  cameras count from 1; dates are the recorder's local time\n");
+    return 2;
+}
+
+int Parse_Options(int argc, char** argv, Recordings_Options& o) {
+    bool have_address = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (Parse_Login_Option(argc, argv, i, o.login)) {
+            continue;
+        } else if (arg == "--channel" && has_value) {
+            char* end = nullptr;
+            const long v = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || v < 1 || v > 16) return Usage("--channel takes 1 to 16");
+            o.channel = static_cast<int>(v);
+        } else if (arg == "--month" && has_value) {
+            if (!Parse_Month(argv[++i], o.when))
+                return Usage("not a month YYYY-MM (2000 to 2099): " + std::string(argv[i]));
+            o.month = true;
+        } else if (arg == "--day" && has_value) {
+            if (!Parse_Day(argv[++i], o.when))
+                return Usage("not a date YYYY-MM-DD (2000 to 2099): " + std::string(argv[i]));
+            o.day = true;
+        } else if (!have_address && arg[0] != '-') {
+            if (!Parse_Host_Port(argv[i], o.login)) return Usage("not HOST:PORT: " + arg);
+            have_address = true;
+        } else {
+            return Usage("unknown argument: " + arg);
+        }
+    }
+    if (!have_address || o.login.user.empty() || o.channel == 0) return Usage("");
+    if (o.month == o.day) return Usage("give either --month or --day");
+    return 0;
+}
+
+int Print_Days(const Engine& e, const Time_Struct_HEADER& month, uint32_t first) {
+    int printed = 0;
+    for (int i = 0; i < kMonthCells; ++i) {
+        const Time_Struct_HEADER t =
+            Stamp_To_Time(first + static_cast<uint32_t>(i) * kSecondsPerDay);
+        if (t.year != month.year || t.month != month.month) continue;
+        if (e.UI_Main_Doing.Mon_Rec_Day[i] == 0) continue;
+        std::printf("%04u-%02u-%02u\n", t.year, t.month, t.day);
+        ++printed;
+    }
+    return printed;
+}
+
+int Print_Half_Hours(const Engine& e) {
+    int printed = 0;
+    for (int i = 0; i < kDayBarCells; ++i) {
+        if (e.UI_Main_Doing.IE_Data[i] == 0) continue;
+        const int from = i * 30;
+        const int to = from + 30;
+        std::printf("%02d:%02d-%02d:%02d\n", from / 60, from % 60, to / 60, to % 60);
+        ++printed;
+    }
+    return printed;
+}
+
+}  // namespace
+
+int Run_Recordings(int argc, char** argv) {
+    Recordings_Options o;
+    if (int status = Parse_Options(argc, argv, o); status != 0) return status;
+    Cli_Client client;
+    if (std::string problem = Open_Recorder(client, o.login); !problem.empty())
+        return Fail(problem);
+    if (std::string problem = Wait_For_Session(client, kSessionLimitMs); !problem.empty())
+        return Fail(problem);
+    Engine& e = *client.engine;
+    if (o.channel > e.max_channels) {
+        return Fail("the recorder has " + std::to_string(e.max_channels) + " cameras");
+    }
+    const uint32_t kind = o.month ? kPbbaKindMonth : kPbbaKindDay;
+    uint32_t first = 0;
+    if (std::string problem =
+            Ask_Recordings(client, kind, static_cast<uint32_t>(o.channel - 1), o.when, first);
+        !problem.empty()) {
+        return Fail(problem);
+    }
+    const int printed = o.month ? Print_Days(e, o.when, first) : Print_Half_Hours(e);
+    if (printed == 0) std::fprintf(stderr, "vistrel-cli recordings: no recordings\n");
+    return 0;
+}
+
+}  // namespace vistrel::cli
