@@ -75,6 +75,9 @@ const char* ILAN_Fault_Text(uint32_t fault) {
             return "the recorder ended the session";
         case kIlanFaultLoginRefused:
             return "the recorder refused the login (wrong user id or password)";
+        case kIlanFaultNoAnswer:
+            return "no answer from the recorder: it took the connection but did not answer the "
+                   "login";
         default:
             return "unknown fault";
     }

@@ -63,6 +63,7 @@ constexpr uint32_t kIlanFaultUserKeyTooLong = 2;  // user id and password too lo
 constexpr uint32_t kIlanFaultConnectionLost = 3;  // the recorder closed it, or a socket error
 constexpr uint32_t kIlanFaultSessionEnded = 4;    // the recorder ended the session
 constexpr uint32_t kIlanFaultLoginRefused = 5;    // closed while the login head awaited its answer
+constexpr uint32_t kIlanFaultNoAnswer = 6;        // connected, but the login head got no answer
 
 // The connection's send cache: a loop buffer of 16 KiB, allocated the first
 // time it is prepared.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/reconnect_backoff.h"
 #include "core/time_source.h"
 #include "shell/MyDocument.h"
 #include "shell/YUV2_View.h"
@@ -50,6 +51,14 @@ public:
     void Button_ShowList();
     void Button_FullScreen();
     void Button_ShowMode();
+    // Saves the picture on screen as a PNG in the Pictures folder; returns
+    // the file's path (empty when there was no live picture or it failed).
+    QString Button_Snapshot();
+    // Shows camera `channel` (0-based) alone, as its camera key does; a second
+    // call on the camera shown alone goes back to the split page.
+    void Toggle_Single_Camera(int channel);
+    // Where snapshots go (the Pictures folder's subfolder unless a test sets it).
+    QString snapshot_dir;
 
     // A recorder that is not in the DVR list (the built-in demo): listed last
     // in the combo box under its display name, never saved to "Dvr.ini".
@@ -82,8 +91,13 @@ private:
     void initAPP();
     bool Extra_Item(int index) const;
     bool Extra_Selected() const;
+    void ChangeCells_Chosen(int mode);
     void Open_Connection(const DVR_Entry& entry);
-    void Show_Connection_Fault();
+    void Attempt_Connection();
+    void Drop_Target(const char* label);
+    void Follow_Connection();
+    void Install_Shortcuts();
+    QString Target_Text() const;
     void Set_Title(const QString& name, const QString& address, const QString& port);
 
     File_Locations locations_;
@@ -99,8 +113,13 @@ private:
     std::optional<DVR_Entry> extra_;
     bool extra_listed_ = false;  // the combo box holds the extra recorder's item
     bool in_tick_ = false;
-    uint32_t shown_fault_ = 0;  // the connection fault last shown in the time label
     int action_depth_ = 0;
+    // The recorder the user wants connected; kept through losses so that it
+    // is tried again, with growing pauses, until it answers or another is chosen.
+    std::optional<DVR_Entry> target_;
+    Reconnect_Backoff backoff_;
+    bool lost_shown_ = false;       // the present loss is on screen
+    int split_before_single_ = -1;  // the split page a double click came from
 };
 
 }  // namespace vistrel
