@@ -51,14 +51,6 @@ public:
     void Button_ShowList();
     void Button_FullScreen();
     void Button_ShowMode();
-    // Saves the picture on screen as a PNG in the Pictures folder; returns
-    // the file's path (empty when there was no live picture or it failed).
-    QString Button_Snapshot();
-    // Shows camera `channel` (0-based) alone, as its camera key does; a second
-    // call on the camera shown alone goes back to the split page.
-    void Toggle_Single_Camera(int channel);
-    // Where snapshots go (the Pictures folder's subfolder unless a test sets it).
-    QString snapshot_dir;
 
     // A recorder that is not in the DVR list (the built-in demo): listed last
     // in the combo box under its display name, never saved to "Dvr.ini".
@@ -96,7 +88,6 @@ private:
     void Attempt_Connection();
     void Drop_Target(const char* label);
     void Follow_Connection();
-    void Install_Shortcuts();
     QString Target_Text() const;
     void Set_Title(const QString& name, const QString& address, const QString& port);
 
@@ -119,7 +110,6 @@ private:
     std::optional<DVR_Entry> target_;
     Reconnect_Backoff backoff_;
     bool lost_shown_ = false;       // the present loss is on screen
-    int split_before_single_ = -1;  // the split page a double click came from
 };
 
 }  // namespace vistrel
