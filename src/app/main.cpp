@@ -14,6 +14,13 @@
 #include "shell/file_locations.h"
 
 int main(int argc, char** argv) {
+    // The usage needs no display: it is printed before Qt looks for one.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            std::fputs(vistrel::kShellUsage, stdout);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);  // takes Qt's own options (-platform ...) first
     QApplication::setApplicationName("Vistrel Client Software");
     QApplication::setDesktopFileName("vistrel-client");

@@ -29,16 +29,20 @@ constexpr Command kCommands[] = {
      "render-skin SKIN --out FILE.png [--set NAME=VALUE]... [--hover X,Y] [--press X,Y]"},
 };
 
-int usage() {
-    std::fprintf(stderr, "usage: vistrel-cli COMMAND [ARGS]\ncommands:\n");
-    for (const Command& c : kCommands) std::fprintf(stderr, "  %s\n", c.usage);
-    return 2;
+// Asked for (--help): to standard output, status 0; after a mistake: to
+// standard error, status 2.
+int usage(FILE* out = stderr) {
+    std::fprintf(out, "usage: vistrel-cli COMMAND [ARGS]\ncommands:\n");
+    for (const Command& c : kCommands) std::fprintf(out, "  %s\n", c.usage);
+    return out == stdout ? 0 : 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
+        return usage(stdout);
     for (const Command& c : kCommands) {
         if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
     }

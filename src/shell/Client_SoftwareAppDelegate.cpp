@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/inet_main.h"
 #include "net/inet_lan.h"
+#include "net/login_answer_watch.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
 #include "shell/credential_store.h"
@@ -58,7 +59,8 @@ Client_SoftwareAppDelegate::Client_SoftwareAppDelegate(File_Locations locations,
       own_time_(time == nullptr ? std::make_unique<SystemTimeSource>() : nullptr),
       time_(time == nullptr ? *own_time_ : *time),
       window_(std::make_unique<MainView>()),
-      engine_(std::make_unique<Engine>(time_, *window_)) {
+      engine_(std::make_unique<Engine>(time_, *window_)),
+      backoff_(time_) {
     if (prompts == nullptr) {
         own_prompts_ = std::make_unique<Message_Box_Prompts>(nullptr);
         prompts = own_prompts_.get();
@@ -121,26 +123,111 @@ bool Client_SoftwareAppDelegate::initAPP(std::string& error) {
     return true;
 }
 
+// Questions are window-modal and answered through callbacks, so the tick goes
+// on while one is open; it waits only for a user action's own code.
 void Client_SoftwareAppDelegate::Timer10ms_Loop() {
-    if (in_tick_ || action_depth_ > 0 || QApplication::activeModalWidget() != nullptr) {
+    if (in_tick_ || action_depth_ > 0) {
         ++ticks_skipped;
         return;
     }
     in_tick_ = true;
     vistrel::Timer10ms_Loop(*engine_);
+    ILAN_Login_Answer_Watch(*engine_, engine_->ilan_pivot[0]);
     ++ticks_run;
+    Follow_Connection();
     in_tick_ = false;
-    Show_Connection_Fault();
 }
 
-// The transport closes a connection the recorder dropped (or that failed) and
-// records why; the window says so once instead of showing a dead connection
-// as alive. The user reconnects with Refresh or another recorder.
-void Client_SoftwareAppDelegate::Show_Connection_Fault() {
-    const uint32_t fault = engine_->ilan_pivot[0].fault;
-    if (Connect_Flag != 1 || fault == kIlanFaultNone || fault == shown_fault_) return;
-    shown_fault_ = fault;
-    window_->Set_Time_Label("Disconnect !");
+namespace {
+
+// Losses worth trying again; a refused login or a key too long would only be
+// refused again.
+bool Worth_Retrying(uint32_t fault) {
+    return fault != kIlanFaultLoginRefused && fault != kIlanFaultUserKeyTooLong;
+}
+
+QString Sentence(const char* text) {
+    QString s = QString::fromUtf8(text);
+    if (!s.isEmpty()) s[0] = s[0].toUpper();
+    return s;
+}
+
+}  // namespace
+
+QString Client_SoftwareAppDelegate::Target_Text() const {
+    if (!target_) return {};
+    return QString("%1 (%2:%3)")
+        .arg(QString::fromStdString(target_->name), QString::fromStdString(target_->address))
+        .arg(target_->port);
+}
+
+// What the window shows follows the connection record after every tick: the
+// picture is live only while logged in; a connection the engine ended is
+// said in words (the engine's own cause) and tried again with growing pauses.
+void Client_SoftwareAppDelegate::Follow_Connection() {
+    if (!target_) return;
+    const ILAN_PIVOT_STRUCT_H& record = engine_->ilan_pivot[0];
+    if (record.sub_state == 1) {
+        if (record.login_state == kLoggedIn) {
+            backoff_.Succeeded();
+            lost_shown_ = false;
+            if (!window_->Live()) window_->Show_Time_Label("");
+            window_->Set_Live(true);
+            window_->Show_Status("Connected to " + Target_Text());
+        } else {
+            window_->Set_Live(false);
+            window_->Show_Time_Label("Logging in ...");
+            window_->Show_Status("Logging in to " + Target_Text() + " ...");
+        }
+        return;
+    }
+    if (record.fault == kIlanFaultNone) return;  // nothing opened yet
+    window_->Set_Live(false);
+    const QString cause = Sentence(ILAN_Fault_Text(record.fault));
+    if (!lost_shown_) {
+        lost_shown_ = true;
+        Reset_Panel(*engine_);
+        window_->Show_Time_Label("Disconnect !");
+    }
+    if (!Worth_Retrying(record.fault)) {
+        window_->Show_Status(Target_Text() + ": " + cause + ".");
+        return;
+    }
+    backoff_.Failed();
+    if (backoff_.Due()) {
+        Attempt_Connection();
+        return;
+    }
+    const uint32_t seconds = (backoff_.Ms_Until_Due() + 999) / 1000;
+    window_->Show_Status(
+        QString("%1: %2. Trying again in %3 s ...").arg(Target_Text(), cause).arg(seconds));
+}
+
+// One more attempt at the recorder the user chose (the pause is over).
+void Client_SoftwareAppDelegate::Attempt_Connection() {
+    if (!target_) return;
+    window_->Show_Time_Label("Connecting ...");
+    window_->Show_Status("Connecting to " + Target_Text() + " ...");
+    ILAN_Disconnect(*engine_, engine_->ilan_pivot[0]);
+    const DVR_Entry entry = *target_;
+    ILAN_PIVOT_STRUCT_H& record = engine_->ilan_pivot[0];
+    Copy_Field(record.address, entry.address, 63);
+    record.port = entry.port;
+    Copy_Field(record.user_id, entry.user_id, 31);
+    Copy_Field(record.password, entry.password, 31);
+    Connect_Ctrl(*engine_, 0, 0);
+    lost_shown_ = false;  // a failed attempt shows as a loss of its own
+}
+
+// No recorder is wanted any more: nothing is tried again, the picture goes.
+void Client_SoftwareAppDelegate::Drop_Target(const char* label) {
+    target_.reset();
+    backoff_.Stop();
+    lost_shown_ = false;
+    window_->Set_Live(false);
+    window_->ImageView_Clear();
+    window_->Show_Time_Label(label);
+    window_->Show_Status(QString::fromUtf8(label) == "Disconnect !" ? "Not connected" : "");
 }
 
 // The extra recorder is the box's last item only once the rebuild has added
@@ -153,15 +240,16 @@ bool Client_SoftwareAppDelegate::Extra_Selected() const {
     return Extra_Item(window_->comboBox1->currentIndex());
 }
 
+// The user's choice: the previous recorder's picture goes at once, the
+// pauses between attempts start from the shortest.
 void Client_SoftwareAppDelegate::Open_Connection(const DVR_Entry& entry) {
-    ILAN_PIVOT_STRUCT_H& record = engine_->ilan_pivot[0];
-    Copy_Field(record.address, entry.address, 63);
-    record.port = entry.port;
-    Copy_Field(record.user_id, entry.user_id, 31);
-    Copy_Field(record.password, entry.password, 31);
-    Connect_Ctrl(*engine_, 0, 0);
+    target_ = entry;
+    backoff_.Stop();
+    lost_shown_ = false;
+    window_->Set_Live(false);
+    window_->ImageView_Clear();
+    Attempt_Connection();
     Connect_Flag = 1;
-    shown_fault_ = kIlanFaultNone;
 }
 
 void Client_SoftwareAppDelegate::Set_Title(const QString& name, const QString& address,
@@ -180,10 +268,10 @@ void Client_SoftwareAppDelegate::ChangeCells(int mode) {
         // The demo recorder has no row in the list: connect to it directly.
         ILAN_Disconnect(e, record);
         if (mode == 1) {
-            window_->Set_Time_Label("Connecting ...");
+            window_->Show_Time_Label("Connecting ...");
             Open_Connection(*extra_);
         } else {
-            window_->Set_Time_Label("Disconnect !");
+            Drop_Target("Disconnect !");
         }
         Set_Title(QString::fromStdString(extra_->name), QString::fromStdString(extra_->address),
                   QString::number(extra_->port));
@@ -193,10 +281,20 @@ void Client_SoftwareAppDelegate::ChangeCells(int mode) {
     }
 
     const int combo_index = window_->comboBox1->currentIndex();
-    if (combo_index >= 0) {
-        doc_->Set_Selected_Row(combo_index);
-        doc_->Set_Cell_UI(combo_index, 0);
+    if (combo_index < 0) {
+        ChangeCells_Chosen(mode);
+        return;
     }
+    doc_->Set_Selected_Row(combo_index);
+    // Showing the row may ask whether to save the list's changes; the rest
+    // follows the answer, while the tick goes on.
+    doc_->Set_Cell_UI(combo_index, 0, [this, mode] { ChangeCells_Chosen(mode); });
+}
+
+void Client_SoftwareAppDelegate::ChangeCells_Chosen(int mode) {
+    Action_Scope action(action_depth_);
+    Engine& e = *engine_;
+    ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
     const bool chosen = Dvr_Selected_Row(doc_->Working()) >= 0;
     if (chosen) {
         const DVR_Entry entry = doc_->Detail_Entry();
@@ -207,19 +305,22 @@ void Client_SoftwareAppDelegate::ChangeCells(int mode) {
                 ILAN_Disconnect(e, record);
                 // The local-disk entry opens no connection.
                 if (!Is_Local_Disk_Entry(entry)) Open_Connection(entry);
+            } else if (mode == 0) {
+                Drop_Target("Disconnect !");
             }
         } else {
             ILAN_Disconnect(e, record);
             if (mode == 1) {
-                window_->Set_Time_Label("Connecting ...");
+                window_->Show_Time_Label("Connecting ...");
                 Connect_Flag = 0;
                 if (Is_Local_Disk_Entry(entry)) {
+                    Drop_Target("");
                     Connect_Flag = 1;
                 } else {
                     Open_Connection(entry);
                 }
             } else {
-                window_->Set_Time_Label("Disconnect !");
+                Drop_Target("Disconnect !");
             }
         }
         doc_->Save_DVR_List();
@@ -261,13 +362,18 @@ void Client_SoftwareAppDelegate::Button_ShowList() {
 }
 
 void Client_SoftwareAppDelegate::Button_FullScreen() {
-    if (engine_->ilan_pivot[0].sub_state == 1) window_->SplitView->Enter_Full_Screen();
+    if (window_->In_Full_Screen()) {
+        window_->Leave_Full_Screen();
+        return;
+    }
+    if (engine_->ilan_pivot[0].sub_state == 1) window_->Enter_Full_Screen();
 }
 
 void Client_SoftwareAppDelegate::Button_ShowMode() {
     if (Connect_Flag != 1) return;
     DRAW_IMAGE_STRUCT_H& d = engine_->draw_image;
     d.native = d.native == 0 ? 1 : 0;
+    window_->Set_Native(d.native == 1);
     // The button tells which size a press switches to.
     window_->ShowMode_Btn->setText(d.native == 1 ? "Fit size" : "Native size");
     window_->ImageView_Clear();
@@ -319,7 +425,7 @@ void Client_SoftwareAppDelegate::Connect_To_First_Entry() {
         Action_Scope action(action_depth_);
         Reset_Panel(*engine_);
         ILAN_Disconnect(*engine_, engine_->ilan_pivot[0]);
-        window_->Set_Time_Label("Disconnect !");
+        Drop_Target("Disconnect !");
         Set_Title(QString(), QString(), QString());
         Link_Temp = DVR_Entry{};
         engine_->thread_run = 0;

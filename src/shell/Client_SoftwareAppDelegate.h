@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/reconnect_backoff.h"
 #include "core/time_source.h"
 #include "shell/MyDocument.h"
 #include "shell/YUV2_View.h"
@@ -82,8 +83,12 @@ private:
     [[nodiscard]] bool initAPP(std::string& error);
     bool Extra_Item(int index) const;
     bool Extra_Selected() const;
+    void ChangeCells_Chosen(int mode);
     void Open_Connection(const DVR_Entry& entry);
-    void Show_Connection_Fault();
+    void Attempt_Connection();
+    void Drop_Target(const char* label);
+    void Follow_Connection();
+    QString Target_Text() const;
     void Set_Title(const QString& name, const QString& address, const QString& port);
 
     File_Locations locations_;
@@ -99,8 +104,12 @@ private:
     std::optional<DVR_Entry> extra_;
     bool extra_listed_ = false;  // the combo box holds the extra recorder's item
     bool in_tick_ = false;
-    uint32_t shown_fault_ = 0;  // the connection fault last shown in the time label
     int action_depth_ = 0;
+    // The recorder the user wants connected; kept through losses so that it
+    // is tried again, with growing pauses, until it answers or another is chosen.
+    std::optional<DVR_Entry> target_;
+    Reconnect_Backoff backoff_;
+    bool lost_shown_ = false;       // the present loss is on screen
 };
 
 }  // namespace vistrel

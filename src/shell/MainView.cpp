@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -26,7 +28,9 @@ constexpr uint8_t kClearGrey = 0x80;
 }  // namespace
 
 MainView::MainView()
-    : video_(kVideoFrameStride * kVideoFrameHeight, kClearGrey), panel_(kPanelBytes, 0) {
+    : video_(kVideoFrameStride * kVideoFrameHeight, kClearGrey),
+      panel_(kPanelBytes, 0),
+      scratch_(video_.size(), kClearGrey) {
     setWindowTitle("Vistrel Client Software");
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
@@ -75,14 +79,17 @@ MainView::MainView()
     body->addWidget(panel_home_, 0, Qt::AlignTop);
     outer->addLayout(body, 1);
     setCentralWidget(central);
+    status_line = new QLabel(this);
+    status_line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addWidget(status_line, 1);
+    statusBar()->setSizeGripEnabled(false);
     // Room for a 704 x 576 picture unscaled beside the whole panel.
     resize(sizeHint());
 }
 
 MainView::~MainView() {
-    // In full screen the video view is a window of its own; it shows this
-    // window's buffer, so it goes with it.
-    if (SplitView != nullptr && SplitView->parentWidget() == nullptr) delete SplitView;
+    // The full-screen view shows this window's buffer, so it goes with it.
+    delete full_view_.data();
 }
 
 void MainView::Attach_Engine(Engine& e, YUV2_View_Count& views) {
@@ -131,10 +138,62 @@ void MainView::Redraw_Panel() {
 }
 
 void MainView::Set_Time_Label(const char* text) {
-    label_time->setText(QString::fromUtf8(text));
+    if (live_) label_time->setText(QString::fromUtf8(text));
+}
+
+void MainView::Show_Time_Label(const QString& text) {
+    label_time->setText(text);
+    label_time->repaint();
+}
+
+void MainView::Show_Status(const QString& text) {
+    if (status_line->text() == text) return;
+    status_line->setText(text);
+    status_line->repaint();
+}
+
+QString MainView::Status() const {
+    return status_line->text();
+}
+
+void MainView::Set_Live(bool live) {
+    if (live_ == live) return;
+    live_ = live;
+    if (e_ != nullptr) e_->draw_image.rgb = Video_Pixels();
+    if (!live) ImageView_Clear();
+}
+
+bool MainView::In_Full_Screen() const {
+    return !full_view_.isNull() && full_view_->isVisible();
+}
+
+void MainView::Enter_Full_Screen() {
+    if (In_Full_Screen()) return;
+    auto* view = new NSImage_Video(video_.data());
+    view->Make_Full_Screen_Window();
+    view->Set_Bitmap_Size(SplitView->Bitmap_Width(), SplitView->Bitmap_Height());
+    view->Set_Image_Size(SplitView->Image_Width(), SplitView->Image_Height());
+    view->Set_Native(SplitView->Native());
+    view->setWindowTitle(windowTitle());
+    if (QScreen* on = screen()) view->setScreen(on);  // the screen the window is on
+    full_view_ = view;
+    view->showFullScreen();
+    view->activateWindow();
+    view->setFocus();
+}
+
+void MainView::Leave_Full_Screen() {
+    if (In_Full_Screen()) full_view_->close();
+    activateWindow();
+}
+
+void MainView::Set_Native(bool native) {
+    SplitView->Set_Native(native);
+    if (In_Full_Screen()) full_view_->Set_Native(native);
 }
 
 void MainView::Refresh_Video_View(uint32_t frame_w, uint32_t frame_h) {
+    if (!live_) return;  // a picture of a connection that is gone
     ++video_refreshes;
     if (SplitView->isHidden()) SplitView->show();
     const int w = static_cast<int>(frame_w);
@@ -144,6 +203,11 @@ void MainView::Refresh_Video_View(uint32_t frame_w, uint32_t frame_h) {
         SplitView->Set_Image_Size(w, h);
     }
     SplitView->update();
+    if (In_Full_Screen()) {
+        full_view_->Set_Bitmap_Size(SplitView->Bitmap_Width(), SplitView->Bitmap_Height());
+        full_view_->Set_Image_Size(SplitView->Image_Width(), SplitView->Image_Height());
+        full_view_->update();
+    }
     if (video_refreshes == 1 && on_first_picture) on_first_picture();
 }
 
@@ -159,6 +223,11 @@ void MainView::ImageView_Clear() {
     std::fill(video_.begin(), video_.end(), kClearGrey);
     SplitView->Set_Image_Size(704, 576);
     SplitView->update();
+    if (In_Full_Screen()) {
+        full_view_->Set_Bitmap_Size(SplitView->Bitmap_Width(), SplitView->Bitmap_Height());
+        full_view_->Set_Image_Size(704, 576);
+        full_view_->update();
+    }
 }
 
 void MainView::FinishBackup() {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,7 +42,12 @@ public:
     // Window.
     uint8_t* Panel_Pixels() override { return panel_.data(); }
     size_t Panel_Pixels_Size() const override { return panel_.size(); }
-    uint8_t* Video_Pixels() override { return video_.data(); }
+    // While the picture is not live the engine composes into a scratch
+    // buffer: what it still decodes of a connection that is gone never
+    // reaches the view.
+    uint8_t* Video_Pixels() override { return live_ ? video_.data() : scratch_.data(); }
+    // The frame buffer the video view shows.
+    const uint8_t* Shown_Pixels() const { return video_.data(); }
     void Show_Save_File_Path_Field(bool visible) override;
     void Redraw_Panel() override;
     void Set_Time_Label(const char* text) override;
@@ -56,6 +62,26 @@ public:
     void Hide_Setup_Pages() override;
     void initSetupView() override;
 
+    // While the picture is not live (connecting, logging in, lost, closed) the
+    // tick's clock text and redraws are not shown: the view stays cleared and
+    // the time label says what is going on.
+    void Set_Live(bool live);
+    bool Live() const { return live_; }
+    // The window's own text in the time label, shown at once.
+    void Show_Time_Label(const QString& text);
+    // The status line under the video: the connection's state in words.
+    void Show_Status(const QString& text);
+    QString Status() const;
+
+    // Full screen: a view of its own on the window's screen, over the same
+    // buffer; Esc, F11 or closing it comes back.
+    void Enter_Full_Screen();
+    void Leave_Full_Screen();
+    bool In_Full_Screen() const;
+    NSImage_Video* Full_Screen_View() const { return full_view_.data(); }
+    // Native or fitted picture size, in both views.
+    void Set_Native(bool native);
+
     // The folder FinishBackup reveals, and how (the desktop's file manager
     // unless a test replaces it).
     std::string backup_folder;
@@ -69,6 +95,7 @@ public:
     QComboBox* comboBox1 = nullptr;
     QLabel* label_time = nullptr;
     QLabel* saveFilePathField = nullptr;
+    QLabel* status_line = nullptr;
     NSImage_Video* SplitView = nullptr;
     YUV2_View* ControlView = nullptr;
     Setup_Pages* setupView = nullptr;
@@ -90,6 +117,9 @@ private:
     QWidget* panel_home_ = nullptr;
     std::vector<uint8_t> video_;
     std::vector<uint8_t> panel_;
+    std::vector<uint8_t> scratch_;
+    QPointer<NSImage_Video> full_view_;
+    bool live_ = true;
 };
 
 }  // namespace vistrel

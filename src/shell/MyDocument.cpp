@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -44,6 +45,19 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// A host name or dotted-decimal address: letters, digits, '-' and '.', in
+// labels of at most 63 characters, none empty.
+bool Host_Text_Valid(const QString& text) {
+    if (text.isEmpty() || text.size() > 63) return false;
+    for (const QString& label : text.split('.')) {
+        if (label.isEmpty() || label.startsWith('-') || label.endsWith('-')) return false;
+        for (const QChar c : label) {
+            if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != '-') return false;
+        }
+    }
+    return true;
+}
+
 // Equal in the five fields the main window copies when it connects.
 bool Same_Entry(const DVR_Entry& a, const DVR_Entry& b) {
     return a.name == b.name && a.address == b.address && a.port == b.port &&
@@ -61,9 +75,12 @@ MyDocument::MyDocument(Credential_Store& store, Dvr_List_Prompts& prompts, QWidg
     Empty_Dvr_List(*DVR_Setup_ALL);
     Empty_Dvr_List(*DVR_Setup_ALL_Temp);
     Build_Window();
+    store_.on_session_only = [this] { Report_Session_Only(); };
 }
 
-MyDocument::~MyDocument() = default;
+MyDocument::~MyDocument() {
+    store_.on_session_only = nullptr;
+}
 
 void MyDocument::Build_Window() {
     setWindowTitle("DVR List");
@@ -169,9 +186,10 @@ void MyDocument::close_list() {
 }
 
 void MyDocument::closeEvent(QCloseEvent* event) {
-    // The window's own close box does what the Close button does.
+    // The window's own close box does what the Close button does (which hides
+    // the window once any question is answered).
+    event->ignore();
     closeBookmark();
-    event->accept();
 }
 
 void MyDocument::Read_Cells_ALL() {
@@ -189,23 +207,48 @@ void MyDocument::Read_Cells_ALL() {
     }
     *DVR_Setup_ALL_Temp = *DVR_Setup_ALL;
     const bool must_save = Normalise_Dvr_List(*DVR_Setup_ALL_Temp);
-    Fill_Passwords(*DVR_Setup_ALL_Temp);
     *DVR_Setup_ALL = *DVR_Setup_ALL_Temp;
+    Ask_Passwords();
     if (must_save) Save_DVR_List();
     if (store_.Session_Only()) Report_Session_Only();
 }
 
-void MyDocument::Fill_Passwords(DVR_SETUP_ALL_STRUCT_H& list) {
-    const int count = Dvr_Entry_Count(list);
+// The file holds no passwords: they are asked of the store, which may answer
+// later (a keyring being unlocked); each fills in the entries it belongs to
+// in both copies, so that its arrival is no change to the list.
+void MyDocument::Ask_Passwords() {
+    const int count = Dvr_Entry_Count(*DVR_Setup_ALL_Temp);
+    std::set<std::string> asked;
     for (int i = 0; i < count; ++i) {
-        DVR_Entry entry = Get_Dvr_Entry(list, i);
+        const DVR_Entry entry = Get_Dvr_Entry(*DVR_Setup_ALL_Temp, i);
         // A password still in the file (an older list) is used as it is and
         // moves to the store at the next save.
         if (!entry.password.empty() || Is_Local_Disk_Entry(entry)) continue;
         const std::string key = Credential_Key(entry);
-        entry.password = store_.Read_Password(key);
-        stored_[key] = entry.password;
-        if (!entry.password.empty()) Put_Dvr_Entry(list, i, entry);
+        if (!asked.insert(key).second) continue;
+        QPointer<MyDocument> self(this);
+        store_.Read_Password(key, [self, key](const std::string& password) {
+            if (self) self->Password_Arrived(key, password);
+        });
+    }
+}
+
+void MyDocument::Password_Arrived(const std::string& key, const std::string& password) {
+    stored_[key] = password;
+    if (password.empty()) return;
+    for (DVR_SETUP_ALL_STRUCT_H* list : {DVR_Setup_ALL.get(), DVR_Setup_ALL_Temp.get()}) {
+        const int count = Dvr_Entry_Count(*list);
+        for (int i = 0; i < count; ++i) {
+            DVR_Entry entry = Get_Dvr_Entry(*list, i);
+            if (!entry.password.empty() || Credential_Key(entry) != key) continue;
+            entry.password = password;
+            Put_Dvr_Entry(*list, i, entry);
+        }
+    }
+    const int count = Dvr_Entry_Count(*DVR_Setup_ALL_Temp);
+    if (shown_row_ >= 0 && shown_row_ < count && pw_Field->text().isEmpty() &&
+        Credential_Key(Get_Dvr_Entry(*DVR_Setup_ALL_Temp, shown_row_)) == key) {
+        pw_Field->setText(Q(password));
     }
 }
 
@@ -239,11 +282,14 @@ void MyDocument::Store_Passwords() {
 
 void MyDocument::Save_DVR_List() {
     *DVR_Setup_ALL = *DVR_Setup_ALL_Temp;
-    Store_Passwords();
-    if (store_.Session_Only()) Report_Session_Only();
+    // The file holds no password, so it is written at once; the passwords go
+    // to the store, which may take its time.
     const DVR_SETUP_ALL_STRUCT_H image = Dvr_File_Image(*DVR_Setup_ALL);
     std::string error;
-    if (Write_Dvr_File(dvr_file_, image, error)) {
+    const bool written = Write_Dvr_File(dvr_file_, image, error);
+    Store_Passwords();
+    if (store_.Session_Only()) Report_Session_Only();
+    if (written) {
         memory_only_ = false;
         return;
     }
@@ -259,9 +305,7 @@ void MyDocument::Save_DVR_List() {
 void MyDocument::Report_Session_Only() {
     if (session_only_reported > 0) return;
     ++session_only_reported;
-    Show_Notice(
-        "No Secret Service is available: passwords are kept for this session only and are not "
-        "saved.");
+    Show_Notice(Q(store_.Session_Only_Notice()));
 }
 
 void MyDocument::Show_Notice(const QString& text) {
@@ -348,15 +392,18 @@ bool MyDocument::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void MyDocument::Set_Cell_UI(int row, int confirm) {
+void MyDocument::Set_Cell_UI(int row, int confirm, std::function<void()> then) {
     const bool show = row >= 0 && row < Dvr_Entry_Count(*DVR_Setup_ALL_Temp);
     const DVR_Entry entry = show ? Get_Dvr_Entry(*DVR_Setup_ALL_Temp, row) : DVR_Entry{};
+    shown_row_ = show ? row : -1;
     nameField->setText(Q(entry.name));
     ip_Field->setText(Q(entry.address));
     port_Field->setText(show ? QString::number(static_cast<int32_t>(entry.port)) : QString());
     id_Field->setText(Q(entry.user_id));
     pw_Field->setText(Q(entry.password));
-    Close_DVR_List_Form(confirm == 1 ? 1 : 0);
+    Close_DVR_List_Form(confirm == 1 ? 1 : 0, [then = std::move(then)](int) {
+        if (then) then();
+    });
 }
 
 DVR_Entry MyDocument::Detail_Entry() const {
@@ -369,31 +416,78 @@ DVR_Entry MyDocument::Detail_Entry() const {
     return entry;
 }
 
+QString MyDocument::Detail_Problem() const {
+    if (Is_Local_Disk_Entry(Detail_Entry())) return {};
+    if (nameField->text().trimmed().isEmpty()) return "Give the recorder a name.";
+    if (!Host_Text_Valid(ip_Field->text().trimmed()))
+        return "\"" + ip_Field->text() + "\" is not a host name or IP address.";
+    bool number = false;
+    const int port = port_Field->text().trimmed().toInt(&number);
+    if (!number || port < 1 || port > 65535)
+        return "The port must be a number from 1 to 65535, not \"" + port_Field->text() + "\".";
+    return {};
+}
+
+bool MyDocument::Store_Details(int row) {
+    const QString problem = Detail_Problem();
+    if (!problem.isEmpty()) {
+        Show_Notice(problem);
+        return false;
+    }
+    Write_Cells(row, 1);
+    return true;
+}
+
 void MyDocument::Write_Cells(int row, int type) {
     if (type != 1 || row < 0 || row >= kDvrMaxEntries) return;
     Put_Dvr_Entry(*DVR_Setup_ALL_Temp, row, Detail_Entry());
 }
 
-int MyDocument::Close_DVR_List_Form(int mode) {
-    if (mode == 2)
-        return prompts_.Ask_Yes_No("Delete", "Do you want to Delete\nto DVR List?") ? 1 : 0;
-    if (Dvr_Entries_Differ(*DVR_Setup_ALL_Temp, *DVR_Setup_ALL)) {
-        const bool yes =
-            mode == 1 || prompts_.Ask_Yes_No("Save", "Do you want to save changes\nto DVR List?");
-        if (yes) {
+void MyDocument::Ask(const QString& title, const QString& text, std::function<void(bool)> answer) {
+    question_open_ = true;
+    QPointer<MyDocument> self(this);
+    prompts_.Ask_Yes_No(title, text, [self, answer = std::move(answer)](bool yes) {
+        if (!self) return;
+        self->question_open_ = false;
+        answer(yes);
+    });
+}
+
+void MyDocument::Close_DVR_List_Form(int mode, std::function<void(int)> then) {
+    auto done = [then = std::move(then)](int answer) {
+        if (then) then(answer);
+    };
+    if (mode == 2) {
+        Ask("Delete", "Do you want to Delete\nto DVR List?",
+            [done](bool yes) { done(yes ? 1 : 0); });
+        return;
+    }
+    auto finish = [this, mode, done](bool changed, bool yes) {
+        if (changed && yes) {
             Re_Paint_Cells();
             Save_DVR_List();
             if (Link_Del_Flag == 1) Link_Del_Flag = 2;
-        } else {
+            // The main window's box follows the saved list at once.
+            if (mode != -1) Exit_Set_Cells(false);
+        } else if (changed) {
             *DVR_Setup_ALL_Temp = *DVR_Setup_ALL;
             Re_Paint_Cells();
         }
+        if (mode == -1) Exit_Set_Cells();
+        done(0);
+    };
+    const bool changed = Dvr_Entries_Differ(*DVR_Setup_ALL_Temp, *DVR_Setup_ALL);
+    // One question at a time: a check that comes while one is open leaves the
+    // decision to it.
+    if (!changed || mode == 1 || question_open_) {
+        finish(changed && !question_open_, true);
+        return;
     }
-    if (mode == -1) Exit_Set_Cells();
-    return 0;
+    Ask("Save", "Do you want to save changes\nto DVR List?",
+        [finish](bool yes) { finish(true, yes); });
 }
 
-void MyDocument::Exit_Set_Cells() {
+void MyDocument::Exit_Set_Cells(bool may_switch) {
     if (cs_App == nullptr) return;
     cs_App->comboBox1_clear();
     const int count = Dvr_Entry_Count(*DVR_Setup_ALL_Temp);
@@ -410,7 +504,7 @@ void MyDocument::Exit_Set_Cells() {
         cs_App->comboBox1_select(linked_item);
     } else {
         cs_App->comboBox1_select(0);
-        if (Link_Del_Flag == 2) {
+        if (may_switch && Link_Del_Flag == 2) {
             Link_Del_Flag = 0;
             cs_App->Connect_To_First_Entry();
         }
@@ -438,11 +532,38 @@ void MyDocument::Set_Selected_Row(int row) {
     Set_Dvr_Selected_Row(*DVR_Setup_ALL_Temp, row);
 }
 
+// Another row clicked while the detail fields hold an edit that was not
+// stored: the user is asked whether to keep it instead of losing it.
 void MyDocument::Selection_Changed() {
     if (suppress_selection_) return;
     const int row = Selected_Table_Row();
-    Set_Selected_Row(row);
-    Set_Cell_UI(row, 0);
+    auto show_row = [this, row] {
+        Set_Selected_Row(row);
+        Set_Cell_UI(row, 0);
+    };
+    const int count = Dvr_Entry_Count(*DVR_Setup_ALL_Temp);
+    const bool edited = shown_row_ >= 0 && shown_row_ < count && shown_row_ != row &&
+                        !question_open_ &&
+                        !Same_Entry(Detail_Entry(), Get_Dvr_Entry(*DVR_Setup_ALL_Temp, shown_row_));
+    if (!edited) {
+        show_row();
+        return;
+    }
+    const int edited_row = shown_row_;
+    Ask("Save", "Do you want to save changes\nto DVR List?",
+        [this, edited_row, row, show_row](bool yes) {
+            if (yes && !Store_Details(edited_row)) {
+                // Not valid: the edit stays in the fields, on its own row.
+                Select_Row_Quietly(edited_row);
+                return;
+            }
+            if (yes) {
+                Re_Paint_Cells();
+                Close_DVR_List_Form(1);  // saves
+            }
+            Select_Row_Quietly(row);
+            show_row();
+        });
 }
 
 void MyDocument::addBookmark() {
@@ -452,17 +573,18 @@ void MyDocument::addBookmark() {
         prompts_.Alert("DVR List", "Add Count Max == 128", {"OK"});
         return;
     }
-    Write_Cells(count, 1);
+    if (!Store_Details(count)) return;
     Set_Dvr_Count_Word(*DVR_Setup_ALL_Temp, count + 3);
     Re_Paint_Cells();
     Select_Row_Quietly(count);
+    shown_row_ = count;
     Close_DVR_List_Form(1);
 }
 
 void MyDocument::changeSelectedBookmark() {
     const int row = Selected_Table_Row();
     if (row >= 0) {
-        Write_Cells(row, 1);
+        if (!Store_Details(row)) return;
         Re_Paint_Cells();
     }
     Close_DVR_List_Form(1);
@@ -471,7 +593,7 @@ void MyDocument::changeSelectedBookmark() {
 void MyDocument::editBookmark() {
     const int row = Selected_Table_Row();
     if (row < 0) return;
-    Write_Cells(row, 1);
+    if (!Store_Details(row)) return;
     Re_Paint_Cells();
 }
 
@@ -482,28 +604,35 @@ void MyDocument::removeSelectedBookmarks() {
         prompts_.Alert("DVR List", "Delete Cell Err", {"YES", "NO"});
         return;
     }
-    if (Close_DVR_List_Form(2) != 1) return;
-    if (cs_App != nullptr &&
-        Same_Entry(Get_Dvr_Entry(*DVR_Setup_ALL_Temp, row), cs_App->Connected_Entry())) {
-        Link_Del_Flag = 1;
-    }
-    Remove_Dvr_Entry(*DVR_Setup_ALL_Temp, row);
-    Set_Dvr_Count_Word(*DVR_Setup_ALL_Temp, Dvr_Count_Word(*DVR_Setup_ALL_Temp) - 1);
-    const int new_row = row - 1;
-    Set_Selected_Row(new_row);
-    Select_Row_Quietly(new_row);
-    Re_Paint_Cells();
-    Set_Cell_UI(Selected_Table_Row(), 1);
+    if (question_open_) return;
+    Close_DVR_List_Form(2, [this, row](int answer) {
+        if (answer != 1 || row >= Dvr_Entry_Count(*DVR_Setup_ALL_Temp)) return;
+        if (cs_App != nullptr &&
+            Same_Entry(Get_Dvr_Entry(*DVR_Setup_ALL_Temp, row), cs_App->Connected_Entry())) {
+            Link_Del_Flag = 1;
+        }
+        Remove_Dvr_Entry(*DVR_Setup_ALL_Temp, row);
+        Set_Dvr_Count_Word(*DVR_Setup_ALL_Temp, Dvr_Count_Word(*DVR_Setup_ALL_Temp) - 1);
+        const int new_row = row - 1;
+        Set_Selected_Row(new_row);
+        Select_Row_Quietly(new_row);
+        Re_Paint_Cells();
+        Set_Cell_UI(Selected_Table_Row(), 1);
+    });
 }
 
 void MyDocument::closeBookmark() {
     const int row = Selected_Table_Row();
-    if (row >= 0) {
-        Write_Cells(row, 1);
+    if (row >= 0 && row < Dvr_Entry_Count(*DVR_Setup_ALL_Temp) &&
+        !Same_Entry(Detail_Entry(), Get_Dvr_Entry(*DVR_Setup_ALL_Temp, row))) {
+        // An edit that is not a usable entry keeps the window open to fix it.
+        if (!Store_Details(row)) return;
         Re_Paint_Cells();
     }
-    Close_DVR_List_Form(-1);
-    hide();
+    QPointer<MyDocument> self(this);
+    Close_DVR_List_Form(-1, [self](int) {
+        if (self) self->hide();
+    });
 }
 
 }  // namespace vistrel

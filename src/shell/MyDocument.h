@@ -7,6 +7,7 @@
 
 #include <QVector>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,10 +54,15 @@ public:
     void Read_Cells_ALL();
     void Save_DVR_List();
     void Re_Paint_Cells();
-    void Set_Cell_UI(int row, int confirm);
+    // Shows `row` and runs the change check; `then` runs once it is answered.
+    void Set_Cell_UI(int row, int confirm, std::function<void()> then = {});
     void Write_Cells(int row, int type);
-    int Close_DVR_List_Form(int mode);
-    void Exit_Set_Cells();
+    // The change check; `then` gets the delete question's answer for mode 2
+    // (1 for "YES"), else 0, once the question (if any) is answered.
+    void Close_DVR_List_Form(int mode, std::function<void(int)> then = {});
+    // Rebuilds the main window's combo box; with `may_switch` a removed
+    // connected recorder makes the main window switch to the first.
+    void Exit_Set_Cells(bool may_switch = true);
 
     // Buttons.
     void addBookmark();
@@ -67,6 +73,10 @@ public:
 
     // The detail fields as an entry (what the main window connects to).
     DVR_Entry Detail_Entry() const;
+    // Empty when the detail fields make a usable entry, else what is wrong.
+    QString Detail_Problem() const;
+    // True while a question of the list window waits for its answer.
+    bool Question_Open() const { return question_open_; }
     // The table's selected row, -1 when none.
     int Selected_Table_Row() const;
     // Selects `row` without running the selection handler.
@@ -109,8 +119,12 @@ private:
     void Build_Window();
     void Show_Table();
     void Selection_Changed();
-    void Fill_Passwords(DVR_SETUP_ALL_STRUCT_H& list);
+    void Ask_Passwords();
+    void Password_Arrived(const std::string& key, const std::string& password);
     void Store_Passwords();
+    // Stores the detail fields into `row` when they are valid; says why not.
+    bool Store_Details(int row);
+    void Ask(const QString& title, const QString& text, std::function<void(bool)> answer);
     void Report_Session_Only();
     void Show_Notice(const QString& text);
 
@@ -126,6 +140,8 @@ private:
     std::map<std::string, std::string> stored_;
     bool memory_only_ = false;  // the last save failed: the file is older than the list
     bool suppress_selection_ = false;
+    bool question_open_ = false;
+    int shown_row_ = -1;   // the row the detail fields were filled from
     bool placed_ = false;  // moved over the main window once
 };
 

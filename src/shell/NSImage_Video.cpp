@@ -36,8 +36,14 @@ void NSImage_Video::Set_Image_Size(int width, int height) {
     image_h_ = std::max(height, 1);
 }
 
+void NSImage_Video::Set_Native(bool native) {
+    native_ = native;
+    update();
+}
+
 QRect NSImage_Video::Picture_Rect() const {
-    const QSize fitted = QSize(image_w_, image_h_).scaled(size(), Qt::KeepAspectRatio);
+    const QSize fitted = native_ ? QSize(bitmap_w_, bitmap_h_)
+                                 : QSize(image_w_, image_h_).scaled(size(), Qt::KeepAspectRatio);
     return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
 }
 
@@ -46,6 +52,7 @@ QSize NSImage_Video::sizeHint() const {
 }
 
 void NSImage_Video::paintEvent(QPaintEvent* /*event*/) {
+    ++paints;
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     const QImage frame(rgb_, bitmap_w_, bitmap_h_, static_cast<qsizetype>(kVideoFrameStride),
@@ -55,43 +62,22 @@ void NSImage_Video::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void NSImage_Video::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && full_screen_) {
-        Leave_Full_Screen();
+    if (full_screen_window_ && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_F11)) {
+        close();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
-// Closing the full-screen window (the desktop's close key) brings the view
-// back into the main window instead of losing it.
-void NSImage_Video::closeEvent(QCloseEvent* event) {
-    if (full_screen_) {
-        event->ignore();
-        Leave_Full_Screen();
-        return;
-    }
-    QWidget::closeEvent(event);
-}
-
-void NSImage_Video::Enter_Full_Screen() {
-    if (full_screen_) return;
-    home_ = parentWidget();
-    QScreen* window_screen = screen();  // full screen on the screen the window is on
-    full_screen_ = true;
-    setParent(nullptr);
+// The view never leaves the main window for full screen: a widget moved out
+// of its window and back keeps a native window of its own on X11, which then
+// shows a picture that no longer changes and leaves copies of the panel on
+// resize. Full screen is a second view of the same buffer instead.
+void NSImage_Video::Make_Full_Screen_Window() {
+    full_screen_window_ = true;
+    setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    if (window_screen != nullptr) setScreen(window_screen);
-    showFullScreen();
-    setFocus();
-}
-
-void NSImage_Video::Leave_Full_Screen() {
-    if (!full_screen_) return;
-    full_screen_ = false;
-    setWindowFlags(Qt::Widget);
-    setParent(home_);
-    if (home_ != nullptr && home_->layout() != nullptr) home_->layout()->addWidget(this);
-    show();
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 }  // namespace vistrel

@@ -19,21 +19,28 @@ public:
     void Set_Image_Size(int width, int height);
     int Bitmap_Width() const { return bitmap_w_; }
     int Bitmap_Height() const { return bitmap_h_; }
+    int Image_Width() const { return image_w_; }
+    int Image_Height() const { return image_h_; }
     // The rectangle of the view the picture is drawn into.
     QRect Picture_Rect() const;
     // A 704 x 576 frame, the recorders' usual picture, shown pixel for pixel.
     QSize sizeHint() const override;
 
-    // Full-screen mode: the view leaves the window for a screen of its own;
-    // Esc brings it back.
-    void Enter_Full_Screen();
-    void Leave_Full_Screen();
-    bool In_Full_Screen() const { return full_screen_; }
+    // Native size: the picture pixel for pixel, centred (and clipped by a
+    // smaller view); otherwise fitted to the view with its aspect kept.
+    void Set_Native(bool native);
+    bool Native() const { return native_; }
+
+    // A full-screen view of its own: Esc, F11 or the desktop's close key
+    // close it (it deletes itself); the window's own view never moves.
+    void Make_Full_Screen_Window();
+    bool Full_Screen_Window() const { return full_screen_window_; }
+
+    int paints = 0;  // paint events handled, for tests
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     uint8_t* rgb_;
@@ -41,8 +48,8 @@ private:
     int bitmap_h_;
     int image_w_;
     int image_h_;
-    bool full_screen_ = false;
-    QWidget* home_ = nullptr;  // the window's container the view returns to
+    bool native_ = false;
+    bool full_screen_window_ = false;
 };
 
 }  // namespace vistrel

@@ -2,98 +2,144 @@
 
 #include <qt6keychain/keychain.h>
 
-#include <QEventLoop>
+#include <QObject>
 #include <QTimer>
 
 namespace vistrel {
 
-namespace {
-
-// A keyring that asks the user to unlock it may take a while to answer; one
-// that never answers is given up on after this long.
-constexpr int kJobTimeoutMs = 60000;
-
-// Runs a QtKeychain job to its end. The jobs are asynchronous; the list needs
-// the answer before it goes on, so it waits in a local event loop.
-// Returns false when the job did not finish in time.
-bool Run_Job(QKeychain::Job& job) {
-    QEventLoop loop;
-    bool done = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        done = true;
-        loop.quit();
-    });
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    job.setAutoDelete(false);
-    job.start();
-    timeout.start(kJobTimeoutMs);
-    // Some failures (no Secret Service at all) finish inside start().
-    if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return done;
-}
-
-}  // namespace
+// One keychain job under way: what to do with its answer, and whether it was
+// already given up on (its late answer is then ignored).
+struct Keychain_Credential_Store::Job_Watch {
+    QKeychain::Job* job = nullptr;
+    Read_Done done;  // reads only
+    std::string key;
+    bool over = false;
+};
 
 std::string Credential_Key(const DVR_Entry& entry) {
     return entry.user_id + "@" + entry.address + ":" + std::to_string(entry.port) + "/" +
            entry.name;
 }
 
-Keychain_Credential_Store::Keychain_Credential_Store(std::string service)
-    : service_(std::move(service)) {}
+Keychain_Credential_Store::Keychain_Credential_Store(std::string service, int job_timeout_ms)
+    : service_(std::move(service)),
+      job_timeout_ms_(job_timeout_ms),
+      context_(std::make_unique<QObject>()) {}
 
-void Keychain_Credential_Store::Fall_Back(const std::string& why) {
-    session_only_ = true;
-    failure_ = why;
+// The jobs still running finish on their own and delete themselves; the
+// context going first means none of them calls back into this store.
+Keychain_Credential_Store::~Keychain_Credential_Store() = default;
+
+std::string Keychain_Credential_Store::Session_Only_Notice() const {
+    switch (why_) {
+        case Why::No_Service:
+            return "No Secret Service is available: passwords are kept for this run only and "
+                   "are not saved.";
+        case Why::Refused:
+            return "The keyring was not unlocked (the prompt was cancelled): passwords are kept "
+                   "for this run only and are not saved.";
+        case Why::No_Answer:
+            return "The keyring did not answer in time: passwords are kept for this run only and "
+                   "are not saved.";
+        default:
+            return "The Secret Service could not be used (" + failure_ +
+                   "): passwords are kept for this run only and are not saved.";
+    }
 }
 
-std::string Keychain_Credential_Store::Read_Password(const std::string& key) {
-    if (session_only_) {
-        auto it = session_.find(key);
-        return it == session_.end() ? std::string() : it->second;
+void Keychain_Credential_Store::Fall_Back(Why why, const std::string& detail) {
+    if (session_only_) return;
+    session_only_ = true;
+    why_ = why;
+    failure_ = detail;
+    if (on_session_only) on_session_only();
+}
+
+void Keychain_Credential_Store::Start(std::shared_ptr<Job_Watch> watch) {
+    ++pending_;
+    QKeychain::Job* job = watch->job;
+    job->setAutoDelete(true);
+    QObject::connect(job, &QKeychain::Job::finished, context_.get(), [this, watch] {
+        if (watch->over) return;
+        watch->over = true;
+        --pending_;
+        const QKeychain::Error error = watch->job->error();
+        std::string password;
+        if (error == QKeychain::NoError) {
+            if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(watch->job))
+                password = read->textData().toStdString();
+        } else if (error == QKeychain::NoBackendAvailable) {
+            Fall_Back(Why::No_Service, watch->job->errorString().toStdString());
+        } else if (error == QKeychain::AccessDeniedByUser || error == QKeychain::AccessDenied) {
+            Fall_Back(Why::Refused, watch->job->errorString().toStdString());
+        } else if (error != QKeychain::EntryNotFound) {
+            // A removal of a key never stored is no reason to give up the store.
+            if (qobject_cast<QKeychain::DeletePasswordJob*>(watch->job) == nullptr)
+                Fall_Back(Why::Failed, watch->job->errorString().toStdString());
+        }
+        if (watch->done) {
+            // The run's own copy is newer than anything the keyring holds.
+            auto known = session_.find(watch->key);
+            if (known != session_.end()) password = known->second;
+            watch->done(password);
+        }
+    });
+    // A prompt nobody answers: the run goes on with what it has in memory.
+    QTimer::singleShot(job_timeout_ms_, context_.get(), [this, watch] {
+        if (watch->over) return;
+        watch->over = true;
+        --pending_;
+        Fall_Back(Why::No_Answer, "the Secret Service did not answer");
+        if (watch->done) {
+            auto known = session_.find(watch->key);
+            watch->done(known == session_.end() ? std::string() : known->second);
+        }
+    });
+    job->start();
+}
+
+void Keychain_Credential_Store::Read_Password(const std::string& key, Read_Done done) {
+    auto known = session_.find(key);
+    if (session_only_ || known != session_.end()) {
+        done(known == session_.end() ? std::string() : known->second);
+        return;
     }
-    QKeychain::ReadPasswordJob job(QString::fromStdString(service_));
-    job.setKey(QString::fromStdString(key));
-    if (!Run_Job(job)) {
-        Fall_Back("the Secret Service did not answer");
-        return {};
-    }
-    if (job.error() == QKeychain::NoError) return job.textData().toStdString();
-    if (job.error() != QKeychain::EntryNotFound) Fall_Back(job.errorString().toStdString());
-    return {};
+    auto watch = std::make_shared<Job_Watch>();
+    auto* job = new QKeychain::ReadPasswordJob(QString::fromStdString(service_));
+    job->setKey(QString::fromStdString(key));
+    watch->job = job;
+    watch->done = std::move(done);
+    watch->key = key;
+    Start(std::move(watch));
 }
 
 void Keychain_Credential_Store::Write_Password(const std::string& key,
                                                const std::string& password) {
-    if (!session_only_) {
-        QKeychain::WritePasswordJob job(QString::fromStdString(service_));
-        job.setKey(QString::fromStdString(key));
-        job.setTextData(QString::fromStdString(password));
-        if (!Run_Job(job)) {
-            Fall_Back("the Secret Service did not answer");
-        } else if (job.error() != QKeychain::NoError) {
-            Fall_Back(job.errorString().toStdString());
-        }
-    }
     // Kept for the run as well, so that a store lost later in the run still
     // has what was written before.
     session_[key] = password;
+    if (session_only_) return;
+    auto watch = std::make_shared<Job_Watch>();
+    auto* job = new QKeychain::WritePasswordJob(QString::fromStdString(service_));
+    job->setKey(QString::fromStdString(key));
+    job->setTextData(QString::fromStdString(password));
+    watch->job = job;
+    Start(std::move(watch));
 }
 
 void Keychain_Credential_Store::Remove_Password(const std::string& key) {
-    session_.erase(key);
+    session_[key] = std::string();
     if (session_only_) return;
-    QKeychain::DeletePasswordJob job(QString::fromStdString(service_));
-    job.setKey(QString::fromStdString(key));
-    if (!Run_Job(job)) Fall_Back("the Secret Service did not answer");
-    // A key that was never stored is not an error worth giving up the store for.
+    auto watch = std::make_shared<Job_Watch>();
+    auto* job = new QKeychain::DeletePasswordJob(QString::fromStdString(service_));
+    job->setKey(QString::fromStdString(key));
+    watch->job = job;
+    Start(std::move(watch));
 }
 
-std::string Session_Credential_Store::Read_Password(const std::string& key) {
+void Session_Credential_Store::Read_Password(const std::string& key, Read_Done done) {
     auto it = passwords.find(key);
-    return it == passwords.end() ? std::string() : it->second;
+    done(it == passwords.end() ? std::string() : it->second);
 }
 
 }  // namespace vistrel

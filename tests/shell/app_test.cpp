@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "core/bytes.h"
 #include "engine/engine.h"
 #include "media/mobile_service.h"
+#include "net/inet_lan.h"
 #include "shell/Client_SoftwareAppDelegate.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
@@ -90,11 +92,26 @@ DVR_Entry Sim_Entry(const sim::Recorder& r, const std::string& name) {
 // the view is cleared to.
 bool Picture_Shown(MainView& w) {
     if (w.video_refreshes == 0) return false;
-    const uint8_t* p = w.Video_Pixels();
+    const uint8_t* p = w.Shown_Pixels();
     for (size_t i = 0; i < kVideoFrameStride * kVideoFrameHeight; ++i) {
         if (p[i] != 0x80) return true;
     }
     return false;
+}
+
+bool All_Grey(MainView& w) {
+    const uint8_t* p = w.Shown_Pixels();
+    for (size_t i = 0; i < kVideoFrameStride * kVideoFrameHeight; ++i) {
+        if (p[i] != 0x80) return false;
+    }
+    return true;
+}
+
+// The engine's text for a fault, as the window's status line shows it.
+QString Sentence_Of(uint32_t fault) {
+    QString s = QString::fromUtf8(ILAN_Fault_Text(fault));
+    s[0] = s[0].toUpper();
+    return s;
 }
 
 // A client whose list holds the simulated recorder alone, for the tests that
@@ -208,20 +225,29 @@ private Q_SLOTS:
         QCOMPARE(app.w().label_time->text(), QString("Connecting ..."));
         QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, kPictureTimeoutMs);
 
-        // Full screen while connected; Esc brings the view back into the window.
+        // Full screen while connected is a view of its own; Esc closes it and
+        // the window's view, never moved, goes on showing new pictures.
+        app.w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.w()));
         QWidget* home = app.w().SplitView->parentWidget();
         app.w().FullScreen_Btn->click();
-        QVERIFY(app.w().SplitView->In_Full_Screen());
-        QTest::keyClick(app.w().SplitView, Qt::Key_Escape);
-        QVERIFY(!app.w().SplitView->In_Full_Screen());
-        QCOMPARE(app.w().SplitView->parentWidget(), home);
-        // Closing the full-screen window brings the view back too.
-        app.w().FullScreen_Btn->click();
-        QVERIFY(app.w().SplitView->In_Full_Screen());
-        QVERIFY(!app.w().SplitView->close());
-        QVERIFY(!app.w().SplitView->In_Full_Screen());
+        QVERIFY(app.w().In_Full_Screen());
+        QVERIFY(app.w().Full_Screen_View() != app.w().SplitView);
+        QTest::keyClick(app.w().Full_Screen_View(), Qt::Key_Escape);
+        QTRY_VERIFY(!app.w().In_Full_Screen());
         QCOMPARE(app.w().SplitView->parentWidget(), home);
         QVERIFY(!app.w().SplitView->isWindow());
+        QVERIFY(!app.w().SplitView->testAttribute(Qt::WA_NativeWindow));
+        const int paints = app.w().SplitView->paints;
+        QTRY_VERIFY_WITH_TIMEOUT(app.w().SplitView->paints > paints + 3, kPictureTimeoutMs);
+        // Closing the full-screen window (F11 too) comes back as well.
+        app.w().FullScreen_Btn->click();
+        QVERIFY(app.w().In_Full_Screen());
+        QVERIFY(app.w().Full_Screen_View()->close());
+        QTRY_VERIFY(!app.w().In_Full_Screen());
+        app.w().FullScreen_Btn->click();
+        QTest::keyClick(app.w().Full_Screen_View(), Qt::Key_F11);
+        QTRY_VERIFY(!app.w().In_Full_Screen());
         // Show mode switches between fitted and native frames and greys the view.
         // Its title names the size a press switches to.
         const int clears = app.w().video_clears;
@@ -230,14 +256,103 @@ private Q_SLOTS:
         QCOMPARE(app.e().draw_image.native, 1u);
         QCOMPARE(app.w().video_clears, clears + 1);
         QCOMPARE(app.w().ShowMode_Btn->text(), QString("Fit size"));
+        // Native size shows the picture pixel for pixel, not fitted.
+        QVERIFY(app.w().SplitView->Native());
+        app.w().SplitView->resize(1400, 1000);
+        QCOMPARE(app.w().SplitView->Picture_Rect().size(),
+                 QSize(app.w().SplitView->Bitmap_Width(), app.w().SplitView->Bitmap_Height()));
         app.w().ShowMode_Btn->click();
+        QVERIFY(!app.w().SplitView->Native());
+        QVERIFY(app.w().SplitView->Picture_Rect().width() > app.w().SplitView->Bitmap_Width());
         QCOMPARE(app.e().draw_image.native, 0u);
         QCOMPARE(app.w().ShowMode_Btn->text(), QString("Native size"));
 
-        // Close drops the login.
+        // Close drops the login, and the picture gives way to the empty view.
+        QTRY_VERIFY_WITH_TIMEOUT(Picture_Shown(app.w()), kPictureTimeoutMs);
         app.w().Close_Btn->click();
         QCOMPARE(app.w().label_time->text(), QString("Disconnect !"));
         QCOMPARE(app.e().ilan_pivot[0].login_state, 0u);
+        QVERIFY(All_Grey(app.w()));
+        QTest::qWait(500);  // pictures still cached are not shown
+        QVERIFY(All_Grey(app.w()));
+        QCOMPARE(app.w().label_time->text(), QString("Disconnect !"));
+    }
+
+    void aRecorderThatGoesAwayIsShownAndTriedAgainUntilItIsBack() {
+        auto recorder = Start_Recorder();
+        QVERIFY(recorder);
+        const uint16_t port = recorder->Port();
+        QTemporaryDir dir;
+        QVERIFY(Write_All(dir.filePath("Dvr.ini"), List_Image({Sim_Entry(*recorder, "Sim")})));
+        App app(dir.path());
+        app.Choose(0);
+        QTRY_VERIFY_WITH_TIMEOUT(Picture_Shown(app.w()), kPictureTimeoutMs);
+        QTRY_VERIFY(app.w().Status().startsWith("Connected to Sim"));
+        recorder->Stop();
+        QTRY_COMPARE_WITH_TIMEOUT(app.w().label_time->text(), QString("Disconnect !"),
+                                  kPictureTimeoutMs);
+        QVERIFY(All_Grey(app.w()));
+        QVERIFY(app.w().Status().contains(Sentence_Of(kIlanFaultConnectionLost)));
+        QTRY_VERIFY_WITH_TIMEOUT(app.w().Status().contains("Trying again in"), kPictureTimeoutMs);
+        // Tried again by itself while the recorder is away: each attempt fails.
+        QTRY_VERIFY_WITH_TIMEOUT(app.w().Status().contains(Sentence_Of(kIlanFaultConnectFailed)),
+                                 kPictureTimeoutMs);
+        // Back on the same port: the window connects by itself and shows video.
+        sim::RecorderOptions options;
+        options.port = port;
+        options.channels = 16;
+        options.accounts.push_back({kSimUser, kSimPassword});
+        sim::Recorder again(std::move(options));
+        std::string error;
+        QVERIFY2(again.Start(&error), error.c_str());
+        QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, 40000);
+        const int refreshes = app.w().video_refreshes;
+        QTRY_VERIFY_WITH_TIMEOUT(app.w().video_refreshes > refreshes, kPictureTimeoutMs);
+        QVERIFY(app.w().Status().startsWith("Connected to Sim"));
+        QVERIFY(app.w().label_time->text().startsWith("20"));
+    }
+
+    void switchingToARecorderThatFailsShowsWhyAndNoOldPicture_data() {
+        QTest::addColumn<QString>("case_name");
+        QTest::addColumn<uint32_t>("fault");
+        QTest::newRow("wrong password") << "wrong password" << kIlanFaultLoginRefused;
+        QTest::newRow("no password") << "no password" << kIlanFaultLoginRefused;
+        QTest::newRow("refused port") << "refused port" << kIlanFaultConnectFailed;
+        QTest::newRow("silent host") << "silent host" << kIlanFaultLoginTimeout;
+    }
+
+    void switchingToARecorderThatFailsShowsWhyAndNoOldPicture() {
+        QFETCH(QString, case_name);
+        QFETCH(uint32_t, fault);
+        auto recorder = Start_Recorder();
+        QVERIFY(recorder);
+        // A host that takes the connection and never answers; and a port with
+        // nothing behind it.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const uint16_t refused = closed.serverPort();
+        closed.close();
+        DVR_Entry bad = Sim_Entry(*recorder, "Bad");
+        if (case_name == "wrong password") bad.password = "wrong";
+        if (case_name == "no password") bad.password = "";
+        if (case_name == "refused port") bad.port = refused;
+        if (case_name == "silent host") bad.port = silent.serverPort();
+        QTemporaryDir dir;
+        QVERIFY(
+            Write_All(dir.filePath("Dvr.ini"), List_Image({Sim_Entry(*recorder, "Good"), bad})));
+        App app(dir.path());
+        app.Choose(0);
+        QTRY_VERIFY_WITH_TIMEOUT(Picture_Shown(app.w()), kPictureTimeoutMs);
+        app.Choose(1);
+        QVERIFY(All_Grey(app.w()));
+        QVERIFY(!app.w().label_time->text().startsWith("20"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.w().Status().contains(Sentence_Of(fault)), 25000);
+        QVERIFY(app.w().Status().startsWith("Bad ("));
+        QCOMPARE(app.w().label_time->text(), QString("Disconnect !"));
+        QVERIFY(All_Grey(app.w()));
+        QCOMPARE(app.e().ilan_pivot[0].sub_state, 0u);
     }
 
     void theDemoRecorderIsListedLastAndNeverSaved() {
@@ -382,7 +497,7 @@ private Q_SLOTS:
                  std::string(kSimPassword));
     }
 
-    void noTickRunsWhileAUserActionWaitsForAnAnswer() {
+    void theTickGoesOnWhileAQuestionIsOpen() {
         QTemporaryDir dir;
         QVERIFY(Write_All(dir.filePath("Dvr.ini"),
                           List_Image({Make_Entry("A", "127.0.0.1", 1, "u", "")})));
@@ -392,19 +507,17 @@ private Q_SLOTS:
         app.doc().Select_Row_Quietly(0);
         app.doc().nameField->setText("A2");
         app.doc().editBookmark();
-        int during = -1;
-        app.prompts.answers = {false};
-        app.prompts.while_asking = [&] {
-            const int before = app.delegate->ticks_run;
-            QTest::qWait(200);  // the timer fires, the tick must not run
-            during = app.delegate->ticks_run - before;
-        };
+        app.prompts.hold = true;
         app.w().Refresh_Btn->click();
         QCOMPARE(app.prompts.asked.size(), 1);
-        QCOMPARE(during, 0);
-        QVERIFY(app.delegate->ticks_skipped > 0);
-        const int after = app.delegate->ticks_run;
-        QTRY_VERIFY(app.delegate->ticks_run > after);  // and runs again afterwards
+        QCOMPARE(app.prompts.open.size(), size_t{1});
+        QCOMPARE(app.delegate->Connect_Flag, 0);  // waits for the answer
+        const int before = app.delegate->ticks_run;
+        QTRY_VERIFY(app.delegate->ticks_run > before + 5);
+        app.prompts.Answer_Open(true);  // the edit is saved, then the connection opens
+        QCOMPARE(app.delegate->Connect_Flag, 1);
+        QCOMPARE(Get_Dvr_Entry(To_List(Read_All(dir.filePath("Dvr.ini"))), 0).name,
+                 std::string("A2"));
     }
 
     void theSkinViewDispatchesTruncatedCanvasPixels() {

@@ -136,18 +136,19 @@ private Q_SLOTS:
         QCOMPARE(f.prompts.alerts, QStringList({"DVR List/Add Count Max == 128/OK"}));
         QCOMPARE(f.Bytes(), before);
         QCOMPARE(Dvr_Entry_Count(f.doc.Working()), kDvrMaxEntries);
-        QCOMPARE(f.owner.items.size(), 0);  // the combo box is rebuilt when the window closes
+        // The main window's box follows every saved add at once.
+        QCOMPARE(f.owner.items.size(), qsizetype(kDvrMaxEntries));
         f.doc.closeBookmark();
         QCOMPARE(f.owner.items.size(), qsizetype(kDvrMaxEntries));
         QCOMPARE(f.owner.items.first(), QString("R0 (10.0.0.0 : 80)"));
     }
 
-    void textsAreCutTo63BytesAndThePortReadsItsLeadingNumber() {
+    void textsAreCutTo63BytesAndThePortIsANumber() {
         List_Fixture f;
         f.Open();
         const std::string long_name(200, 'n');
         Fill_Details(f.doc, Make_Entry(long_name, "10.0.0.1", 0, "user", ""));
-        f.doc.port_Field->setText("8080abc");
+        f.doc.port_Field->setText(" 8080 ");
         f.doc.addBookmark();
         const DVR_Entry stored = Get_Dvr_Entry(To_List(f.Bytes()), 0);
         QCOMPARE(stored.name, long_name.substr(0, 63));
@@ -374,6 +375,116 @@ private Q_SLOTS:
         QCOMPARE(Read_All(QString::fromStdString(path)).size(), qsizetype(kDvrListBytes));
         QCOMPARE(Dvr_Count_Word(To_List(Read_All(QString::fromStdString(path)))), 3);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    }
+
+    void detailsThatMakeNoUsableEntryAreRefusedWithAReason_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("port not a number") << "Shop"
+                                           << "10.0.0.7"
+                                           << "abc"
+                                           << "port";
+        QTest::newRow("port with letters") << "Shop"
+                                           << "10.0.0.7"
+                                           << "8080abc"
+                                           << "port";
+        QTest::newRow("port zero") << "Shop"
+                                   << "10.0.0.7"
+                                   << "0"
+                                   << "port";
+        QTest::newRow("port too large") << "Shop"
+                                        << "10.0.0.7"
+                                        << "65536"
+                                        << "port";
+        QTest::newRow("empty name") << "  "
+                                    << "10.0.0.7"
+                                    << "80"
+                                    << "name";
+        QTest::newRow("not a host") << "Shop"
+                                    << "not a host!"
+                                    << "80"
+                                    << "not a host name";
+        QTest::newRow("empty host") << "Shop"
+                                    << ""
+                                    << "80"
+                                    << "not a host name";
+        QTest::newRow("empty label") << "Shop"
+                                     << "cam..example"
+                                     << "80"
+                                     << "not a host name";
+    }
+
+    void detailsThatMakeNoUsableEntryAreRefusedWithAReason() {
+        QFETCH(QString, name);
+        QFETCH(QString, host);
+        QFETCH(QString, port);
+        QFETCH(QString, reason);
+        List_Fixture f;
+        f.Open();
+        Add(f, Make_Entry("Good", "cam-1.example.net", 9000, "u", ""));
+        const QByteArray before = f.Bytes();
+        auto fill = [&] {
+            f.doc.nameField->setText(name);
+            f.doc.ip_Field->setText(host);
+            f.doc.port_Field->setText(port);
+        };
+        fill();
+        f.doc.addBookmark();
+        QCOMPARE(Dvr_Entry_Count(f.doc.Working()), 1);
+        QCOMPARE(f.Bytes(), before);
+        QVERIFY2(f.doc.status_Label->text().contains(reason),
+                 qPrintable(f.doc.status_Label->text()));
+        // Nor does Change store it, and Close keeps the window open to fix it.
+        f.doc.show_list();
+        fill();
+        f.doc.changeSelectedBookmark();
+        QCOMPARE(Get_Dvr_Entry(f.doc.Working(), 0).name, std::string("Good"));
+        fill();
+        f.doc.closeBookmark();
+        QVERIFY(f.doc.isVisible());
+        QCOMPARE(f.Bytes(), before);
+    }
+
+    void anEditLeftInTheFieldsIsNotLostWhenAnotherRowIsClicked() {
+        List_Fixture f;
+        f.Open();
+        Add(f, Make_Entry("First", "10.0.0.1", 80, "u", ""));
+        Add(f, Make_Entry("Second", "10.0.0.2", 81, "v", ""));
+        f.doc.tableView->selectRow(0);
+        f.doc.nameField->setText("First renamed");
+        f.prompts.answers = {true};
+        f.doc.tableView->selectRow(1);
+        QCOMPARE(f.prompts.asked, QStringList({"Save/Do you want to save changes\nto DVR List?"}));
+        QCOMPARE(Get_Dvr_Entry(To_List(f.Bytes()), 0).name, std::string("First renamed"));
+        QCOMPARE(f.doc.nameField->text(), QString("Second"));
+        QCOMPARE(f.owner.items.first(), QString("First renamed (10.0.0.1 : 80)"));
+        // Answering NO drops the edit and shows the clicked row.
+        f.doc.nameField->setText("Second renamed");
+        f.prompts.answers = {false};
+        f.doc.tableView->selectRow(0);
+        QCOMPARE(f.prompts.asked.size(), 2);
+        QCOMPARE(Get_Dvr_Entry(f.doc.Working(), 1).name, std::string("Second"));
+        QCOMPARE(f.doc.nameField->text(), QString("First renamed"));
+        // No edit, no question.
+        f.doc.tableView->selectRow(1);
+        QCOMPARE(f.prompts.asked.size(), 2);
+    }
+
+    void aQuestionLeftOpenDoesNotHoldTheEventLoop() {
+        List_Fixture f;
+        f.Open();
+        Add(f, Make_Entry("First", "10.0.0.1", 80, "u", ""));
+        f.prompts.hold = true;
+        f.doc.tableView->selectRow(0);
+        f.doc.removeSelectedBookmarks();
+        QCOMPARE(f.prompts.open.size(), size_t{1});
+        QVERIFY(f.doc.Question_Open());
+        QCOMPARE(Dvr_Entry_Count(f.doc.Working()), 1);  // nothing happens before the answer
+        f.prompts.Answer_Open(true);
+        QCOMPARE(Dvr_Entry_Count(To_List(f.Bytes())), 0);
+        QVERIFY(!f.doc.Question_Open());
     }
 };
 

@@ -23,15 +23,15 @@ private Q_SLOTS:
     void theStoreKeepsReadsAndForgetsAPassword() {
         Keychain_Credential_Store store("Vistrel Client Software test");
         const std::string key = Credential_Key(Make_Entry("Shop", "10.0.0.7", 9600, "admin", ""));
-        QCOMPARE(store.Read_Password(key), std::string());
+        QCOMPARE(Read_Now(store, key), std::string());
         store.Write_Password(key, "p\xC3\xA4ss word");
         QVERIFY2(!store.Session_Only(), store.Failure().c_str());
         // A second store (as in the next run) reads it from the keyring.
         Keychain_Credential_Store next("Vistrel Client Software test");
-        QCOMPARE(next.Read_Password(key), std::string("p\xC3\xA4ss word"));
+        QCOMPARE(Read_Now(next, key), std::string("p\xC3\xA4ss word"));
         next.Remove_Password(key);
         Keychain_Credential_Store after("Vistrel Client Software test");
-        QCOMPARE(after.Read_Password(key), std::string());
+        QCOMPARE(Read_Now(after, key), std::string());
         QVERIFY(!after.Session_Only());
     }
 
@@ -54,13 +54,15 @@ private Q_SLOTS:
         QCOMPARE(bytes.size(), qsizetype(kDvrListBytes));
         for (const char* part : {"Yard-Secret-77", "Secret", "77"}) QVERIFY(!bytes.contains(part));
         Keychain_Credential_Store fresh;
-        QCOMPARE(fresh.Read_Password(Credential_Key(entry)), std::string("Yard-Secret-77"));
+        QCOMPARE(Read_Now(fresh, Credential_Key(entry)), std::string("Yard-Secret-77"));
         // The next run's list has the password back.
         Scripted_Prompts prompts;
         Recording_Owner owner;
         MyDocument doc(fresh, prompts);
         doc.init_list(&owner, file.toStdString());
-        QCOMPARE(Get_Dvr_Entry(doc.Working(), 0).password, std::string("Yard-Secret-77"));
+        QTRY_COMPARE(Get_Dvr_Entry(doc.Working(), 0).password, std::string("Yard-Secret-77"));
+        QTRY_COMPARE(doc.pw_Field->text(), QString("Yard-Secret-77"));
+        QVERIFY(!Dvr_Entries_Differ(doc.Working(), doc.Saved()));  // its arrival is no edit
     }
 
     void aClearPasswordOfAnOldFileMovesToTheKeyringAtTheNextSave() {
@@ -79,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(!bytes.contains("Old-Clear-Pw"));
         QCOMPARE(bytes.mid(12 + 200, 64), QByteArray(64, '\0'));
         Keychain_Credential_Store fresh;
-        QCOMPARE(fresh.Read_Password(Credential_Key(old)), std::string("Old-Clear-Pw"));
+        QCOMPARE(Read_Now(fresh, Credential_Key(old)), std::string("Old-Clear-Pw"));
     }
 };
 

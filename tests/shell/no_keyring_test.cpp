@@ -28,12 +28,12 @@ private Q_SLOTS:
         doc.addBookmark();
         Fill_Details(doc, b);
         doc.addBookmark();
-        QVERIFY(store.Session_Only());
+        QTRY_VERIFY(store.Session_Only());
         QCOMPARE(doc.session_only_reported, 1);
-        QVERIFY(doc.status_Label->text().contains("this session only"));
+        QVERIFY(doc.status_Label->text().contains("this run only"));
         QCOMPARE(doc.status_Label->text().count("Secret Service"), 1);
         // Still in use for this run, never written to the file.
-        QCOMPARE(store.Read_Password(Credential_Key(a)), std::string("Pw-A-123"));
+        QCOMPARE(Read_Now(store, Credential_Key(a)), std::string("Pw-A-123"));
         QCOMPARE(Get_Dvr_Entry(doc.Working(), 1).password, std::string("Pw-B-456"));
         const QByteArray bytes = Read_All(file);
         QVERIFY(!bytes.contains("Pw-A") && !bytes.contains("Pw-B"));

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QString>
@@ -16,31 +18,59 @@
 
 #include "core/bytes.h"
 #include "shell/MyDocument.h"
+#include "shell/credential_store.h"
 #include "shell/dvr_list_file.h"
 #include "shell/dvr_list_prompts.h"
 
 namespace vistrel::testing {
 
 // Answers questions from a queue ("YES" when it runs dry) and keeps every
-// text shown.
+// text shown. With `hold` set a question stays open until Answer() is called.
 class Scripted_Prompts final : public Dvr_List_Prompts {
 public:
-    bool Ask_Yes_No(const QString& title, const QString& text) override {
+    void Ask_Yes_No(const QString& title, const QString& text, Answer answer) override {
         asked.push_back(title + "/" + text);
-        if (while_asking) while_asking();
-        if (answers.empty()) return true;
-        const bool a = answers.front();
-        answers.pop_front();
-        return a;
+        if (hold) {
+            open.push_back(std::move(answer));
+            return;
+        }
+        bool a = true;
+        if (!answers.empty()) {
+            a = answers.front();
+            answers.pop_front();
+        }
+        answer(a);
     }
     void Alert(const QString& title, const QString& text, const QStringList& buttons) override {
         alerts.push_back(title + "/" + text + "/" + buttons.join(","));
     }
+    // Answers the oldest open question.
+    void Answer_Open(bool yes) {
+        Answer a = std::move(open.front());
+        open.pop_front();
+        a(yes);
+    }
     std::deque<bool> answers;
-    std::function<void()> while_asking;  // runs while the question is open
+    bool hold = false;
+    std::deque<Answer> open;
     QStringList asked;
     QStringList alerts;
 };
+
+// The store's answer for `key`, waiting (in the event loop) at most `ms`.
+inline std::string Read_Now(Credential_Store& store, const std::string& key, int ms = 30000) {
+    bool done = false;
+    std::string password;
+    store.Read_Password(key, [&](const std::string& p) {
+        password = p;
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return password;
+}
 
 // The main window's side of the list, recorded.
 class Recording_Owner final : public Dvr_List_Owner {
