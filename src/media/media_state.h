@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/A_Function.h"
+#include "media/audio_service.h"
 #include "media/inetplayer.h"
 #include "media/mobile_service.h"
 #include "media/play_service.h"
@@ -18,6 +19,8 @@ namespace vistrel {
 
 struct Media_State : Services_State {
     Media_State(TimeSource& time_source, Window& window_in);
+    // Stops the audio thread and closes the sound output.
+    ~Media_State();
 
     Window& window;
 
@@ -42,6 +45,9 @@ struct Media_State : Services_State {
     int32_t frame_init_flag = 0;
     int32_t max_channels = 0;
     Time_Struct_HEADER nowPlay_Time_Stamp;
+
+    // The audio path; its thread reads the player, so it is declared after it.
+    AUDIO_PIVOT_STRUCT_H audio_pivot;
 };
 
 }  // namespace vistrel

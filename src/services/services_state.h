@@ -43,6 +43,13 @@ struct Services_Hooks {
     void (*set_player_time)(void* context, PLAY_PIVOT_STRUCT_H& player, uint32_t stamp) = nullptr;
     // The connection's video receive cache is emptied.
     void (*video_cache_clear)(void* context, ILAN_PIVOT_STRUCT_H& connection) = nullptr;
+    // A layout or mode key: the audio path chooses its camera afresh.
+    void (*audio_key_reset)(void* context) = nullptr;
+    // The audio path's close_display_avout flag, set by the playback keys.
+    void (*close_display_avout)(void* context, int32_t value) = nullptr;
+    // The audio icon's state for these values (all 0: hidden).
+    void (*trumpet_status_change)(void* context, int32_t shown, int32_t present, int32_t on,
+                                  int32_t on_last) = nullptr;
 };
 
 struct Services_State : Net_State {
@@ -75,5 +82,9 @@ void Services_Set_Player_Time(Services_State& e, PLAY_PIVOT_STRUCT_H& player, ui
 void Services_Command_Received(Services_State& e, ILAN_PIVOT_STRUCT_H& connection,
                                uint32_t sequence);
 void Services_Video_Cache_Clear(Services_State& e, ILAN_PIVOT_STRUCT_H& connection);
+void Services_Audio_Key_Reset(Services_State& e);
+void Services_Close_Display_Avout(Services_State& e, int32_t value);
+void Services_Trumpet_Status_Change(Services_State& e, int32_t shown, int32_t present, int32_t on,
+                                    int32_t on_last);
 
 }  // namespace vistrel
