@@ -26,28 +26,33 @@ void Say_Unavailable(Media_State& e, const char* why) {
     Diagnostic(e, "sound unavailable (%s): going on without it", why);
 }
 
-// Takes the next chunk out of the ring, under the lock: the backlog rounded
-// down to whole 256-byte blocks, at most kAudioMaxChunk, only when at least
-// 512 bytes wait. Without a channel or with the sound off the ring is
-// discarded. Returns the chunk's length, 0 for none.
-uint32_t Take_Chunk(Media_State& e) {
+// The backlog to queue, under the lock: the ring's bytes rounded down to
+// whole 256-byte blocks when at least 512 wait, else 0. Without a channel or
+// with the sound off the ring is discarded.
+uint32_t Backlog(Media_State& e) {
     AUDIO_PIVOT_STRUCT_H& a = e.audio_pivot;
-    AUDIO_OUTPUT_STRUCT_H& o = a.output;
     std::lock_guard<std::mutex> guard(a.lock);
-    if (!a.ring || a.channel == -1 || a.on == 0) {
-        o.bytes_discarded += a.size == 0 ? 0 : (a.write - a.read + a.size) % a.size;
+    if (!a.ring) return 0;
+    const uint32_t held = (a.write - a.read + a.size) % a.size;
+    if (a.channel == -1 || a.on == 0) {
+        a.output.bytes_discarded += held;
         a.read = a.write;
         return 0;
     }
-    const uint32_t backlog =
-        (a.write - a.read + a.size) % a.size / kAudioChunkUnit * kAudioChunkUnit;
-    if (backlog < kAudioMinChunk) return 0;
-    const uint32_t n = std::min(backlog, kAudioMaxChunk);
+    const uint32_t backlog = held / kAudioChunkUnit * kAudioChunkUnit;
+    return backlog < kAudioMinChunk ? 0 : backlog;
+}
+
+// Copies the next n bytes of the ring into the chunk, under the lock, and
+// moves the read position past them.
+void Take_Chunk(Media_State& e, uint32_t n) {
+    AUDIO_PIVOT_STRUCT_H& a = e.audio_pivot;
+    AUDIO_OUTPUT_STRUCT_H& o = a.output;
+    std::lock_guard<std::mutex> guard(a.lock);
     const uint32_t first = std::min(n, a.size - a.read);
     std::memcpy(o.chunk.get(), a.ring.get() + a.read, first);
     std::memcpy(o.chunk.get() + first, a.ring.get(), n - first);
     a.read = (a.read + n) % a.size;
-    return n;
 }
 
 }  // namespace
@@ -55,7 +60,6 @@ uint32_t Take_Chunk(Media_State& e) {
 int initOpenAL(Media_State& e) {
     AUDIO_OUTPUT_STRUCT_H& o = Output(e);
     cleanUpOpenAL(e);
-    if (!o.chunk) o.chunk = std::make_unique<uint8_t[]>(kAudioMaxChunk);
     o.audio_state = kAudioStateNew;
     o.audio_init = 0;
     o.audio_test = 0;
@@ -133,9 +137,14 @@ void openAudio(Media_State& e) {
     }
     AUDIO_OUTPUT_STRUCT_H& o = Output(e);
     if (!o.chunk) return;
-    // A backlog larger than one buffer goes out whole, in several buffers.
-    for (uint32_t n = Take_Chunk(e); n != 0; n = Take_Chunk(e)) {
+    // A backlog larger than one buffer goes out whole, in several buffers
+    // (only this thread writes the ring, so the backlog cannot shrink meanwhile).
+    for (uint32_t left = Backlog(e); left != 0;) {
+        const uint32_t n = std::min(left, kAudioMaxChunk);
+        Take_Chunk(e, n);
+        left -= n;
         o.bytes_queued += n;
+        ++o.chunks_taken;
         if (o.source == 0) continue;  // no device: the samples are dropped
         WatchBufferEnd(e);
         ALuint buffer = 0;

@@ -30,6 +30,7 @@ struct AUDIO_OUTPUT_STRUCT_H {
     bool unavailable_said = false;
     std::unique_ptr<uint8_t[]> chunk;  // one buffer's samples, copied out of the ring
     // Figures for tests and tools.
+    uint64_t chunks_taken = 0;
     uint64_t buffers_queued = 0;
     uint64_t bytes_queued = 0;
     uint64_t bytes_discarded = 0;

@@ -225,6 +225,7 @@ void DirectSound_Init(Media_State& e) {
     if (!a.ring) {
         a.ring = std::make_unique<uint8_t[]>(kAudioRingSize);
         a.stream_tmp = std::make_unique<uint8_t[]>(kAudioStreamTmpSize);
+        a.output.chunk = std::make_unique<uint8_t[]>(kAudioMaxChunk);
     }
     a.size = kAudioRingSize;
     Reset_Ring(a);
