@@ -159,7 +159,7 @@ void openAudio(Media_State& e) {
 
 void playAudio(Media_State& e) {
     AUDIO_OUTPUT_STRUCT_H& o = Output(e);
-    if (o.source == 0 || o.audio_init <= 0) return;
+    if (o.source == 0 || o.audio_init < kAudioStartBuffers) return;
     if (o.audio_test != 0 && o.audio_state != kAudioStateStopped) return;
     ALint state = 0;
     alGetSourcei(o.source, AL_SOURCE_STATE, &state);

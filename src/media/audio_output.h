@@ -15,6 +15,10 @@ constexpr uint32_t kAudioChunkUnit = 256;
 constexpr uint32_t kAudioMinChunk = 512;     // 64 ms
 constexpr uint32_t kAudioMaxChunk = 0xFF00;  // 65,280 bytes: the largest buffer queued at once
 constexpr int kAudioThreadSleepMs = 10;
+// Playback starts (and starts again after an underrun) once this many
+// buffers wait: with one 64 ms buffer the next one is due just as it ends,
+// and every late unit becomes a gap.
+constexpr int32_t kAudioStartBuffers = 3;
 
 constexpr int32_t kAudioStateNew = -1;
 constexpr int32_t kAudioStatePlaying = 2;
