@@ -6,6 +6,7 @@ namespace vistrel::cli {
 int Run_Version(int argc, char** argv);
 int Run_Info(int argc, char** argv);
 int Run_Snapshot(int argc, char** argv);
+int Run_Listen(int argc, char** argv);
 int Run_Render_Skin(int argc, char** argv);
 
 }  // namespace vistrel::cli

@@ -19,6 +19,8 @@ constexpr Command kCommands[] = {
     {"snapshot", vistrel::cli::Run_Snapshot,
      "snapshot HOST:PORT --user ID [--password-stdin] (--channel N | --split 4|9|16 [--first N])"
      " --out FILE.png"},
+    {"listen", vistrel::cli::Run_Listen,
+     "listen HOST:PORT --user ID [--password-stdin] --channel N --seconds S [--out FILE.wav]"},
     {"render-skin", vistrel::cli::Run_Render_Skin,
      "render-skin SKIN --out FILE.png [--set NAME=VALUE]... [--hover X,Y] [--press X,Y]"},
 };

@@ -38,7 +38,7 @@ inline uint32_t Le32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
 }
 
-// Reads a PCM (16-bit) or float (32-bit) WAV file; false when it is not one.
+// Reads a PCM (8- or 16-bit) or float (32-bit) WAV file; false when it is not one.
 inline bool Read_Wave(const std::string& path, Wave* out) {
     std::ifstream f(path, std::ios::binary);
     std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -56,7 +56,9 @@ inline bool Read_Wave(const std::string& path, Wave* out) {
         } else if (std::memcmp(&b[p], "data", 4) == 0 && channels > 0) {
             const size_t frame = size_t(channels) * bits / 8;
             for (size_t i = 0; i + frame <= avail; i += frame) {
-                if (bits == 16) {
+                if (bits == 8) {
+                    out->samples.push_back((int(body[i]) - 128) / 128.0f);
+                } else if (bits == 16) {
                     out->samples.push_back(int16_t(body[i] | (body[i + 1] << 8)) / 32768.0f);
                 } else if (bits == 32 && (format == 3 || format == 0xFFFE)) {
                     float v;
