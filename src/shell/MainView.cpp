@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "media/mobile_service.h"
+#include "shell/NSImage_Trumpet_BG.h"
 #include "shell/NSImage_Video.h"
 
 namespace vistrel {
@@ -94,6 +95,11 @@ void MainView::Attach_Engine(Engine& e, YUV2_View_Count& views) {
     saveFilePathField->setFont(QFont("Arial", 12));
     saveFilePathField->setTextInteractionFlags(Qt::NoTextInteraction);
     saveFilePathField->hide();
+    trumpet = new Trumpet_Icons(e, SplitView);
+}
+
+void MainView::setTrumpetImage() {
+    if (trumpet != nullptr) trumpet->Update();
 }
 
 void MainView::Show_Save_File_Path_Field(bool visible) {
