@@ -71,6 +71,7 @@ const char* Recorder_Usage() {
            "  --recording-days N        days of recordings up to now (default 30; 0 = none)\n"
            "  --recordings FILE         recordings instead, one a line:\n"
            "                            CAMERA YYYY/MM/DD hh:mm:ss YYYY/MM/DD hh:mm:ss [KINDS]\n"
+           "  --no-audio                send no sound (cameras 1 and 2 have a tone otherwise)\n"
            "  --max-clients N           connections served at once (default 16)\n"
            "  --restart-numbering       number the video bodies from 1 after every client command\n"
            "  --kind-3                  answers with records go out as packet heads of kind 3\n"
@@ -104,6 +105,10 @@ bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* 
         }
         if (a == "--no-video") {
             o->live_video = false;
+            continue;
+        }
+        if (a == "--no-audio") {
+            o->audio = false;
             continue;
         }
         if (a == "--restart-numbering" || a == "--kind-3" || a == "--slot-16") {

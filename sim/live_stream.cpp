@@ -81,6 +81,24 @@ void LiveStream::Send_Late(AnswerWriter& w) {
     }
 }
 
+void LiveStream::Add_Sound(AnswerWriter& w, uint32_t session, uint32_t link_tag,
+                           const VidoHead& video, const std::vector<uint8_t>& sound) {
+    const uint32_t body_len = static_cast<uint32_t>(kVidoHead + sound.size());
+    uint8_t* body = Add_Service_Record(w, kTagVido, session, 0, 0, 0, 0, body_len);
+    if (body == nullptr) return;
+    VidoHead h;
+    h.interval_ms = video.interval_ms;
+    h.channel = video.channel;
+    h.cache_seq = numbered_ ? numbering_.Next() : 0;
+    h.sec = video.sec;
+    h.frame_in_sec = video.frame_in_sec;
+    h.kind = 2;
+    h.link_tag = link_tag;
+    Write_Vido_Head(body, body_len, h);
+    std::memcpy(body + kVidoHead, sound.data(), sound.size());
+    ++audio_units_sent_;
+}
+
 int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64_t now_ms) {
     if (!active_) return 0;
     const int64_t due = Frame_At(now_ms) + 1;  // frames up to the present one
@@ -106,8 +124,19 @@ int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64
         }
         const uint32_t record_len =
             static_cast<uint32_t>(kRecordHeadSize + kSubHeadSize) + body_len;
+        // The frame's sound follows it in the same answer. Audio bodies go
+        // to the client's audio buffer, so they take no video credit.
+        const std::vector<uint8_t>* sound = nullptr;
+        if (audio_enabled_ && !slot_16_ && view_.split_mode == 0) {
+            sound = &audio_.Unit_For(pending_frame_, fps_, view_.channel, audio_signed_, 0);
+            if (sound->empty()) sound = nullptr;
+        }
+        const uint32_t sound_len =
+            sound == nullptr
+                ? 0
+                : static_cast<uint32_t>(kRecordHeadSize + kSubHeadSize + kVidoHead + sound->size());
         if (record_len > credit_ || unacked_count_ >= kMaxUnackedUnits ||
-            unacked_bytes_ + record_len > kMaxUnackedBytes || record_len > w.Room()) {
+            unacked_bytes_ + record_len > kMaxUnackedBytes || record_len + sound_len > w.Room()) {
             break;  // wait for the client to make room
         }
         uint8_t* body = Add_Service_Record(w, kTagVido, session, 0, 0, 0, 0, body_len);
@@ -133,6 +162,7 @@ int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64
         ++units_sent_;
         bytes_sent_ += body_len;
         last_stamp_ = h.sec;
+        if (sound != nullptr) Add_Sound(w, session, link_tag, h, *sound);
         has_pending_ = false;
         ++next_;
         ++added;

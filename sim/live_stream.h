@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "sim/body_numbering.h"
+#include "sim/audio_source.h"
 #include "sim/records.h"
 #include "sim/unit_source.h"
 #include "sim/wire.h"
@@ -81,6 +82,12 @@ public:
         slot_16_ = slot_16;
         stamp_correction_ = stamp_correction;
     }
+    // Sends each frame's sound after it while one camera with sound is shown;
+    // `signed_samples` for the recorder family whose samples are signed.
+    void Set_Audio(bool enabled, bool signed_samples) {
+        audio_enabled_ = enabled;
+        audio_signed_ = signed_samples;
+    }
     // Takes the client's credit and acknowledged units from an info report.
     void Report(uint32_t credit, uint32_t ack_tag);
 
@@ -94,6 +101,7 @@ public:
     uint64_t Units_Sent() const { return units_sent_; }
     uint64_t Bytes_Sent() const { return bytes_sent_; }
     uint64_t Units_Dropped() const { return units_dropped_; }
+    uint64_t Audio_Units_Sent() const { return audio_units_sent_; }
     uint32_t Last_Stamp() const { return last_stamp_; }
     uint32_t Credit() const { return credit_; }
     uint32_t Unacked_Bytes() const { return unacked_bytes_; }
@@ -110,6 +118,8 @@ private:
     bool Make_Pending();
     void Send_Late(AnswerWriter& w);
     void Forget_Acked(uint32_t ack_tag);
+    void Add_Sound(AnswerWriter& w, uint32_t session, uint32_t link_tag, const VidoHead& video,
+                   const std::vector<uint8_t>& sound);
 
     SourceMaker make_source_;
     bool source_tried_ = false;
@@ -140,7 +150,10 @@ private:
     std::array<Sent, kMaxUnackedUnits> unacked_{};
     uint32_t unacked_head_ = 0, unacked_count_ = 0, unacked_bytes_ = 0;
 
-    uint64_t units_sent_ = 0, bytes_sent_ = 0, units_dropped_ = 0;
+    uint64_t units_sent_ = 0, bytes_sent_ = 0, units_dropped_ = 0, audio_units_sent_ = 0;
+    AudioSource audio_;
+    bool audio_enabled_ = false;
+    bool audio_signed_ = false;
     uint32_t last_stamp_ = 0;
 };
 

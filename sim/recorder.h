@@ -58,6 +58,7 @@ struct RecorderOptions {
     bool numbered_bodies = true;  // VIDO bodies carry a cache sequence number
 
     bool live_video = true;        // stream the live view to logged-in clients
+    bool audio = true;             // cameras 1 and 2 send their sound with the video
     Recording_Options recordings;  // what the disk holds (sim/recordings.h)
     int key_interval = 0;          // frames between key frames; 0 = one second's worth
     int max_clients = 16;          // further connections are refused
@@ -117,6 +118,7 @@ struct SessionInfo {
     uint64_t commands_received = 0;     // service records other than info reports
     uint64_t requests = 0;              // packets received after login
     uint64_t video_units_sent = 0;
+    uint64_t audio_units_sent = 0;
     uint64_t video_bytes_sent = 0;
     uint64_t info_reports = 0;
     uint32_t last_credit = 0;
@@ -138,6 +140,7 @@ struct RecorderStats {
     // "protocol error: ..." (see sim/protocol_judge.h).
     uint64_t protocol_errors = 0;
     uint64_t video_units_sent = 0;
+    uint64_t audio_units_sent = 0;
 };
 
 class Recorder {

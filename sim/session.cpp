@@ -83,6 +83,8 @@ Session::Session(RecorderCore& core, int id, std::string peer)
     stream_.Set_Paths(core.options.live_slot_16, core.options.stamp_correction);
     stream_.Set_Late_Bodies(core.options.late_bodies);
     stream_.Set_Holes(core.options.body_number_holes);
+    // The "[N] 6" family's samples are signed; the others' unsigned.
+    stream_.Set_Audio(core.options.audio, core.options.model.rfind('6', 0) == 0);
     wr32(live_.data() + 16, 704);
     wr32(live_.data() + 20, static_cast<uint32_t>(core.fps == 30 ? 480 : 576));
 }
@@ -586,8 +588,10 @@ void Session::Build_Answer(const uint8_t** answer, size_t* answer_len) {
     // it no longer accepts: they wait for the Back.
     if (stream_.Active() && !asks_back) {
         const uint64_t before = stream_.Units_Sent();
+        const uint64_t audio_before = stream_.Audio_Units_Sent();
         stream_.Fill(writer_, session_, client_seq_, core_.Now_Ms());
         core_.stats.video_units_sent += stream_.Units_Sent() - before;
+        core_.stats.audio_units_sent += stream_.Audio_Units_Sent() - audio_before;
         const uint64_t end_after = core_.options.end_session_after_units;
         if (end_after != 0 && stream_.Units_Sent() >= end_after) Queue_Disconnect();
     }
@@ -611,6 +615,7 @@ SessionInfo Session::Info() const {
     s.commands_received = commands_;
     s.requests = requests_;
     s.video_units_sent = stream_.Units_Sent();
+    s.audio_units_sent = stream_.Audio_Units_Sent();
     s.video_bytes_sent = stream_.Bytes_Sent();
     s.info_reports = info_reports_;
     s.last_credit = last_credit_;

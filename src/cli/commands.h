@@ -7,6 +7,7 @@ int Run_Version(int argc, char** argv);
 int Run_Info(int argc, char** argv);
 int Run_Snapshot(int argc, char** argv);
 int Run_Recordings(int argc, char** argv);
+int Run_Listen(int argc, char** argv);
 int Run_Render_Skin(int argc, char** argv);
 int Run_Settings(int argc, char** argv);
 

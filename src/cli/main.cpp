@@ -25,6 +25,8 @@ constexpr Command kCommands[] = {
     {"recordings", vistrel::cli::Run_Recordings,
      "recordings HOST:PORT --user ID [--password-stdin] --channel N"
      " (--month YYYY-MM | --day YYYY-MM-DD)"},
+    {"listen", vistrel::cli::Run_Listen,
+     "listen HOST:PORT --user ID [--password-stdin] --channel N --seconds S [--out FILE.wav]"},
     {"render-skin", vistrel::cli::Run_Render_Skin,
      "render-skin SKIN --out FILE.png [--set NAME=VALUE]... [--hover X,Y] [--press X,Y]"},
 };

@@ -1,6 +1,8 @@
 #include "engine/engine.h"
 
 #include "media/play_pb_clock.h"
+#include "media/Trumpet.h"
+#include "media/audio_service.h"
 
 namespace vistrel {
 
@@ -51,6 +53,18 @@ void Wire_Services_Hooks(Engine& e) {
     };
     h.video_cache_clear = [](void*, ILAN_PIVOT_STRUCT_H& connection) {
         Clear_Cache_Rcv(connection);
+    };
+    h.audio_key_reset = [](void* c) { Audio_Key_Reset(Owner(c)); };
+    h.close_display_avout = [](void* c, int32_t value) {
+        Owner(c).audio_pivot.close_display_avout = value;
+    };
+    h.trumpet_status_change = [](void* c, int32_t shown, int32_t present, int32_t on,
+                                 int32_t on_last) {
+        Engine& owner = Owner(c);
+        Trumpet_Status_Change(owner, shown, present, on, on_last);
+        // The key's change of mode and view is complete: the audio step may
+        // go on with the new view.
+        Audio_Publish_View(owner);
     };
     h.bar_flags = [](void* c, uint32_t kind, const int32_t* flags, int32_t count) {
         Month_Bar_Flags(Owner(c), kind, flags, count);

@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "engine/engine.h"
+#include "media/Trumpet.h"
+#include "media/audio_output.h"
+#include "media/audio_service.h"
 #include "media/inetplayer.h"
 #include "media/mobile_service.h"
 #include "media/play_pb_clock.h"
@@ -93,12 +96,26 @@ void First_Connection_Init(Engine& e) {
     if (e.frame_init_flag != 1 || e.max_channels <= 0) return;
     e.frame_init_flag = 0;
     e.window.initSetupView();
-    // (The audio path opens OpenAL and resets its indicator here: initOpenAL, Trumpet_Init.)
+    // The previous connection's audio thread is joined before its output closes.
+    Audio_Thread_Stop(e);
+    DirectSound_Init(e);
+    initOpenAL(e);  // without a device the client goes on silent
+    Trumpet_Init(e);
     e.window.setTrumpetImage();
     e.window.Mac_Video_Title_Edit_Enable(1);
     e.window.Set_Setup_Level(0);
     e.thread_run = 1;
-    // (The audio thread starts here once the audio path exists.)
+    Audio_Publish_View(e);
+    Audio_Thread_Start(e);
+}
+
+// Tick step 7 and the audio thread's run flag: the window clears thread_run
+// when it changes connection; the thread then ends and is joined here.
+void Audio_Tick(Engine& e) {
+    Audio_Publish_View(e);
+    if (e.thread_run == 0 && Audio_Thread_Running(e)) Audio_Thread_Stop(e);
+    Trumpet_Service(e);
+    e.window.setTrumpetImage();
 }
 
 }  // namespace
@@ -123,6 +140,7 @@ int32_t INET_FormCreate(Engine& e) {
     Ctrl_Name_Pivot_Init(e);
     PBBA_Init(e);
     ARM_Init(e, 704, 576);
+    DirectSound_Init(e);
     // Then the panel: full repaint request, variables, skin file.
     e.yuv2_paint.Bef_Mov = {-2, -2};
     Init_UI_Main_Doing(e);
@@ -183,8 +201,7 @@ void Timer10ms_Loop(Engine& e) {
     Timer6_Process(e);
     e.sheetSec = 0;
     Timer3_Process(e);
-    // (The audio indicator's service, Trumpet_Service, runs here.)
-    e.window.setTrumpetImage();
+    Audio_Tick(e);
     Panel_Cadence(e);
     Setup_Or_Video(e);
     Video_View_Refresh(e);

@@ -1,5 +1,7 @@
 #include "media/media_state.h"
 
+#include "media/audio_output.h"
+
 namespace vistrel {
 
 Media_State::Media_State(TimeSource& time_source, Window& window_in)
@@ -11,6 +13,11 @@ Media_State::Media_State(TimeSource& time_source, Window& window_in)
 uint32_t Media_Calendar_Request(Media_State& e, uint32_t control) {
     const Media_Hooks& h = e.media_hooks;
     return h.calendar_request == nullptr ? 0 : h.calendar_request(h.context, control);
+}
+
+Media_State::~Media_State() {
+    Audio_Thread_Stop(*this);
+    cleanUpOpenAL(*this);
 }
 
 }  // namespace vistrel

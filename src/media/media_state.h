@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/A_Function.h"
+#include "media/audio_service.h"
 #include "media/inetplayer.h"
 #include "media/mobile_service.h"
 #include "media/play_service.h"
@@ -26,6 +27,8 @@ struct Media_Hooks {
 
 struct Media_State : Services_State {
     Media_State(TimeSource& time_source, Window& window_in);
+    // Stops the audio thread and closes the sound output.
+    ~Media_State();
 
     Window& window;
 
@@ -55,6 +58,9 @@ struct Media_State : Services_State {
     Time_Struct_HEADER nowPlay_Time_Stamp{0, 0, 0, 0, 0, 0};
 
     Media_Hooks media_hooks;
+
+    // The audio path; its thread reads the player, so it is declared after it.
+    AUDIO_PIVOT_STRUCT_H audio_pivot;
 };
 
 [[nodiscard]] uint32_t Media_Calendar_Request(Media_State& e, uint32_t control);

@@ -78,12 +78,9 @@ int Play_Qvrt_Unit(Media_State& e, PLAY_PIVOT_STRUCT_H& player, VIDO_HEAD_STRUCT
             return 0;
         }
         sub_Loop_Buf(v.area.get(), tmp, unit_len, &v.write, &v.read, v.size);
-        PLAY_LOOP_BUF_STRUCT_H& a = player.audio;
-        if (a.area && get_Loop_Buf_Free(a.write, a.read, a.size) > unit_len) {
-            if (player.started == 1 && Play_Use_Mode(e) != kUseModeBackup) {
-                Trumpet_Audio_Present(e);
-            }
-            add_Loop_Buf(tmp, a.area.get(), unit_len, &a.write, &a.read, a.size);
+        if (Audio_Stream_Append(e, tmp, unit_len, true) == 0 && player.started == 1 &&
+            Play_Use_Mode(e) != kUseModeBackup) {
+            Trumpet_Audio_Present(e);
         }
         return 0;
     }

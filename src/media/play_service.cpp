@@ -1,5 +1,6 @@
 #include "media/play_service.h"
 
+#include "media/audio_service.h"
 #include "media/inetplayer.h"
 #include "media/media_state.h"
 #include "media/play_links.h"

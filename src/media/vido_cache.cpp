@@ -225,10 +225,8 @@ void Sub_Cache_Rcv(Media_State& e, ILAN_PIVOT_STRUCT_H& connection, ILAN_CACHE_S
     // Recorders that stream over the secondary channel send nothing useful here.
     if (Play_Qvrt_Streaming(e)) return;
     if (kind == kVidoKindAudio) {
-        if (player->started != 1 || !player->audio.area) return;
-        if (add_Loop_Buf(body, player->audio.area.get(), len, &player->audio.write,
-                         &player->audio.read, player->audio.size) == 0 &&
-            use_mode != kUseModeBackup) {
+        if (player->started != 1) return;
+        if (Audio_Stream_Append(e, body, len, false) == 0 && use_mode != kUseModeBackup) {
             Trumpet_Audio_Present(e);
         }
         return;

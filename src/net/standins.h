@@ -20,12 +20,7 @@ struct Standin_Calls {
 struct Standins {
     Standin_Calls qvrt_socket_close;
     Standin_Calls INet_BackUp_Data;
-    Standin_Calls get_Decode_Audio_Stream;
-    Standin_Calls Trumpet_Audio_Present;
     Standin_Calls VDTT_Command;
-    Standin_Calls Trumpet_Status_Change;
-    Standin_Calls Audio_Key_Reset;
-    Standin_Calls Set_Close_Display_Avout;
     Standin_Calls INet_Backup_State_Change;
     Standin_Calls INet_BackUp_Prepare;
     // The channel-title upload of the setup pages.
@@ -35,10 +30,6 @@ struct Standins {
 struct PLAY_PIVOT_STRUCT_H;
 // The backup step of a backup download; 1 ends the player's loop for this tick.
 int INet_BackUp_Data(Net_State& e, PLAY_PIVOT_STRUCT_H& player);
-// One audio step; 1 ends the caller's loop.
-int get_Decode_Audio_Stream(Net_State& e, PLAY_PIVOT_STRUCT_H& player);
-// Audio units are arriving for this view: the audio icon state's present flag.
-void Trumpet_Audio_Present(Net_State& e);
 
 struct ILAN_PIVOT_STRUCT_H;
 // Closes the secondary channel of the connection.
@@ -46,14 +37,6 @@ void qvrt_socket_close(Net_State& e, ILAN_PIVOT_STRUCT_H& connection);
 // Queues one video-title packet.
 void VDTT_Command(Net_State& e, uint32_t user, uint32_t operation, uint32_t access, uint32_t area,
                   uint32_t offset, uint32_t length);
-// The audio icon's state.
-void Trumpet_Status_Change(Net_State& e, int32_t shown, int32_t present, int32_t on,
-                           int32_t on_last);
-// A panel key resets the audio path: audio channel -1 (none chosen), the icon
-// shown flag and its last value 0.
-void Audio_Key_Reset(Net_State& e);
-// The audio path's close_display_avout flag, set by the playback keys.
-void Set_Close_Display_Avout(Net_State& e, int32_t value);
 // Sets the backup download state (0 idle, 1 start, 4 after a file, ...).
 void INet_Backup_State_Change(Net_State& e, PLAY_PIVOT_STRUCT_H* player, int32_t state);
 // A backup download starts: the backup record takes the path, its file

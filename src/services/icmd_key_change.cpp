@@ -56,14 +56,14 @@ void Key_Change_Write(Services_State& e, int32_t connection, int32_t channel_cou
     if (record.icmd_pivot == nullptr) return;
     ICMD_PIVOT_STRUCT_H& state = *record.icmd_pivot;
 
-    Audio_Key_Reset(e);
+    Services_Audio_Key_Reset(e);
     INet_Use_Mode_Change(e, state, static_cast<uint32_t>(use_mode));
     int32_t view_changed = Apply_View_Code(e, state, channel_count, view_code);
 
     if (state.use_mode == kUsePlayback) {
         const Play_Action& action =
             play_action >= 0 && play_action < 5 ? kPlayActions[play_action] : kPlayStop;
-        Set_Close_Display_Avout(e, action.close_display_avout);
+        Services_Close_Display_Avout(e, action.close_display_avout);
         INet_PlayBack_Status_Change(e, state, action.play_status, action.direction);
         if ((action.play_status == 1 && view_changed != 0) || action.play_status == 2) {
             INet_Speed_Time_Change(e, state);
@@ -80,7 +80,7 @@ void Key_Change_Write(Services_State& e, int32_t connection, int32_t channel_cou
         if (no_send == 0) {
             ICMD_Command(e, record.session_number, kIcmdWrite, ICMD_Mode_Code(state.use_mode), 0);
         }
-        Trumpet_Status_Change(e, 0, 0, 0, 0);
+        Services_Trumpet_Status_Change(e, 0, 0, 0, 0);
     }
 }
 

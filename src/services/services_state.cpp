@@ -55,4 +55,22 @@ void Services_Bar_Flags(Services_State& e, uint32_t kind, const int32_t* flags, 
     if (h.bar_flags != nullptr) h.bar_flags(h.context, kind, flags, count);
 }
 
+void Services_Audio_Key_Reset(Services_State& e) {
+    const Services_Hooks& h = e.services_hooks;
+    if (h.audio_key_reset != nullptr) h.audio_key_reset(h.context);
+}
+
+void Services_Close_Display_Avout(Services_State& e, int32_t value) {
+    const Services_Hooks& h = e.services_hooks;
+    if (h.close_display_avout != nullptr) h.close_display_avout(h.context, value);
+}
+
+void Services_Trumpet_Status_Change(Services_State& e, int32_t shown, int32_t present, int32_t on,
+                                    int32_t on_last) {
+    const Services_Hooks& h = e.services_hooks;
+    if (h.trumpet_status_change != nullptr) {
+        h.trumpet_status_change(h.context, shown, present, on, on_last);
+    }
+}
+
 }  // namespace vistrel

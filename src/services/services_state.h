@@ -49,6 +49,13 @@ struct Services_Hooks {
     // none for other kinds). The panel takes them, rebuilds its calendar and
     // repaints.
     void (*bar_flags)(void* context, uint32_t kind, const int32_t* flags, int32_t count) = nullptr;
+    // A layout or mode key: the audio path chooses its camera afresh.
+    void (*audio_key_reset)(void* context) = nullptr;
+    // The audio path's close_display_avout flag, set by the playback keys.
+    void (*close_display_avout)(void* context, int32_t value) = nullptr;
+    // The audio icon's state for these values (all 0: hidden).
+    void (*trumpet_status_change)(void* context, int32_t shown, int32_t present, int32_t on,
+                                  int32_t on_last) = nullptr;
 };
 
 struct Services_State : Net_State {
@@ -83,5 +90,9 @@ void Services_Command_Received(Services_State& e, ILAN_PIVOT_STRUCT_H& connectio
                                uint32_t sequence);
 void Services_Video_Cache_Clear(Services_State& e, ILAN_PIVOT_STRUCT_H& connection);
 void Services_Bar_Flags(Services_State& e, uint32_t kind, const int32_t* flags, int32_t count);
+void Services_Audio_Key_Reset(Services_State& e);
+void Services_Close_Display_Avout(Services_State& e, int32_t value);
+void Services_Trumpet_Status_Change(Services_State& e, int32_t shown, int32_t present, int32_t on,
+                                    int32_t on_last);
 
 }  // namespace vistrel

@@ -325,7 +325,7 @@ void Client_SoftwareAppDelegate::ChangeCells_Chosen(int mode) {
         }
         doc_->Save_DVR_List();
     }
-    // The audio path's present flag is cleared here once the audio path exists.
+    e.audio_pivot.present = 0;
     // The title shows the detail fields as they read.
     Set_Title(doc_->nameField->text(), doc_->ip_Field->text(), doc_->port_Field->text());
     Link_Temp = doc_->Detail_Entry();

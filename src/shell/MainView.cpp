@@ -15,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "media/mobile_service.h"
+#include "shell/NSImage_Trumpet_BG.h"
 #include "shell/NSImage_Video.h"
 #include "shell/setup_pages.h"
 
@@ -105,6 +106,7 @@ void MainView::Attach_Engine(Engine& e, YUV2_View_Count& views) {
     setupView = new Setup_Pages(e, video_home_);
     video_home_->layout()->addWidget(setupView);
     setupView->hide();
+    trumpet = new Trumpet_Icons(e, SplitView);
 }
 
 void MainView::Setup_Page_Step(int32_t setup_successful, int32_t setup_write_flag) {
@@ -127,6 +129,10 @@ void MainView::Hide_Setup_Pages() {
 
 void MainView::initSetupView() {
     if (setupView != nullptr) setupView->initSetupView();
+}
+
+void MainView::setTrumpetImage() {
+    if (trumpet != nullptr) trumpet->Update();
 }
 
 void MainView::Show_Save_File_Path_Field(bool visible) {

@@ -29,6 +29,7 @@ namespace vistrel {
 struct Engine;
 class NSImage_Video;
 class Setup_Pages;
+class Trumpet_Icons;
 
 class MainView final : public QMainWindow, public Window {
 public:
@@ -53,6 +54,8 @@ public:
     void Set_Time_Label(const char* text) override;
     void Refresh_Video_View(uint32_t frame_w, uint32_t frame_h) override;
     void ImageView_Clear() override;
+    // The loudspeaker icons after the audio indicator's service ran.
+    void setTrumpetImage() override;
     // A backup download ended: the backup folder is shown in the file manager.
     void FinishBackup() override;
     // The setup pages take the video view's place while the panel is on its
@@ -99,6 +102,7 @@ public:
     NSImage_Video* SplitView = nullptr;
     YUV2_View* ControlView = nullptr;
     Setup_Pages* setupView = nullptr;
+    Trumpet_Icons* trumpet = nullptr;  // the loudspeaker icons over SplitView
     QPushButton* Close_Btn = nullptr;
     QPushButton* Refresh_Btn = nullptr;
     QPushButton* ShowList_Btn = nullptr;

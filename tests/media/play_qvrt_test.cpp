@@ -77,7 +77,7 @@ TEST(PlayQvrtTest, UnitsGetABuiltHeadAndAudioGoesToTheAudioBuffer) {
     EXPECT_EQ(Play_Qvrt_Unit(f.e, f.Player(), head), 0) << "audio is handled whole";
     const PLAY_LOOP_BUF_STRUCT_H& a = f.Player().audio;
     EXPECT_EQ(get_Loop_Buf_Len(a.write, a.read, a.size), Unit(audio).size());
-    EXPECT_EQ(f.e.standins.Trumpet_Audio_Present.count, 1);
+    EXPECT_EQ(f.e.audio_pivot.present, 1);
 
     EXPECT_EQ(Play_Qvrt_Unit(f.e, f.Player(), head), kQvrtUnitReady);
     EXPECT_EQ(head.body_len, kVidoHeadSize + v.size());

@@ -168,12 +168,13 @@ TEST_F(VidoCacheTest, AudioIsDroppedUntilTheFirstVideoFrameIsAccepted) {
     Add(3, 3);
     EXPECT_EQ(Delivered(), Seqs{3});
     EXPECT_EQ(Drain(f.Player().audio), Seqs{2});
-    EXPECT_EQ(e.standins.Trumpet_Audio_Present.count, 1);
+    EXPECT_EQ(e.audio_pivot.present, 1);
+    e.audio_pivot.present = 0;
     f.Command().use_mode = kUseModeBackup;
     Add(4, 4, kVidoKindAudio);
     EXPECT_EQ(Delivered(), Seqs{});
     EXPECT_EQ(Drain(f.Player().audio), Seqs{4});
-    EXPECT_EQ(e.standins.Trumpet_Audio_Present.count, 1) << "no sound icon for a backup download";
+    EXPECT_EQ(e.audio_pivot.present, 0) << "no sound icon for a backup download";
 }
 
 TEST_F(VidoCacheTest, AFullVideoBufferIsFlushedInLiveAndTheBodyLostElsewhere) {

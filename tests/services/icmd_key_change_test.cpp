@@ -66,6 +66,8 @@ TEST_F(KeyChangeTest, ViewCode0x17ChangesNoPageButClearsTheMaskAndStillSends) {
 
 TEST_F(KeyChangeTest, AChannelViewCodeSelectsThatChannelFullScreen) {
     state.live_block.split_mode = 3;
+    f.e.audio_pivot.channel = 3;
+    f.e.audio_pivot.image_visible_state = 2;
     Key_Change_Write(f.e, 0, 16, kUseLive, 0, 5, 0);
     EXPECT_EQ(state.live_block.split_mode, 0u);
     EXPECT_EQ(state.live_block.channel, 5u);
@@ -73,15 +75,21 @@ TEST_F(KeyChangeTest, AChannelViewCodeSelectsThatChannelFullScreen) {
     Bytes r = Sent();
     EXPECT_EQ(get_u32le(&r[72]), 5u);
     EXPECT_EQ(get_u32le(&r[76]), 0x80000020u);
-    EXPECT_EQ(f.e.standins.Trumpet_Status_Change.count, 1);
-    EXPECT_EQ(f.e.standins.Audio_Key_Reset.count, 1);
+    // The audio path chooses its camera afresh, the icon hides, and the
+    // audio step may go on with the new view.
+    EXPECT_EQ(f.e.audio_pivot.key_resets, 1u);
+    EXPECT_EQ(f.e.audio_pivot.channel, -1);
+    EXPECT_EQ(f.e.audio_pivot.image_visible_state, 0);
+    EXPECT_EQ(f.e.audio_pivot.view.valid, 1u);
+    EXPECT_EQ(f.e.audio_pivot.view.live_channel, 5u);
 }
 
 TEST_F(KeyChangeTest, UseModeFiveChangesTheModeButSendsNothing) {
+    f.e.audio_pivot.image_visible_state = 2;
     Key_Change_Write(f.e, 0, 16, 5, 0, 0, 0);
     EXPECT_EQ(state.use_mode, 5u);
     EXPECT_TRUE(Take_Queued().empty());
-    EXPECT_EQ(f.e.standins.Trumpet_Status_Change.count, 0);
+    EXPECT_EQ(f.e.audio_pivot.image_visible_state, 2) << "the icon is left as it was";
 }
 
 TEST_F(KeyChangeTest, NoSendChangesTheStateWithoutSending) {
@@ -112,7 +120,7 @@ TEST_F(KeyChangeTest, PlaybackActionsSetStatusDirectionAndTheAudioFlag) {
         Key_Change_Write(f.e, 0, 16, kUsePlayback, c.action, 2, 0);
         EXPECT_EQ(state.playback_block.play_status, c.status);
         EXPECT_EQ(state.playback_block.direction, c.direction);
-        EXPECT_EQ(f.e.standins.Set_Close_Display_Avout.args[0], c.avout);
+        EXPECT_EQ(f.e.audio_pivot.close_display_avout, c.avout);
         Bytes r = Sent();
         ASSERT_EQ(r.size(), 128u);
         EXPECT_EQ(get_u32le(&r[40]), kModePlayback);

@@ -18,6 +18,7 @@ inline RecorderOptions Test_Options(int64_t* now_ms) {
     o.channels = 16;
     o.video_standard = 25;
     o.clock_ms = [now_ms] { return *now_ms; };
+    o.audio = false;  // the video tests count video bodies; sim_audio_test turns it on
     return o;
 }
 

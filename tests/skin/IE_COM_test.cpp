@@ -32,7 +32,7 @@ struct Page {
         std::strcpy(e.ilan_pivot[0].user_id, user);
         IE_UI_Conn_Init(e, channels, 1, mode);
     }
-    int Sends() const { return e.standins.Audio_Key_Reset.count; }
+    int Sends() const { return static_cast<int>(e.audio_pivot.key_resets); }
     const ICMD_PIVOT_STRUCT_H& Command() const { return e.icmd.icmd_pivot[0]; }
     // What a key press does around the key's own copy.
     template <typename Key>
@@ -69,7 +69,7 @@ TEST(MainPage, UnconnectedEverythingIsHiddenAndNothingIsSent) {
     f.e.UI_Main_Doing.IE_CH = 3;
     Set_UI_Output_IE_COM(f.e, 0);
     EXPECT_EQ(d.IE_CH_A[3], 1);
-    EXPECT_EQ(f.e.standins.Audio_Key_Reset.count, 0);
+    EXPECT_EQ(f.e.audio_pivot.key_resets, 0u);
 }
 
 TEST(MainPage, TheConnectionShowsTabsByAccountAndKeysByChannelCount) {

@@ -24,8 +24,8 @@ struct Calendar_Panel {
         p.connected(16);
         p.paint();
     }
-    // Every Key_Change_Write resets the audio path first: it counts the sends.
-    int Sends() const { return e.standins.Audio_Key_Reset.count; }
+    // Every ICMD packet the panel's keys send raises the command's sequence.
+    int Sends() const { return static_cast<int>(e.icmd.icmd_pivot[0].send_sequence); }
 
     bool Point(const char* name, int instance, int& x, int& y) {
         const int key = Key_Index(e, name);

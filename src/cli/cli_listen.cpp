@@ -1,0 +1,170 @@
+// vistrel-cli listen HOST:PORT --user ID [--password-stdin] --channel N
+//     --seconds S [--out FILE.wav]
+// Logs in to a recorder, shows camera N alone, switches the sound on and
+// plays the camera's audio through the sound device for S seconds; with
+// --out it also writes the 8-bit samples that reached the client's sound
+// ring as a WAV file (8,000 Hz, unsigned 8-bit, mono). A machine without a
+// sound device still writes the file.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli/cli_session.h"
+#include "cli/commands.h"
+#include "engine/engine.h"
+#include "engine/inet_main.h"
+#include "media/Trumpet.h"
+#include "media/audio_output.h"
+#include "services/icmd_command_service.h"
+
+namespace vistrel::cli {
+
+namespace {
+
+constexpr int kSessionLimitMs = 15000;
+constexpr int kNoSoundLimitMs = 5000;  // a camera silent this long has no sound
+constexpr uint32_t kWavRate = 8000;
+
+struct Listen_Options {
+    Recorder_Login login;
+    int channel = 0;  // 1-based
+    int seconds = 0;
+    std::string out;
+};
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "vistrel-cli listen: %s\n", message.c_str());
+    return 1;
+}
+
+int Usage(const std::string& problem) {
+    if (!problem.empty()) std::fprintf(stderr, "vistrel-cli listen: %s\n", problem.c_str());
+    std::fprintf(stderr,
+                 "usage: vistrel-cli listen HOST:PORT --user ID [--password-stdin] --channel N\n"
+                 "         --seconds S [--out FILE.wav]\n"
+                 "  cameras count from 1; the password is read from VISTREL_PASSWORD or,\n"
+                 "  with --password-stdin, from the first line of standard input\n");
+    return 2;
+}
+
+bool Parse_Int(const char* text, int low, int high, int& out) {
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < low || v > high) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+int Parse_Options(int argc, char** argv, Listen_Options& o) {
+    bool have_address = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (Parse_Login_Option(argc, argv, i, o.login)) {
+            continue;
+        } else if (arg == "--channel" && has_value) {
+            if (!Parse_Int(argv[++i], 1, 16, o.channel)) return Usage("--channel takes 1 to 16");
+        } else if (arg == "--seconds" && has_value) {
+            if (!Parse_Int(argv[++i], 1, 3600, o.seconds)) {
+                return Usage("--seconds takes 1 to 3600");
+            }
+        } else if (arg == "--out" && has_value) {
+            o.out = argv[++i];
+        } else if (!have_address && arg[0] != '-') {
+            if (!Parse_Host_Port(argv[i], o.login)) return Usage("not HOST:PORT: " + arg);
+            have_address = true;
+        } else {
+            return Usage("unknown argument: " + arg);
+        }
+    }
+    if (!have_address || o.login.user.empty() || o.channel == 0 || o.seconds == 0) {
+        return Usage("");
+    }
+    return 0;
+}
+
+// The samples that reached the ring, kept on the audio thread; read only
+// after the thread has been joined.
+void Keep_Samples(void* context, const uint8_t* samples, uint32_t count) {
+    auto* kept = static_cast<std::vector<uint8_t>*>(context);
+    kept->insert(kept->end(), samples, samples + count);
+}
+
+void Put_Le(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+bool Write_Wav(const std::string& path, const std::vector<uint8_t>& samples) {
+    std::vector<uint8_t> head;
+    const auto n = static_cast<uint32_t>(samples.size());
+    head.insert(head.end(), {'R', 'I', 'F', 'F'});
+    Put_Le(head, 36 + n, 4);
+    head.insert(head.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    Put_Le(head, 16, 4);
+    Put_Le(head, 1, 2);  // PCM
+    Put_Le(head, 1, 2);  // mono
+    Put_Le(head, kWavRate, 4);
+    Put_Le(head, kWavRate, 4);  // bytes per second
+    Put_Le(head, 1, 2);         // bytes per frame
+    Put_Le(head, 8, 2);         // bits per sample
+    head.insert(head.end(), {'d', 'a', 't', 'a'});
+    Put_Le(head, n, 4);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
+              std::fwrite(samples.data(), 1, samples.size(), f) == samples.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int Run_Listen(int argc, char** argv) {
+    Listen_Options o;
+    if (int status = Parse_Options(argc, argv, o); status != 0) return status;
+    Cli_Client client;
+    if (std::string problem = Open_Recorder(client, o.login); !problem.empty()) {
+        return Fail(problem);
+    }
+    if (std::string problem = Wait_For_Session(client, kSessionLimitMs); !problem.empty()) {
+        return Fail(problem);
+    }
+    Engine& e = *client.engine;
+    if (o.channel > e.max_channels) {
+        return Fail("the recorder has " + std::to_string(e.max_channels) + " cameras");
+    }
+    // The session's set-up has opened the sound output and started the audio thread.
+    if (e.audio_pivot.output.unavailable_said) {
+        std::fprintf(stderr, "vistrel-cli listen: %s\n", client.last_diagnostic.c_str());
+    }
+    std::vector<uint8_t> kept;
+    {
+        std::lock_guard<std::mutex> guard(e.audio_pivot.lock);
+        kept.reserve(size_t(o.seconds) * kWavRate + kWavRate);
+        e.audio_pivot.ring_sink = &Keep_Samples;
+        e.audio_pivot.ring_sink_context = &kept;
+    }
+    Key_Change_Write(e, 0, e.max_channels, 0, 0, o.channel - 1, 0);
+    Trumpet_Status_Switch(e);  // sound on, as a click on the icon
+    const uint64_t start_us = client.time.wall_us();
+    const uint64_t end_us = start_us + uint64_t(o.seconds) * 1000000u;
+    bool heard = false;
+    while (client.time.wall_us() < end_us) {
+        Timer10ms_Loop(e);
+        heard = heard || e.audio_pivot.present != 0;
+        if (!heard && client.time.wall_us() - start_us > kNoSoundLimitMs * 1000ull) break;
+        if (e.ilan_pivot[0].fault != kIlanFaultNone) break;
+        Pause_Tick();
+    }
+    Audio_Thread_Stop(e);
+    cleanUpOpenAL(e);
+    if (e.ilan_pivot[0].fault != kIlanFaultNone)
+        return Fail(ILAN_Fault_Text(e.ilan_pivot[0].fault));
+    if (!heard) return Fail("camera " + std::to_string(o.channel) + " has no sound");
+    if (!o.out.empty() && !Write_Wav(o.out, kept)) return Fail("cannot write " + o.out);
+    std::printf("camera %d: %zu samples%s%s\n", o.channel, kept.size(),
+                o.out.empty() ? "" : " written to ", o.out.c_str());
+    return 0;
+}
+
+}  // namespace vistrel::cli

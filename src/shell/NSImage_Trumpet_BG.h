@@ -1,0 +1,50 @@
+// The loudspeaker icons over the video view: the background catches pointer
+// movement over the video (it counts while audio arrives), and two icons, one
+// for sound on and one for sound off, show the engine's icon state; a click
+// on either switches the sound.
+#pragma once
+
+#include <QObject>
+#include <QWidget>
+
+namespace vistrel {
+
+struct Engine;
+
+// One icon (tag 1 for sound on, 2 for sound off), drawn in code.
+class NSImage_Trumpet_BG final : public QWidget {
+public:
+    NSImage_Trumpet_BG(Engine& e, int tag, QWidget* parent);
+    int Tag() const { return tag_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    Engine& e_;
+    int tag_;
+};
+
+// The background: watches the video view for pointer movement and holds
+// the two icons in its top-left corner.
+class Trumpet_Icons final : public QObject {
+public:
+    Trumpet_Icons(Engine& e, QWidget* video_view);
+    // setTrumpetImage: state 1 shows the sound-on icon, 2 the sound-off
+    // icon, 0 neither.
+    void Update();
+    void Hide_All();
+
+    NSImage_Trumpet_BG* Image_Trumpet_On = nullptr;
+    NSImage_Trumpet_BG* Image_Trumpet_Off = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Engine& e_;
+};
+
+}  // namespace vistrel
