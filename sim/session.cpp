@@ -493,9 +493,12 @@ void Session::Follow_Playback() {
     LiveView v;
     v.channel = static_cast<int>(channel);
     if (entering) {
-        // Playback shows what live view showed: a split page stays one.
+        // Playback shows what live view showed when it asks for that page's
+        // first camera: a split page stays one. Any other camera is played
+        // alone, as the playback block names it (a client shows only the
+        // playback channel's pictures).
         const uint32_t split = rd32(live_.data() + 0), first = rd32(live_.data() + 4);
-        if (split >= 1 && split <= 3 && first < 16) {
+        if (split >= 1 && split <= 3 && first < 16 && first == channel) {
             v.split_mode = static_cast<int>(split);
             v.split_first = static_cast<int>(first);
         }

@@ -123,6 +123,7 @@ int Run_Listen(int argc, char** argv) {
     Listen_Options o;
     if (int status = Parse_Options(argc, argv, o); status != 0) return status;
     Cli_Client client;
+    client.sound = true;
     if (std::string problem = Open_Recorder(client, o.login); !problem.empty()) {
         return Fail(problem);
     }

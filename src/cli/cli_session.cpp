@@ -72,6 +72,7 @@ std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login) {
         return "user id, password and host name are limited to 31, 31 and 63 characters";
     }
     Engine& e = *client.engine;
+    e.sound_output = client.sound ? 1 : 0;
     e.diagnostic_sink = Keep_Last_Line;
     e.diagnostic_context = &client.last_diagnostic;
     if (INET_FormCreate(e) != 0) return "the engine was already started";

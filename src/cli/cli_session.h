@@ -33,6 +33,7 @@ struct Cli_Client {
     std::unique_ptr<Engine> engine = std::make_unique<Engine>(time, window);
     std::string last_diagnostic;  // diagnostics would mix with the output
     std::string target;           // "HOST:PORT", for messages
+    bool sound = false;           // only a command that plays sound opens an audio device
 };
 
 // Reads the password, starts the engine and opens the connection. Returns

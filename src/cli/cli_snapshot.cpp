@@ -208,12 +208,14 @@ std::string Check_Recorded(Cli_Client& client, uint32_t camera, const Time_Struc
     return "camera " + std::to_string(camera + 1) + " has no recording at " + text;
 }
 
-// As the panel does it: the playback page (paused), the start time picked,
-// then play, which sends the playback block with that time.
+// As a user does it: the camera alone in live view, then the playback page
+// (paused), the start time picked, then play, which sends the playback block
+// with that time.
 void Start_Playback(Engine& e, int32_t view_code, uint32_t at) {
+    Key_Change_Write(e, 0, e.max_channels, 0, 0, view_code, 0);
     constexpr int32_t kPlaybackPage = 1;
-    constexpr int32_t kPause = 1;
-    constexpr int32_t kPlay = 2;
+    constexpr int32_t kPause = 2;  // the panel's controls: reverse, stop, pause, play
+    constexpr int32_t kPlay = 3;
     Key_Change_Write(e, 0, e.max_channels, kPlaybackPage, kPause, view_code, 1);
     INet_Time_Sel_Finish(e, e.icmd.icmd_pivot[0], 0, at);
     Key_Change_Write(e, 0, e.max_channels, kPlaybackPage, kPlay, view_code, 0);

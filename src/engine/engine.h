@@ -22,6 +22,9 @@ struct Engine : Skin_State {
     int32_t Timer4_Counter = 0;
     int32_t isFinishBackup = 0;
     int32_t thread_run = 0;
+    // 0 for a tool that has no use for sound: the connection's set-up then
+    // opens no audio device (and the sound system says nothing).
+    int32_t sound_output = 1;
 
     // File locations fixed by the window at start-up: the skin file, the DVR
     // list file and the backup folder (256 bytes each, NUL-terminated).

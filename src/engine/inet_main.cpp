@@ -99,7 +99,7 @@ void First_Connection_Init(Engine& e) {
     // The previous connection's audio thread is joined before its output closes.
     Audio_Thread_Stop(e);
     DirectSound_Init(e);
-    initOpenAL(e);  // without a device the client goes on silent
+    if (e.sound_output != 0) initOpenAL(e);  // without a device the client goes on silent
     Trumpet_Init(e);
     e.window.setTrumpetImage();
     e.window.Mac_Video_Title_Edit_Enable(1);
