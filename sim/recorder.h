@@ -82,8 +82,9 @@ struct RecorderOptions {
     uint32_t late_bodies = 0;        // every n-th video body goes out after the next (0: never)
     uint32_t body_number_holes = 0;  // every m-th body number is never sent (0: never)
 
-    // The file that keeps the setup records across restarts (read at Start,
-    // written at every change). Empty: the records live in memory only.
+    // The file that keeps the setup records and the channel titles (texts
+    // and uploaded bitmaps) across restarts (read at Start, written at every
+    // change). Empty: they live in memory only.
     std::string settings_file;
     // Channel titles 1, 2, ... as the recorder starts with them (each cut to
     // 63 bytes); a settings file's titles take their place.
