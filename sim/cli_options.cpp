@@ -59,7 +59,8 @@ const char* Recorder_Usage() {
            "  --video-standard 25|30    704x576 at 25 or 704x480 at 30 frames/s (default 25)\n"
            "  --size WxH                picture size (for example 352x288)\n"
            "  --logo N                  logo word (default 0; 1 the brand variant)\n"
-           "  --settings FILE           keep the setup records in FILE across restarts\n"
+           "  --settings FILE           keep the setup records and titles in FILE across restarts\n"
+           "  --title N=TEXT            channel N's (1..16) title to start with (repeatable)\n"
            "  --model TEXT              model number text, sent as \"[N] TEXT\" (default 7104)\n"
            "  --os TEXT --serial TEXT --board TEXT   the other identity texts\n"
            "  --role N                  session role of the first connect reply (default 1)\n"
@@ -141,6 +142,12 @@ bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* 
             o->accounts.push_back(acc);
         } else if (a == "--settings") {
             o->settings_file = v;
+        } else if (a == "--title") {
+            const size_t eq = v.find('=');
+            if (eq == std::string::npos || !Number(v.substr(0, eq), 1, 16, &n))
+                return bad("expected N=TEXT with N from 1 to 16");
+            if (o->titles.size() < static_cast<size_t>(n)) o->titles.resize(static_cast<size_t>(n));
+            o->titles[static_cast<size_t>(n - 1)] = v.substr(eq + 1);
         } else if (a == "--account-file") {
             if (!Read_Account_File(v, o, error)) return false;
         } else if (a == "--channels") {

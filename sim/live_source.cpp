@@ -23,6 +23,9 @@ public:
         const std::vector<uint8_t>& unit = video_.Next_Unit(stamp, frame_no);
         return unit.empty() ? nullptr : &unit;
     }
+    void Set_Title_Images(Title_Images images) override {
+        video_.Set_Title_Images(std::move(images));
+    }
 
 private:
     Live_Video video_;

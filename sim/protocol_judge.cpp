@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sim/vdtt_answers.h"
+
 namespace vistrel::sim {
 namespace {
 
@@ -129,6 +131,9 @@ void ProtocolJudge::Check_Record(const RecordView& rec, uint32_t session) {
         Check_Vido(r);
     } else if (rec.tag == kTagIctl) {
         Check_Ictl(r);
+    } else if (rec.tag == kTagVdtt) {
+        const std::string fault = Vdtt_Record_Fault(r);
+        if (!fault.empty()) Report(fault);
     }
 }
 

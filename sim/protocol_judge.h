@@ -8,7 +8,9 @@
 // off at the end of its payload, a connection or sub-connection index other
 // than 0, a request while the answer to its previous one is still on its way,
 // ICMD packets whose sequence numbers skip or repeat, connect bodies other
-// than the two fixed ones, or records of a wrong length or check sum.
+// than the two fixed ones, records of a wrong length or check sum, or VDTT
+// records out of shape (sim/vdtt_answers.h; the session reports the chunks
+// of an upload that are not the ones it asked for).
 #pragma once
 
 #include <cstddef>

@@ -491,6 +491,30 @@ std::vector<uint8_t> Recorder::Setup_Record(uint32_t type) const {
     return impl_->core.setup.Record(type);
 }
 
+bool Recorder::Put_Title(int channel, const std::string& text) {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    if (!impl_->core.titles.Set_Title(channel, text)) return false;
+    impl_->core.setup.Save();
+    return true;
+}
+
+std::vector<uint8_t> Recorder::Title_Bitmap(int channel, int size_class) const {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    const uint8_t* image = impl_->core.titles.Image(size_class, channel);
+    if (image == nullptr) return {};
+    return std::vector<uint8_t>(image, image + Title_Image_Bytes(size_class));
+}
+
+std::vector<uint8_t> Recorder::Title_Data() const {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    return impl_->core.titles.Data();
+}
+
+std::string Recorder::Title(int channel) const {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    return impl_->core.titles.Title(channel);
+}
+
 LiveBlock Recorder::Live_Block() const {
     std::vector<SessionInfo> s = Sessions();
     for (auto it = s.rbegin(); it != s.rend(); ++it) {

@@ -83,9 +83,13 @@ struct RecorderOptions {
     uint32_t late_bodies = 0;        // every n-th video body goes out after the next (0: never)
     uint32_t body_number_holes = 0;  // every m-th body number is never sent (0: never)
 
-    // The file that keeps the setup records across restarts (read at Start,
-    // written at every change). Empty: the records live in memory only.
+    // The file that keeps the setup records and the channel titles (texts
+    // and uploaded bitmaps) across restarts (read at Start, written at every
+    // change). Empty: they live in memory only.
     std::string settings_file;
+    // Channel titles 1, 2, ... as the recorder starts with them (each cut to
+    // 63 bytes); a settings file's titles take their place.
+    std::vector<std::string> titles;
 
     // Recorder wall clock in milliseconds since 2000-01-01 00:00:00 (recorder
     // local time, the epoch of the wire's time stamps). Empty: local time.
@@ -193,6 +197,9 @@ public:
     // Replace the setup record of `type` (1, 2, 4, 8, 16) as if set at the
     // recorder's own menu; false for another type or length.
     bool Put_Setup_Record(uint32_t type, const std::vector<uint8_t>& record);
+    // Set a channel's (0..15) title text as if typed at the recorder's own
+    // menu; its bitmaps stay as they are. False for another channel.
+    bool Put_Title(int channel, const std::string& text);
 
     // --- Observation ------------------------------------------------------
     RecorderStats Stats() const;
@@ -204,6 +211,14 @@ public:
     const Recording_Schedule& Schedule() const;
     // The setup record of `type` as the recorder holds it (empty for another type).
     std::vector<uint8_t> Setup_Record(uint32_t type) const;
+    // The title image of a channel (0..15) in a size class (0..3: 448 x 56,
+    // 352 x 44, 288 x 36, 224 x 28 pixels, one bit each, rows of
+    // little-endian words, least significant bit first) as the last complete
+    // upload left it; empty for another channel or class.
+    std::vector<uint8_t> Title_Bitmap(int channel, int size_class) const;
+    // The 1,160-byte title data record and one channel's title text.
+    std::vector<uint8_t> Title_Data() const;
+    std::string Title(int channel) const;
 
     struct Impl;
 

@@ -36,7 +36,13 @@ LiveStream::SourceMaker Source_For(RecorderCore& core) {
     return [&core]() -> std::unique_ptr<UnitSource> {
         if (!core.make_source) return nullptr;
         std::unique_ptr<UnitSource> s = core.make_source(core.options);
-        if (!s) core.Log("live video unavailable: the encoder could not be opened");
+        if (!s) {
+            core.Log("live video unavailable: the encoder could not be opened");
+            return s;
+        }
+        // Drawn on the recorder's thread, as the titles change.
+        s->Set_Title_Images(
+            [&core](int size_class, int camera) { return core.titles.Image(size_class, camera); });
         return s;
     };
 }
@@ -55,6 +61,12 @@ RecorderCore::RecorderCore(RecorderOptions o) : options(std::move(o)) {
     wr32(mach_type.data() + 480, static_cast<uint32_t>(m.audio_output_mode));
     make_source = Make_Live_Source;
     schedule = Recording_Schedule(options.recordings, Now_Stamp());
+    for (size_t c = 0; c < options.titles.size(); ++c)
+        titles.Set_Title(static_cast<int>(c), options.titles[c]);
+    setup.Keep_Section(
+        "title",
+        [this](const std::string& rest, std::string* why) { return titles.Read_Line(rest, why); },
+        [this](std::ostream& out, const std::string& key) { titles.Write_Lines(out, key); });
 }
 
 int64_t RecorderCore::Now_Ms() const {
@@ -164,6 +176,7 @@ Session::Outcome Session::Login(const PacketHead& head, const uint8_t** answer,
     outbox_.clear();
     stream_.Stop();
     playing_ = false;
+    upload_ = Title_Upload{};
     ++core_.stats.logins;
     Log(Format("login of user \"%s\", session %u",
                accounts[static_cast<size_t>(account_)].id.c_str(), session_));
@@ -223,6 +236,8 @@ void Session::Dispatch(const uint8_t* payload, size_t n) {
             On_Ictl(r);
         } else if (rec.tag == kTagPbba) {
             On_Pbba(r);
+        } else if (rec.tag == kTagVdtt) {
+            On_Vdtt(r);
         } else {
             Log(Format("%s record ignored (not served here)", Tag_Text(rec.tag).c_str()));
         }
@@ -470,6 +485,45 @@ void Session::On_Pbba(const ServiceRecord& r) {
     } else {
         Log(Format("PBBA record with access %u ignored", r.w2));
     }
+}
+
+void Session::On_Vdtt(const ServiceRecord& r) {
+    Vdtt_Record v;
+    if (!Read_Vdtt(r, &v) || v.operation > kVdttWhole || v.access > kVdttWrite) {
+        Log("VDTT record that does not hold together ignored");
+        return;
+    }
+    if (v.operation == kVdttChunk && v.access == kVdttRead) {
+        // Whatever the area, a read of the client asks for the title data.
+        Log("VDTT read: sending the title data record");
+        const std::vector<uint8_t> body = Vdtt_Whole_Body(core_.titles.Data());
+        Queue_Record(kTagVdtt, kVdttWhole, kVdttWrite, kAreaWhole, 0, body.data(), body.size());
+    } else if (v.operation == kVdttChunk) {
+        On_Title_Chunk(v);
+    } else if (v.access == kVdttWrite) {
+        judge_.Report("VDTT whole record the recorder did not ask for");
+    } else {
+        judge_.Report("VDTT next-chunk request while nothing is sent to the client");
+    }
+}
+
+void Session::On_Title_Chunk(const Vdtt_Record& chunk) {
+    const Title_Upload::Step step = upload_.Take(chunk);
+    if (!step.fault.empty()) judge_.Report(step.fault);
+    if (!step.note.empty()) Log(step.note);
+    if (step.complete) {
+        core_.titles.Replace(upload_.Data(), upload_.Sets());
+        std::string shown;
+        for (int c = 0; c < kTitleChannels; ++c) {
+            const std::string t = core_.titles.Title(c);
+            if (!t.empty()) shown += Format(" %d \"%s\"", c + 1, Printable(t).c_str());
+        }
+        Log("titles uploaded:" + (shown.empty() ? std::string(" all empty") : shown));
+        if (!core_.setup.Save()) Log("the settings file could not be written");
+    }
+    if (!step.answer) return;
+    const std::vector<uint8_t> body = Vdtt_Read_Body(step.next.offset, step.next.length);
+    Queue_Record(kTagVdtt, kVdttWhole, kVdttRead, step.next.area, 0, body.data(), body.size());
 }
 
 void Session::Queue_Bar_Read(const Bar_Window& w) {

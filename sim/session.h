@@ -19,7 +19,9 @@
 #include "sim/recorder.h"
 #include "sim/records.h"
 #include "sim/setup_store.h"
+#include "sim/title_store.h"
 #include "sim/unit_source.h"
+#include "sim/vdtt_answers.h"
 #include "sim/wire.h"
 
 namespace vistrel::sim {
@@ -29,7 +31,8 @@ namespace vistrel::sim {
 struct RecorderCore {
     RecorderOptions options;
     int fps = 25;
-    SetupStore setup;  // bitrate, PPPoE, DDNS, e-mail, second e-mail
+    SetupStore setup;   // bitrate, PPPoE, DDNS, e-mail, second e-mail
+    TitleStore titles;  // channel titles and their bitmaps, kept with the setup records
     std::array<uint8_t, kMachType> mach_type{};
     uint32_t next_session = 1001;
     RecorderStats stats;
@@ -41,6 +44,8 @@ struct RecorderCore {
     LoginThrottle login_throttle;  // wrong logins by address
 
     explicit RecorderCore(RecorderOptions o);
+    RecorderCore(const RecorderCore&) = delete;  // the setup store points at titles
+    RecorderCore& operator=(const RecorderCore&) = delete;
     int64_t Now_Ms() const;
     int64_t Calendar_S() const;
     uint32_t Now_Stamp() const { return static_cast<uint32_t>(Now_Ms() / 1000); }
@@ -86,6 +91,8 @@ private:
     void On_Vido(const ServiceRecord& r);
     void On_Setup_Write(const ServiceRecord& r);
     void On_Pbba(const ServiceRecord& r);
+    void On_Vdtt(const ServiceRecord& r);
+    void On_Title_Chunk(const Vdtt_Record& chunk);
     void Queue_Icmd(uint32_t access, uint32_t mode, const uint8_t* body, size_t len);
     void Queue_Setup_Back(uint32_t type);
     void Queue_Record(uint32_t tag, uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4,
@@ -131,6 +138,7 @@ private:
     uint64_t bar_reads_ = 0, bar_answers_ = 0, bar_mismatches_ = 0;
     uint64_t commands_ = 0, requests_ = 0, info_reports_ = 0;
     uint32_t last_credit_ = 0, last_ack_ = 0;
+    Title_Upload upload_;  // this client's title upload, kept aside until complete
 };
 
 }  // namespace vistrel::sim

@@ -73,6 +73,14 @@ bool SetupStore::Load(const std::string& path, std::string* why) {
     while (std::getline(in, line)) {
         ++n;
         if (line.empty()) continue;
+        if (!section_key_.empty() && line.rfind(section_key_ + ' ', 0) == 0) {
+            std::string fault;
+            if (!section_read_(line.substr(section_key_.size() + 1), &fault)) {
+                *why = path + ":" + std::to_string(n) + ": " + fault;
+                return false;
+            }
+            continue;
+        }
         std::istringstream words(line);
         uint32_t type = 0;
         std::string hex;
@@ -99,6 +107,12 @@ bool SetupStore::Store(uint32_t type, const uint8_t* data, size_t n) {
     return Save();
 }
 
+void SetupStore::Keep_Section(std::string key, Section_Reader read, Section_Writer write) {
+    section_key_ = std::move(key);
+    section_read_ = std::move(read);
+    section_write_ = std::move(write);
+}
+
 bool SetupStore::Save() const {
     if (path_.empty()) return true;
     // Written beside the file and renamed over it, so that a crash leaves
@@ -108,6 +122,7 @@ bool SetupStore::Save() const {
         std::ofstream out(tmp, std::ios::trunc);
         for (size_t i = 0; i < records_.size(); ++i)
             out << kTypes[i] << ' ' << Hex(records_[i]) << '\n';
+        if (section_write_) section_write_(out, section_key_);
         if (!out.flush()) return false;
     }
     return std::rename(tmp.c_str(), path_.c_str()) == 0;

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,11 +27,22 @@ public:
     // Replaces a whole record (n must be its length) and saves it.
     bool Store(uint32_t type, const uint8_t* data, size_t n);
 
-private:
+    // Keeps another part of the recorder's settings in the same file, as
+    // lines that begin with `key`: Load hands the rest of each such line to
+    // `read` (false with a reason refuses the file), Save has `write` put
+    // all of them (with the key in front). Set before Load.
+    using Section_Reader = std::function<bool(const std::string& rest, std::string* why)>;
+    using Section_Writer = std::function<void(std::ostream& out, const std::string& key)>;
+    void Keep_Section(std::string key, Section_Reader read, Section_Writer write);
+    // Writes the file (when there is one); false when it could not be written.
     bool Save() const;
 
+private:
     std::array<std::vector<uint8_t>, 5> records_;
     std::string path_;
+    std::string section_key_;
+    Section_Reader section_read_;
+    Section_Writer section_write_;
 };
 
 // The log line of an e-mail record that is a test request ("mail test

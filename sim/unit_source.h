@@ -22,6 +22,11 @@ public:
     // padded to whole 64-byte blocks) for the frame of time stamp `stamp`,
     // number `frame_no` within its second; nullptr when none can be made.
     virtual const std::vector<uint8_t>* Next_Unit(uint32_t stamp, uint32_t frame_no) = 0;
+    // Where the cameras' channel-title images come from: the packed image of
+    // a camera (0..15) in a size class (0..3), or nullptr. A source that
+    // draws no pictures ignores it.
+    using Title_Images = std::function<const uint8_t*(int size_class, int camera)>;
+    virtual void Set_Title_Images(Title_Images) {}
 };
 
 using UnitSourceFactory = std::function<std::unique_ptr<UnitSource>(const RecorderOptions&)>;

@@ -29,6 +29,7 @@ struct Live_Video::Impl {
     uint32_t serial = 0;
     bool last_key = false;
     Strip strip;
+    Title_Images titles;
 
     I420_Picture still;  // the still layer of the current view
     bool still_valid = false;
@@ -149,6 +150,10 @@ void Live_Video::Force_Key_Frame() {
     impl_->force_key = true;
 }
 
+void Live_Video::Set_Title_Images(Title_Images images) {
+    impl_->titles = std::move(images);
+}
+
 const std::vector<uint8_t>& Live_Video::Next_Unit(uint32_t stamp, uint32_t frame_no) {
     Impl& m = *impl_;
     if (!m.ok) {
@@ -165,7 +170,7 @@ const std::vector<uint8_t>& Live_Video::Next_Unit(uint32_t stamp, uint32_t frame
     m.source.u = m.still.u;
     m.source.v = m.still.v;
     Render_View_Motion(m.source, m.options.channels, m.split_mode, m.split_first, m.channel, stamp,
-                       frame_no, f.fps);
+                       frame_no, f.fps, &m.titles);
     m.strip = View_Strip(m.split_mode, m.split_first, m.channel, stamp, frame_no);
 
     Encoded_Nal slices[kMaxSlices];

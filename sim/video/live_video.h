@@ -32,6 +32,7 @@
 
 #include "sim/video/frame_head.h"
 #include "sim/video/strip.h"
+#include "sim/video/title_overlay.h"
 
 namespace vistrel::sim {
 
@@ -88,6 +89,9 @@ public:
     void Set_View(int split_mode, int split_first, int channel);
     // Makes the next unit a key frame without changing the view.
     void Force_Key_Frame();
+    // Where the cameras' title images come from (empty: no titles); asked
+    // for every picture, so a new upload shows in the next unit.
+    void Set_Title_Images(Title_Images images);
 
     // Encodes the picture of the frame at `stamp`, number `frame_no` within
     // that second, and returns its unit. Returns an empty vector when
@@ -118,6 +122,6 @@ private:
 // Renders the picture a view shows at (stamp, frame_no) into pic (which must
 // already have the format's size); the same pictures Live_Video encodes.
 void Render_View(I420_Picture& pic, int channels, int split_mode, int split_first, int channel,
-                 uint32_t stamp, uint32_t frame_no, int fps);
+                 uint32_t stamp, uint32_t frame_no, int fps, const Title_Images* titles = nullptr);
 
 }  // namespace vistrel::sim

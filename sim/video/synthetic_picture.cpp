@@ -231,19 +231,25 @@ void Render_View_Still(I420_Picture& pic, int channels, int split_mode, int spli
 }
 
 void Render_View_Motion(I420_Picture& pic, int channels, int split_mode, int split_first,
-                        int channel, uint32_t stamp, uint32_t frame_no, int fps) {
+                        int channel, uint32_t stamp, uint32_t frame_no, int fps,
+                        const Title_Images* titles) {
     const Strip s = View_Strip(split_mode, split_first, channel, stamp, frame_no);
     For_Each_Camera(pic, channels, s, [&](const Picture_Rect& r, int cam, bool present, bool) {
-        if (cam < 16) Render_Camera_Motion(r, cam, present, stamp, frame_no, fps);
+        if (cam >= 16) return;
+        Render_Camera_Motion(r, cam, present, stamp, frame_no, fps);
+        // The size class of a layout is its split mode.
+        if (present && titles != nullptr && *titles)
+            Draw_Title(r, pic.height, s.split_mode, (*titles)(s.split_mode, cam));
     });
     Draw_Strip(s, pic.y.data(), pic.width, pic.u.data(), pic.v.data(), pic.width / 2, pic.width,
                pic.height);
 }
 
 void Render_View(I420_Picture& pic, int channels, int split_mode, int split_first, int channel,
-                 uint32_t stamp, uint32_t frame_no, int fps) {
+                 uint32_t stamp, uint32_t frame_no, int fps, const Title_Images* titles) {
     Render_View_Still(pic, channels, split_mode, split_first, channel);
-    Render_View_Motion(pic, channels, split_mode, split_first, channel, stamp, frame_no, fps);
+    Render_View_Motion(pic, channels, split_mode, split_first, channel, stamp, frame_no, fps,
+                       titles);
 }
 
 }  // namespace vistrel::sim

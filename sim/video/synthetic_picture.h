@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "sim/video/strip.h"
+#include "sim/video/title_overlay.h"
 
 namespace vistrel::sim {
 
@@ -31,11 +32,14 @@ void Render_Camera_Motion(const Picture_Rect& r, int camera, bool present, uint3
                           uint32_t frame_no, int fps);
 
 // The two layers of a whole view (Render_View draws both): the still layer
-// changes only with the view, so a stream renders it once per view.
+// changes only with the view, so a stream renders it once per view. The
+// motion layer carries each present camera's title (when `titles` gives
+// one) over the scene and under the strip.
 void Render_View_Still(I420_Picture& pic, int channels, int split_mode, int split_first,
                        int channel);
 void Render_View_Motion(I420_Picture& pic, int channels, int split_mode, int split_first,
-                        int channel, uint32_t stamp, uint32_t frame_no, int fps);
+                        int channel, uint32_t stamp, uint32_t frame_no, int fps,
+                        const Title_Images* titles = nullptr);
 
 // Where tile `index` of an n x n split page lies in a width x height picture
 // (edges on even pixels, so 4:2:0 chroma never straddles two tiles).

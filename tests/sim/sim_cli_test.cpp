@@ -81,6 +81,16 @@ TEST(Sim_Cli, ParsesEveryOption) {
     EXPECT_EQ(o.max_clients, 3);
 }
 
+TEST(Sim_Cli, TitlesAreGivenByChannelNumber) {
+    RecorderOptions o;
+    bool help = false;
+    std::string error;
+    ASSERT_TRUE(
+        Parse_Recorder_Args({"--title", "3=Gate = north", "--title", "1=Yard"}, &o, &help, &error))
+        << error;
+    EXPECT_EQ(o.titles, (std::vector<std::string>{"Yard", "", "Gate = north"}));
+}
+
 TEST(Sim_Cli, RefusesBadArgumentsWithAReason) {
     struct Case {
         std::vector<std::string> args;
@@ -96,6 +106,8 @@ TEST(Sim_Cli, RefusesBadArgumentsWithAReason) {
         {{"--channels"}, "needs a value"},
         {{"--frobnicate", "1"}, "unknown argument"},
         {{"--account-file", "/nonexistent/accounts"}, "cannot read"},
+        {{"--title", "17=Gate"}, "N=TEXT"},
+        {{"--title", "Gate"}, "N=TEXT"},
     };
     for (const Case& c : cases) {
         RecorderOptions o;

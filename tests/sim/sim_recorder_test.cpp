@@ -14,6 +14,7 @@
 
 #include "sim/recorder.h"
 #include "sim_test_client.h"
+#include "sim_title_upload.h"
 
 namespace vistrel::sim::testing {
 namespace {
@@ -392,6 +393,54 @@ TEST(Sim_Recorder, AnswersPlaybackBarReadsAndAsksForTheClientsWindow) {
     const uint32_t base = (1000000 - 1800) / 1800 * 1800;
     EXPECT_EQ(asks[0]->word(64), base - 24 * 1800);
     EXPECT_EQ(asks[0]->word(68), base + 24 * 1800);
+}
+
+// The hook the end-to-end tests compare a client's packed bitmaps with: what
+// the last complete upload left, also after a restart with the same
+// settings file.
+TEST(Sim_Recorder, KeepsUploadedTitlesAcrossARestartWithItsSettingsFile) {
+    const std::string path = ::testing::TempDir() + "recorder_titles" + std::to_string(getpid());
+    std::remove(path.c_str());
+    Title_Upload_Data u = Make_Upload({"Gate", "", "Yard"});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "uploaded" : "after a restart");
+        std::vector<std::string> log;
+        RecorderOptions o = Options(&log);
+        o.settings_file = path;
+        Recorder r(o);
+        std::string error;
+        ASSERT_TRUE(r.Start(&error)) << error;
+        if (run == 0) {
+            EXPECT_EQ(r.Title_Bitmap(3, 1), std::vector<uint8_t>(1936, 0));
+            Connection c(r.Port());
+            ASSERT_TRUE(c.Ok());
+            Test_Client t;
+            t.session = c.Exchange(t.Login()).session;
+            c.Exchange(t.Head(5, t.Inet(0)));
+            c.Exchange(t.Head(5, t.Inet(1)));
+            bool ended = false;
+            Drive_Upload(
+                t, u, [&c](const std::vector<uint8_t>& p) { return c.Exchange(p); }, &ended);
+            ASSERT_TRUE(ended);
+        }
+        for (int cls = 0; cls < 4; ++cls) {
+            for (int ch = 0; ch < 16; ++ch) {
+                const auto first =
+                    u.sets[static_cast<size_t>(cls)].begin() +
+                    static_cast<ptrdiff_t>(kImageBytes[cls] * static_cast<size_t>(ch));
+                ASSERT_EQ(
+                    r.Title_Bitmap(ch, cls),
+                    std::vector<uint8_t>(first, first + static_cast<ptrdiff_t>(kImageBytes[cls])))
+                    << "class " << cls << " channel " << ch;
+            }
+        }
+        EXPECT_EQ(r.Title_Data(), u.data);
+        EXPECT_EQ(r.Title(2), "Yard");
+        EXPECT_TRUE(r.Title_Bitmap(16, 0).empty());
+        EXPECT_TRUE(r.Title_Bitmap(0, 4).empty());
+        r.Stop();
+    }
+    std::remove(path.c_str());
 }
 
 }  // namespace

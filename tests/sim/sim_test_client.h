@@ -97,6 +97,25 @@ struct Test_Client {
         put32(b, 20, 576);
         return b;
     }
+    // A VDTT record: operation (0 chunk, 1 whole), access (0 Read, 1 Write),
+    // area; a Read body (offset, length) when data is empty and read is
+    // true, else a Write body: chunk head (offset, length, byte sum) + data.
+    std::vector<uint8_t> Vdtt_Read(uint32_t operation, uint32_t area, uint32_t offset,
+                                   uint32_t length) const {
+        std::vector<uint8_t> body(32, 0);
+        put32(body, 0, offset);
+        put32(body, 4, length);
+        return Record("VDTT", session, operation, 0, area, 0, body);
+    }
+    std::vector<uint8_t> Vdtt_Write(uint32_t operation, uint32_t area, uint32_t offset,
+                                    const uint8_t* data, size_t length) const {
+        std::vector<uint8_t> body(32 + length, 0);
+        put32(body, 0, offset);
+        put32(body, 4, static_cast<uint32_t>(length));
+        put32(body, 8, byte_sum(data, length));
+        if (length != 0) std::memcpy(body.data() + 32, data, length);
+        return Record("VDTT", session, operation, 1, area, 0, body);
+    }
     std::vector<uint8_t> Icmd(uint32_t access, uint32_t mode, uint32_t use_mode,
                               const std::vector<uint8_t>& body) {
         return Record("ICMD", session, access, mode, use_mode, ++icmd_seq, body);
