@@ -22,16 +22,6 @@ void qvrt_socket_close(Net_State& e, ILAN_PIVOT_STRUCT_H& /*connection*/) {
     ++e.standins.qvrt_socket_close.count;
 }
 
-void VDTT_Command(Net_State& e, uint32_t user, uint32_t /*operation*/, uint32_t access,
-                  uint32_t area, uint32_t /*offset*/, uint32_t length) {
-    Standin_Calls& c = e.standins.VDTT_Command;
-    ++c.count;
-    c.args[0] = static_cast<int32_t>(user);
-    c.args[1] = static_cast<int32_t>(access);
-    c.args[2] = static_cast<int32_t>(area);
-    c.args[3] = static_cast<int32_t>(length);
-}
-
 void Trumpet_Status_Change(Net_State& e, int32_t shown, int32_t present, int32_t on,
                            int32_t on_last) {
     Standin_Calls& c = e.standins.Trumpet_Status_Change;
@@ -83,10 +73,6 @@ void Set_UI_Output_other_Month(Net_State& e, int32_t code, int32_t x, int32_t y)
 }
 void SET_Month(Net_State& e, int32_t k) {
     Record_Call(e.standins.SET_Month, k);
-}
-
-void Video_Title_Apply(Net_State& e, int32_t connection) {
-    Record_Call(e.standins.Video_Title_Apply, connection);
 }
 
 }  // namespace vistrel

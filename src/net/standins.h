@@ -22,7 +22,6 @@ struct Standins {
     Standin_Calls INet_BackUp_Data;
     Standin_Calls get_Decode_Audio_Stream;
     Standin_Calls Trumpet_Audio_Present;
-    Standin_Calls VDTT_Command;
     Standin_Calls Trumpet_Status_Change;
     Standin_Calls Audio_Key_Reset;
     Standin_Calls Set_Close_Display_Avout;
@@ -33,8 +32,6 @@ struct Standins {
     Standin_Calls SET_Month;
     Standin_Calls Set_UI_Output_Month;
     Standin_Calls Set_UI_Output_other_Month;
-    // The channel-title upload of the setup pages.
-    Standin_Calls Video_Title_Apply;
     // The calendar's working time stamp (Now_Time), which the main page sets
     // when the backup page opens on the playback clock's time.
     uint32_t Now_Time = 0;
@@ -51,9 +48,6 @@ void Trumpet_Audio_Present(Net_State& e);
 struct ILAN_PIVOT_STRUCT_H;
 // Closes the secondary channel of the connection.
 void qvrt_socket_close(Net_State& e, ILAN_PIVOT_STRUCT_H& connection);
-// Queues one video-title packet.
-void VDTT_Command(Net_State& e, uint32_t user, uint32_t operation, uint32_t access, uint32_t area,
-                  uint32_t offset, uint32_t length);
 // The audio icon's state.
 void Trumpet_Status_Change(Net_State& e, int32_t shown, int32_t present, int32_t on,
                            int32_t on_last);
@@ -74,8 +68,5 @@ void Init_UI_Main_Month(Net_State& e);
 void Set_UI_Output_Month(Net_State& e);
 void Set_UI_Output_other_Month(Net_State& e, int32_t code, int32_t x, int32_t y);
 void SET_Month(Net_State& e, int32_t k);
-
-// Starts the upload of the edited channel titles of `connection`.
-void Video_Title_Apply(Net_State& e, int32_t connection);
 
 }  // namespace vistrel
