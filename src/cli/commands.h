@@ -8,5 +8,6 @@ int Run_Info(int argc, char** argv);
 int Run_Snapshot(int argc, char** argv);
 int Run_Render_Skin(int argc, char** argv);
 int Run_Settings(int argc, char** argv);
+int Run_Titles(int argc, char** argv);
 
 }  // namespace vistrel::cli

@@ -22,6 +22,9 @@ constexpr Command kCommands[] = {
     {"settings", vistrel::cli::Run_Settings,
      "settings HOST:PORT --user ID [--password-stdin] [--show-passwords]"
      " (get [bitrate|pppoe|ddns|email|all] | set bitrate|pppoe|ddns|email ... | email-test)"},
+    {"titles", vistrel::cli::Run_Titles,
+     "titles HOST:PORT --user ID [--password-stdin]"
+     " (get | set N TEXT [--font NAME] [--ratio R] | save FILE | load FILE)"},
     {"render-skin", vistrel::cli::Run_Render_Skin,
      "render-skin SKIN --out FILE.png [--set NAME=VALUE]... [--hover X,Y] [--press X,Y]"},
 };

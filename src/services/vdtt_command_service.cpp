@@ -87,6 +87,11 @@ void VDTT_RW_Write_Read(Services_State& e, VDTT_PIVOT_STRUCT_H& state,
         next_area = VDTT_Next_Area(head.area);
         next_offset = 0;
         next_length = kVdttChunkMax;
+        if (next_area == kVdttAreaEnd) {
+            // The transfer is complete: its titles are shown as a whole record's are.
+            set_Title_Text(e, state);
+            ++state.titles_received;
+        }
     }
     VDTT_Command(e, Session_Of(state), kVdttOperationWhole, kVdttRead, next_area, next_offset,
                  next_length);

@@ -68,7 +68,8 @@ struct VDTT_PIVOT_STRUCT_H {
     // the wall clock), and whether the last upload ended by its time-out.
     uint64_t last_request_ms = 0;
     uint32_t upload_failed = 0;
-    // Whole title records taken from the recorder, so callers can wait for one.
+    // Title records taken from the recorder (whole, or at the end of a chunked
+    // transfer), so callers can wait for one.
     uint32_t titles_received = 0;
 };
 

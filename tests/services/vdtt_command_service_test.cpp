@@ -230,6 +230,7 @@ TEST_F(VdttTest, AChunkedTransferToTheClientIsStoredAndAnsweredWithTheNextChunk)
         EXPECT_EQ(s.offset, c.next_offset);
         EXPECT_EQ(s.length, c.next_length);
     }
+    EXPECT_EQ(state.titles_received, 1u);  // the transfer that reached its end
 }
 
 TEST_F(VdttTest, TitlesAreCutTo63BytesBeforeAnySplitCharacter) {
