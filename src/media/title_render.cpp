@@ -92,6 +92,14 @@ std::vector<uint32_t> Code_Points(const std::string& text) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig loses a little memory once, while it parses its configuration
+// files; that is not ours to fix, and must not fail sanitized runs.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 struct Title_Renderer::Faces {
     FT_Library library = nullptr;
     struct Face {
@@ -157,9 +165,12 @@ VDTT_PIVOT_STRUCT_H& Title_Renderer::state() {
 void Title_Renderer::initFont(int size_class) {
     Title_Font& f = fonts_[size_class];
     if (f.made) return;
-    const int32_t ratio = Title_Font_Ratio(Title_Data_View(state().title_data, kTitleDataSize));
+    const int32_t stored_ratio =
+        Title_Font_Ratio(Title_Data_View(state().title_data, kTitleDataSize));
     f.made = true;
     f.name = VDTT_Font_Name(state());
+    // As measuring does: a ratio outside 10..100 counts as the default.
+    const int32_t ratio = Video_Title_FontSize_Change(state(), stored_ratio);
     f.size_pt = Title_Font_Size_For_Ratio(ratio, size_class);
 }
 

@@ -159,6 +159,7 @@ void VDTT_Init(Services_State& e) {
         state.connection = &e.ilan_pivot[i];
         e.ilan_pivot[i].vdtt_pivot = &state;
         state.title_data = s.title_data[i];
+        Set_Title_Font_Ratio(Title_Data(state.title_data, kTitleDataSize), kFontRatioDefault);
         for (int c = 0; c < kTitleSizeClasses; ++c) {
             if (!s.image_sets[i][c]) s.image_sets[i][c].reset(new uint8_t[Title_Set_Bytes(c)]());
             for (int ch = 0; ch < kTitleChannels; ++ch) {

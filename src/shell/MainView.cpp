@@ -15,6 +15,7 @@
 #include "media/mobile_service.h"
 #include "shell/NSImage_Video.h"
 #include "shell/setup_pages.h"
+#include "shell/title_editor.h"
 
 namespace vistrel {
 
@@ -120,6 +121,14 @@ void MainView::Hide_Setup_Pages() {
 
 void MainView::initSetupView() {
     if (setupView != nullptr) setupView->initSetupView();
+}
+
+void MainView::Mac_Video_Title_Edit_Enable(int enable) {
+    if (setupView != nullptr) setupView->title_editor->Mac_Video_Title_Edit_Enable(enable);
+}
+
+void MainView::Set_Setup_Level(int level) {
+    if (setupView != nullptr) setupView->title_editor->Set_Setup_Level(level);
 }
 
 void MainView::Show_Save_File_Path_Field(bool visible) {

@@ -55,6 +55,8 @@ public:
     bool Setup_Pages_Visible() const override;
     void Hide_Setup_Pages() override;
     void initSetupView() override;
+    void Mac_Video_Title_Edit_Enable(int enable) override;
+    void Set_Setup_Level(int level) override;
 
     // The folder FinishBackup reveals, and how (the desktop's file manager
     // unless a test replaces it).
