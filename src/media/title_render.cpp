@@ -153,10 +153,7 @@ Title_Renderer::Title_Renderer(Services_State& e, int connection)
     }
 }
 
-Title_Renderer::~Title_Renderer() {
-    // The title frames must not keep pointing into this renderer's images.
-    for (Title_Frame& frame : e_.vdtt.title_image) frame.pixels = nullptr;
-}
+Title_Renderer::~Title_Renderer() = default;
 
 VDTT_PIVOT_STRUCT_H& Title_Renderer::state() {
     return e_.vdtt.vdtt_pivot[connection_];
@@ -264,6 +261,9 @@ void Title_Renderer::setTitleImage(int channel) {
         drawTitleImage(channel, 1, s);
         e_.vdtt.title_image[s].pixels = final_[s].data();
         Image_To_Title_Image_t(e_, state(), 0, channel, s);
+        // The images are this renderer's; the title frame does not keep them
+        // past the rebuild (the engine may outlive the renderer or not).
+        e_.vdtt.title_image[s].pixels = nullptr;
     }
     if (channel == textField_Title_tag) drawTitleImage(channel, 2, 1);
 }

@@ -48,7 +48,7 @@ struct Title_Metrics {
 
 // The title frame of a size class: where the text is drawn in the final
 // image, and the latest rendered RGBA pixels (4 bytes a pixel, rows packed),
-// owned by the renderer and valid until its next rebuild.
+// owned by the renderer and set only while it rebuilds a channel.
 struct Title_Frame {
     int32_t x = 0;
     int32_t y = 0;
