@@ -27,6 +27,9 @@ constexpr Command kCommands[] = {
      " (--month YYYY-MM | --day YYYY-MM-DD)"},
     {"listen", vistrel::cli::Run_Listen,
      "listen HOST:PORT --user ID [--password-stdin] --channel N --seconds S [--out FILE.wav]"},
+    {"titles", vistrel::cli::Run_Titles,
+     "titles HOST:PORT --user ID [--password-stdin]"
+     " (get | set N TEXT [--font NAME] [--ratio R] | save FILE | load FILE)"},
     {"render-skin", vistrel::cli::Run_Render_Skin,
      "render-skin SKIN --out FILE.png [--set NAME=VALUE]... [--hover X,Y] [--press X,Y]"},
 };

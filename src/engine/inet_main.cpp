@@ -170,6 +170,7 @@ void Timer1_Process(Engine& e) {
         // A record without a linked title state is skipped, send step included.
         if (record.vdtt_pivot == nullptr) continue;
         VDTT_PIVOT_STRUCT_H& titles = *record.vdtt_pivot;
+        VDTT_Check_Upload_Timeout(e, titles);
         if (titles.title_request == kTitleRequestDownload) {
             VDTT_Command(e, record.session_number, 0, 0, 17, 0, 1152);
         } else if (titles.title_request == kTitleRequestUpload) {

@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-#include "net/standins.h"
 #include "services/icmd_setup_records.h"
 #include "services/inet_command_service.h"
 #include "services/services_state.h"

@@ -1,8 +1,152 @@
 #include "services/vdtt_command_service.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "core/A_Function.h"
 #include "services/services_state.h"
 
 namespace vistrel {
+
+namespace {
+
+uint64_t Now_Ms(Services_State& e) {
+    return e.time.wall_us() / 1000u;
+}
+
+// An access row: what a received body of that access does, and how an
+// outgoing one is built (returns the body length).
+struct VDTT_ACCESS_ENTRY_STRUCT_H {
+    uint32_t access;
+    void (*read)(Services_State& e, VDTT_PIVOT_STRUCT_H& state, const VDTT_SUB_HEAD_STRUCT_H& head,
+                 const uint8_t* body, uint32_t length);
+    uint32_t (*write)(VDTT_PIVOT_STRUCT_H& state, const LAN_ENTRY_STRUCT_H& entry, uint8_t* body);
+};
+
+// The chunk of `area` from `offset`, at most `length` bytes, cut to the area:
+// nothing when the offset lies at or beyond its end.
+uint32_t Clip_To_Area(std::span<const uint8_t> area, uint32_t offset, uint32_t length) {
+    if (offset >= area.size()) return 0;
+    return std::min<uint32_t>(length, static_cast<uint32_t>(area.size()) - offset);
+}
+
+uint32_t Session_Of(const VDTT_PIVOT_STRUCT_H& state) {
+    return state.connection == nullptr ? 0 : state.connection->session_number;
+}
+
+// The recorder asks for something: the next chunk of an upload (operation 1;
+// area 0 says the upload is complete) or the whole title record (operation 0).
+void VDTT_RW_Read_Read(Services_State& e, VDTT_PIVOT_STRUCT_H& state,
+                       const VDTT_SUB_HEAD_STRUCT_H& head, const uint8_t* body,
+                       uint32_t /*length*/) {
+    const uint32_t user = Session_Of(state);
+    if (head.operation != kVdttOperationWhole) {
+        VDTT_Command(e, user, kVdttOperationWhole, kVdttWrite, kVdttAreaRequest, 0, 0);
+        return;
+    }
+    if (head.area == kVdttAreaEnd) {
+        state.upload_active = 0;
+        state.sent_bytes = 100;
+        return;
+    }
+    const VDTT_CHUNK_HEAD_STRUCT_H ask = Read_VDTT_Chunk_Head(fixed_bytes<kVdttBodyHeadSize>(body));
+    state.last_request_ms = Now_Ms(e);
+    // A chunk never carries more than 1,152 bytes, whatever was asked.
+    VDTT_Command(e, user, kVdttOperationChunk, kVdttWrite, head.area, ask.offset,
+                 std::min(ask.length, kVdttChunkMax));
+}
+
+// The recorder sends titles: its whole record (operation 1) or one chunk of a
+// chunked transfer (operation 0), which is answered by asking for the next.
+void VDTT_RW_Write_Read(Services_State& e, VDTT_PIVOT_STRUCT_H& state,
+                        const VDTT_SUB_HEAD_STRUCT_H& head, const uint8_t* body, uint32_t length) {
+    const VDTT_CHUNK_HEAD_STRUCT_H chunk =
+        Read_VDTT_Chunk_Head(fixed_bytes<kVdttBodyHeadSize>(body));
+    const uint8_t* data = body + kVdttBodyHeadSize;
+    const uint32_t data_room = length - kVdttBodyHeadSize;
+    // Data the head claims but the body does not hold is never taken.
+    const bool whole =
+        chunk.length <= data_room && Check_Sum_Process(data, chunk.length) == chunk.check_sum;
+    if (head.operation == kVdttOperationWhole) {
+        if (!whole) return;
+        std::memcpy(state.title_data, data, std::min(chunk.length, kTitleDataSize));
+        set_Title_Text(e, state);
+        ++state.titles_received;
+        return;
+    }
+    const std::span<uint8_t> area = VDTT_Area(state, head.area);
+    const uint32_t taken = Clip_To_Area(area, chunk.offset, chunk.length);
+    if (taken != 0 && whole) std::memcpy(area.data() + chunk.offset, data, taken);
+    uint32_t next_area = head.area;
+    uint32_t next_offset = chunk.offset + taken;
+    uint32_t next_length = 0;
+    if (next_offset < area.size()) {
+        next_length =
+            std::min<uint32_t>(static_cast<uint32_t>(area.size()) - next_offset, kVdttChunkMax);
+    } else {
+        next_area = VDTT_Next_Area(head.area);
+        next_offset = 0;
+        next_length = kVdttChunkMax;
+        if (next_area == kVdttAreaEnd) {
+            // The transfer is complete: its titles are shown as a whole record's are.
+            set_Title_Text(e, state);
+            ++state.titles_received;
+        }
+    }
+    VDTT_Command(e, Session_Of(state), kVdttOperationWhole, kVdttRead, next_area, next_offset,
+                 next_length);
+}
+
+// A Read body: where and how much.
+uint32_t VDTT_RW_Read_Write(VDTT_PIVOT_STRUCT_H& /*state*/, const LAN_ENTRY_STRUCT_H& entry,
+                            uint8_t* body) {
+    Write_VDTT_Chunk_Head({entry.p3, entry.p4, 0}, fixed_bytes<kVdttBodyHeadSize>(body));
+    return kVdttBodyHeadSize;
+}
+
+// A Write body: one chunk of an area, cut to it, or the whole title record.
+uint32_t VDTT_RW_Write_Write(VDTT_PIVOT_STRUCT_H& state, const LAN_ENTRY_STRUCT_H& entry,
+                             uint8_t* body) {
+    uint8_t* data = body + kVdttBodyHeadSize;
+    if (entry.p1 == kVdttOperationWhole) {
+        std::memcpy(data, state.title_data, kTitleDataSize);
+        Write_VDTT_Chunk_Head({0, kTitleDataSize, Check_Sum_Process(data, kTitleDataSize)},
+                              fixed_bytes<kVdttBodyHeadSize>(body));
+        return kVdttBodyHeadSize + kTitleDataSize;
+    }
+    const std::span<uint8_t> area = VDTT_Area(state, entry.p2);
+    const uint32_t length = Clip_To_Area(area, entry.p3, entry.p4);
+    uint32_t sum = 0;
+    if (length != 0) {
+        std::memcpy(data, area.data() + entry.p3, length);
+        sum = Check_Sum_Process(data, length);
+        state.sent_bytes += length;
+    }
+    Write_VDTT_Chunk_Head({entry.p3, length, sum}, fixed_bytes<kVdttBodyHeadSize>(body));
+    return kVdttBodyHeadSize + length;
+}
+
+constexpr VDTT_ACCESS_ENTRY_STRUCT_H kVdttAccess[] = {
+    {kVdttRead, VDTT_RW_Read_Read, VDTT_RW_Read_Write},
+    {kVdttWrite, VDTT_RW_Write_Read, VDTT_RW_Write_Write},
+};
+
+const VDTT_ACCESS_ENTRY_STRUCT_H* Access_Row(uint32_t access) {
+    for (const VDTT_ACCESS_ENTRY_STRUCT_H& row : kVdttAccess) {
+        if (row.access == access) return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void Write_VDTT_Chunk_Head(const VDTT_CHUNK_HEAD_STRUCT_H& h,
+                           std::span<uint8_t, kVdttBodyHeadSize> b) {
+    std::memset(b.data(), 0, b.size());
+    put_u32le<kVdttOffsetAt>(b, h.offset);
+    put_u32le<kVdttLengthAt>(b, h.length);
+    put_u32le<kVdttCheckSumAt>(b, h.check_sum);
+}
 
 void VDTT_Init(Services_State& e) {
     VDTT_Service& s = e.vdtt;
@@ -11,17 +155,110 @@ void VDTT_Init(Services_State& e) {
                         Lan_Write_As<Services_State, VDTT_Packet_Write>, s.vdtt_packet_buf.get(),
                         kVdttPacketBufSize);
     for (int i = 0; i < kConnectionRecords; ++i) {
-        s.vdtt_pivot[i].connection = &e.ilan_pivot[i];
-        e.ilan_pivot[i].vdtt_pivot = &s.vdtt_pivot[i];
+        VDTT_PIVOT_STRUCT_H& state = s.vdtt_pivot[i];
+        state.connection = &e.ilan_pivot[i];
+        e.ilan_pivot[i].vdtt_pivot = &state;
+        state.title_data = s.title_data[i];
+        Set_Title_Font_Ratio(Title_Data(state.title_data, kTitleDataSize), kFontRatioDefault);
+        for (int c = 0; c < kTitleSizeClasses; ++c) {
+            if (!s.image_sets[i][c]) s.image_sets[i][c].reset(new uint8_t[Title_Set_Bytes(c)]());
+            for (int ch = 0; ch < kTitleChannels; ++ch) {
+                state.image_set[c][ch] =
+                    s.image_sets[i][c].get() + ch * kTitleSizeClass[c].image_bytes;
+            }
+        }
     }
 }
 
-// The title transfer comes with the title pages; until then received title
-// packets are dropped and nothing is built.
-void VDTT_Packet_Read(Services_State& /*e*/) {}
+void VDTT_Command(Services_State& e, uint32_t user, uint32_t operation, uint32_t access,
+                  uint32_t area, uint32_t offset, uint32_t length) {
+    LAN_ENTRY_STRUCT_H& entry = e.vdtt.vdtt_lentry;
+    entry = LAN_ENTRY_STRUCT_H{};
+    entry.user = user;
+    entry.type = access;
+    entry.p1 = operation;
+    entry.p2 = area;
+    entry.p3 = offset;
+    entry.p4 = length;
+    Check_Cache_Snd_Buf(e, kVdttTag, &entry);
+}
 
-int32_t VDTT_Packet_Write(Services_State& /*e*/, LAN_ENTRY_STRUCT_H* /*entry*/) {
-    return -1;
+int32_t VDTT_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {
+    uint8_t* buf = e.vdtt.vdtt_packet_buf.get();
+    if (entry == nullptr || buf == nullptr) return -1;
+    ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, entry->user);
+    if (connection == nullptr || connection->vdtt_pivot == nullptr) return -1;
+    const VDTT_ACCESS_ENTRY_STRUCT_H* row = Access_Row(entry->type);
+    if (row == nullptr) return -1;
+    const uint32_t body_length =
+        row->write(*connection->vdtt_pivot, *entry, buf + kServicePacketHeadSize);
+    Write_VDTT_Sub_Head({entry->user, entry->p1, entry->type, entry->p2},
+                        Open_Service_Packet(buf, entry->user));
+    Make_Service_Head(buf, kVdttTag, kSubHeadSize + body_length);
+    add_ILAN_Packet_Snd_Buf(e, *connection, buf, kServicePacketHeadSize + body_length);
+    return 0;
+}
+
+void VDTT_Packet_Read(Services_State& e) {
+    uint32_t received = 0;
+    const uint8_t* buf = Received_Body(e, kVdttTag, kSubHeadSize + kVdttBodyHeadSize, received);
+    if (buf == nullptr) return;
+    const VDTT_SUB_HEAD_STRUCT_H head = Read_VDTT_Sub_Head(Sub_Head_Of(buf));
+    ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, head.session);
+    if (connection == nullptr || connection->vdtt_pivot == nullptr) return;
+    const VDTT_ACCESS_ENTRY_STRUCT_H* row = Access_Row(head.access);
+    if (row == nullptr) return;
+    row->read(e, *connection->vdtt_pivot, head, buf + kSubHeadSize, received - kSubHeadSize);
+}
+
+std::span<uint8_t> VDTT_Area(VDTT_PIVOT_STRUCT_H& state, uint32_t area) {
+    if (area >= 1 && area <= kTitleSizeClasses) {
+        const int c = static_cast<int>(area) - 1;
+        return {state.image_set[c][0], Title_Set_Bytes(c)};
+    }
+    return {state.title_data, kTitleDataSize};
+}
+
+uint32_t VDTT_Next_Area(uint32_t area) {
+    if (area == kVdttAreaTitles) return 1;
+    if (area >= 1 && area < kTitleSizeClasses) return area + 1;
+    return kVdttAreaEnd;
+}
+
+void Video_Title_Apply(Services_State& e, int32_t connection) {
+    if (connection < 0 || connection >= kConnectionRecords) return;
+    VDTT_PIVOT_STRUCT_H& state = e.vdtt.vdtt_pivot[connection];
+    state.total_bytes = kTitleTotalBytes;
+    state.sent_bytes = 0;
+    state.upload_active = 1;
+    state.upload_failed = 0;
+    state.title_request = kTitleRequestUpload;
+    state.last_request_ms = Now_Ms(e);
+    get_Video_Title_Check_Sum(state);
+}
+
+uint32_t VDTT_Snd_Percent(const VDTT_PIVOT_STRUCT_H& state) {
+    if (state.total_bytes == 0) return 0;
+    return static_cast<uint32_t>(uint64_t{state.sent_bytes} * 100u / state.total_bytes);
+}
+
+void VDTT_Check_Upload_Timeout(Services_State& e, VDTT_PIVOT_STRUCT_H& state) {
+    if (state.upload_active != 1) return;
+    if (Now_Ms(e) - state.last_request_ms < kTitleUploadTimeoutMs) return;
+    state.upload_active = 0;
+    state.upload_failed = 1;
+    state.sent_bytes = 0;
+}
+
+uint32_t get_Video_Title_Check_Sum(VDTT_PIVOT_STRUCT_H& state) {
+    const Title_Data data(state.title_data, kTitleDataSize);
+    put_u32le<kTitleCheckSumAt>(data, 0);
+    uint32_t sum = Check_Sum_Process(state.title_data, kTitleDataSize);
+    for (int c = 0; c < kTitleSizeClasses; ++c) {
+        sum += Check_Sum_Process(state.image_set[c][0], Title_Set_Bytes(c));
+    }
+    put_u32le<kTitleCheckSumAt>(data, sum);
+    return sum;
 }
 
 }  // namespace vistrel

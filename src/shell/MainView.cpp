@@ -18,6 +18,7 @@
 #include "shell/NSImage_Trumpet_BG.h"
 #include "shell/NSImage_Video.h"
 #include "shell/setup_pages.h"
+#include "shell/title_editor.h"
 
 namespace vistrel {
 
@@ -133,6 +134,14 @@ void MainView::initSetupView() {
 
 void MainView::setTrumpetImage() {
     if (trumpet != nullptr) trumpet->Update();
+}
+
+void MainView::Mac_Video_Title_Edit_Enable(int enable) {
+    if (setupView != nullptr) setupView->title_editor->Mac_Video_Title_Edit_Enable(enable);
+}
+
+void MainView::Set_Setup_Level(int level) {
+    if (setupView != nullptr) setupView->title_editor->Set_Setup_Level(level);
 }
 
 void MainView::Show_Save_File_Path_Field(bool visible) {

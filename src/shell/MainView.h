@@ -64,6 +64,8 @@ public:
     bool Setup_Pages_Visible() const override;
     void Hide_Setup_Pages() override;
     void initSetupView() override;
+    void Mac_Video_Title_Edit_Enable(int enable) override;
+    void Set_Setup_Level(int level) override;
 
     // While the picture is not live (connecting, logging in, lost, closed) the
     // tick's clock text and redraws are not shown: the view stays cleared and

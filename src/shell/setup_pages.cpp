@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "services/Setup_Apply.h"
 #include "services/icmd_setup_records.h"
+#include "shell/title_editor.h"
 
 namespace vistrel {
 
@@ -73,8 +74,9 @@ Setup_Pages::Setup_Pages(Engine& e, QWidget* parent) : QWidget(parent), e_(e) {
     Build_PPPoE_Tab();
     Build_DDNS_Tab();
     Build_SMTP_Tab();
-    // The channel-title tab keeps its place; its editor is built with the titles.
     titleItem = Tab(setupView, "Title", kSetupPageTitles);
+    title_editor = new Title_Editor(e_, *this, titleItem);
+    (new QVBoxLayout(titleItem))->addWidget(title_editor);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     Apply_Btn = new QPushButton("&Apply", this);
@@ -93,6 +95,9 @@ Setup_Pages::Setup_Pages(Engine& e, QWidget* parent) : QWidget(parent), e_(e) {
         auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();  // the tick keeps running while it is shown
+    };
+    title_editor->show_alert = [this](const QString& title, const QString& text) {
+        if (show_alert) show_alert(title, text);
     };
 }
 
@@ -268,7 +273,7 @@ void Setup_Pages::initSetupView() {
     setup_DDNS_ComboBox->setCurrentIndex(0);
     for (int i = 0; i <= kSmtp2Max; ++i) setup_SMTP_ComboBox2->addItem(QString::asprintf("%d", i));
     setup_SMTP_ComboBox2->setCurrentIndex(0);
-    // (The title fields of channels 9 to 16 are hidden on 8-channel recorders by the title tab.)
+    title_editor->Show_Channels(e_.max_channels);
 }
 
 void Setup_Pages::tabView_didSelectTabViewItem(int index) {
@@ -306,9 +311,13 @@ void Setup_Pages::Setup_Page_Step(int32_t setup_successful, int32_t flag) {
             Set_SMTP_Write();
             Set_SMTP_Write2();
             break;
+        case 5:
+            title_editor->Set_TITLE_Write();
+            break;
         default:
-            break;  // 5 is the title tab's; 6 and 7 only clear the flag
+            break;  // 6 and 7 only clear the flag
     }
+    title_editor->Progress_Step();
 }
 
 void Setup_Pages::Set_Bitrate_Write() {
@@ -457,6 +466,7 @@ void Setup_Pages::Button_Setup_Apply() {
         }
         case kSetupPageTitles:
             Apply_Page(kSetupPageTitles, {}, 0, {});
+            title_editor->Mac_Video_Title_Edit_Enable(0);
             break;
         default:
             break;

@@ -19,6 +19,7 @@ class QPushButton;
 namespace vistrel {
 
 struct Engine;
+class Title_Editor;
 
 // Tab identifiers (the page numbers of Setup_Change and Setup_Apply); the
 // system-information tab has its own.
@@ -53,7 +54,8 @@ public:
     std::function<void(const QString&, const QString&)> show_alert;
 
     QTabWidget* setupView = nullptr;
-    QWidget* titleItem = nullptr;  // the channel-title tab (index 5)
+    QWidget* titleItem = nullptr;          // the channel-title tab (index 5)
+    Title_Editor* title_editor = nullptr;  // on the title tab
     int setupView_enable = 1;
 
     QLineEdit *setup_System_RemoteIP, *setup_System_RemotePORT, *setup_System_OS, *setup_System_SN,

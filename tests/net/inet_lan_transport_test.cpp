@@ -338,21 +338,37 @@ TEST_F(TransportTest, TheTickSkipsARecordWithoutItsTitleStateAndSendsForOneWithI
     EXPECT_EQ(rec.login_state, kLoginNone);
 
     VDTT_Init(f.e);
+    Login();
+    // The title record of the packet sent (other services' records may share it).
+    auto sent = [this] {
+        Bytes packet = peer.Read_Packet().value_or(Bytes());
+        for (size_t at = 64; at + 32 <= packet.size(); at += get_u32le(&packet[at])) {
+            const uint32_t length = get_u32le(&packet[at]);
+            if (length < 32 || at + length > packet.size()) break;
+            if (get_u32le(&packet[at + 4]) == make_tag("VDTT"))
+                return Bytes(packet.begin() + at, packet.begin() + at + length);
+        }
+        ADD_FAILURE() << "no title record sent";
+        return Bytes(2000, 0);
+    };
     rec.vdtt_pivot->title_request = kTitleRequestDownload;
     Timer1_Process(f.e);
-    EXPECT_EQ(f.e.standins.VDTT_Command.count, 1);
-    EXPECT_EQ(f.e.standins.VDTT_Command.args[1], 0);  // Read
-    EXPECT_EQ(f.e.standins.VDTT_Command.args[2], 17);
-    EXPECT_EQ(f.e.standins.VDTT_Command.args[3], 1152);
     EXPECT_EQ(rec.vdtt_pivot->title_request, kTitleRequestNone);
-    auto head = peer.Read_Packet();
-    ASSERT_TRUE(head.has_value());
-    EXPECT_EQ(get_u32le(&(*head)[8]), kKindLogin);
+    Bytes r = sent();
+    ASSERT_EQ(r.size(), 96u);          // a Read: heads and its 32-byte body
+    EXPECT_EQ(get_u32le(&r[40]), 0u);  // Read
+    EXPECT_EQ(get_u32le(&r[44]), 17u);
+    EXPECT_EQ(get_u32le(&r[68]), 1152u);
+    Deliver(Answer(Packet(5, kSession)));
+    Parse();
 
     rec.vdtt_pivot->title_request = kTitleRequestUpload;
     Timer1_Process(f.e);
-    EXPECT_EQ(f.e.standins.VDTT_Command.args[1], 1);  // Write
-    EXPECT_EQ(f.e.standins.VDTT_Command.args[2], 16);
+    r = sent();
+    ASSERT_EQ(r.size(), 96u + 1152u);
+    EXPECT_EQ(get_u32le(&r[40]), 1u);  // Write
+    EXPECT_EQ(get_u32le(&r[44]), 16u);
+    EXPECT_EQ(get_u32le(&r[68]), 1152u);  // the first chunk of the title record
 }
 
 }  // namespace

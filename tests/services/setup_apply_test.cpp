@@ -232,7 +232,8 @@ TEST_F(SetupApplyTest, TheSecondEmailValueIsSentClamped) {
 
 TEST_F(SetupApplyTest, TheTitlePageStartsTheUploadAndPageSixDoesNothing) {
     EXPECT_EQ(Setup_Apply(f.e, 0, kSetupPageTitles, nullptr, 0, nullptr), 0);
-    EXPECT_EQ(f.e.standins.Video_Title_Apply.count, 1);
+    EXPECT_EQ(f.e.vdtt.vdtt_pivot[0].upload_active, 1u);
+    EXPECT_EQ(f.e.vdtt.vdtt_pivot[0].title_request, kTitleRequestUpload);
     EXPECT_EQ(Setup_Apply(f.e, 0, kSetupPageNone, nullptr, 0, nullptr), 0);
     EXPECT_TRUE(Take_Queued().empty());
     EXPECT_EQ(state.pending_mask, 0u);

@@ -1,0 +1,214 @@
+// vistrel-cli titles HOST:PORT --user ID [--password-stdin] ...: reads and
+// changes the recorder's channel titles the way the title editor does.
+//
+//   get                                  prints the sixteen titles, "N: text"
+//   set N TEXT [--font NAME] [--ratio R] renders every title and uploads them
+//   save FILE                            the recorder's titles into a title file
+//   load FILE                            a title file's titles, uploaded
+//
+// The titles are drawn by the same renderer as the window's, with the title
+// data's font (or --font) at the sizes its ratio gives, so the recorder gets
+// the bitmaps the window would send. An upload shows its progress on
+// standard error and exits 0 only when the recorder reported its end.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "cli/cli_session.h"
+#include "cli/commands.h"
+#include "core/text_escape.h"
+#include "engine/engine.h"
+#include "engine/inet_main.h"
+#include "media/title_render.h"
+#include "services/Setup_Apply.h"
+#include "services/vdtt_command_service.h"
+
+namespace vistrel::cli {
+
+namespace {
+
+constexpr int kExchangeLimitMs = 15000;
+constexpr int kProgressWidth = 40;
+
+int Fail(const std::string& message, int status = 1) {
+    std::fprintf(stderr, "vistrel-cli titles: %s\n", message.c_str());
+    return status;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: vistrel-cli titles HOST:PORT --user ID [--password-stdin]\n"
+                 "         get\n"
+                 "       | set N TEXT [--font NAME] [--ratio 10..100]\n"
+                 "       | save FILE\n"
+                 "       | load FILE\n");
+    return 2;
+}
+
+struct Titles_Request {
+    Recorder_Login login;
+    std::string verb;  // get, set, save, load
+    std::vector<std::string> args;
+    std::string font;
+    int32_t ratio = 0;  // 0: the title data's
+};
+
+bool Parse_Ratio(const char* text, int32_t& ratio) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || n < kFontRatioMin || n > kFontRatioMax) return false;
+    ratio = static_cast<int32_t>(n);
+    return true;
+}
+
+int Parse(int argc, char** argv, Titles_Request& r) {
+    bool have_address = false;
+    for (int i = 1; i < argc; ++i) {
+        if (r.verb.empty() && Parse_Login_Option(argc, argv, i, r.login)) continue;
+        const std::string a = argv[i];
+        if (a == "--font" && i + 1 < argc) {
+            r.font = argv[++i];
+        } else if (a == "--ratio" && i + 1 < argc) {
+            if (!Parse_Ratio(argv[++i], r.ratio)) return Fail("--ratio is 10 to 100", 2);
+        } else if (!have_address && a[0] != '-') {
+            if (!Parse_Host_Port(argv[i], r.login)) return Fail("not HOST:PORT: " + a, 2);
+            have_address = true;
+        } else if (r.verb.empty() && a[0] != '-') {
+            r.verb = a;
+        } else if (!r.verb.empty()) {
+            r.args.push_back(a);  // a title may start with '-'
+        } else {
+            return Fail("unknown argument: " + a, 2);
+        }
+    }
+    if (!have_address || r.login.user.empty()) return Usage();
+    const size_t want = r.verb == "get" ? 0 : r.verb == "set" ? 2 : 1;
+    if (r.verb != "get" && r.verb != "set" && r.verb != "save" && r.verb != "load") return Usage();
+    if (r.args.size() != want) return Usage();
+    if ((!r.font.empty() || r.ratio != 0) && r.verb != "set")
+        return Fail("--font and --ratio go with set", 2);
+    return 0;
+}
+
+// Ticks until `done` or the limit; a problem text or empty.
+template <class Done>
+std::string Tick_Until(Cli_Client& client, int limit_ms, Done done, const char* late) {
+    Engine& e = *client.engine;
+    const uint64_t deadline_us = client.time.wall_us() + uint64_t(limit_ms) * 1000u;
+    while (!done()) {
+        if (client.time.wall_us() >= deadline_us) return late;
+        Timer10ms_Loop(e);
+        if (std::string fault = Fault_Message(e); !fault.empty()) return fault;
+        Pause_Tick();
+    }
+    return "";
+}
+
+std::string Download(Cli_Client& client) {
+    VDTT_PIVOT_STRUCT_H& state = client.engine->vdtt.vdtt_pivot[0];
+    const uint32_t before = state.titles_received;
+    Setup_Change(*client.engine, 0, kSetupPageTitles);
+    return Tick_Until(
+        client, kExchangeLimitMs, [&] { return state.titles_received != before; },
+        "the recorder did not send its titles");
+}
+
+void Show_Progress(uint32_t percent) {
+    const int filled = static_cast<int>(percent) * kProgressWidth / 100;
+    std::fprintf(stderr, "\rupload [%.*s%*s] %3u%%", filled,
+                 "########################################", kProgressWidth - filled, "", percent);
+    std::fflush(stderr);
+}
+
+// Uploads the titles and bitmaps and waits for the recorder's end of it.
+int Upload(Cli_Client& client) {
+    Engine& e = *client.engine;
+    VDTT_PIVOT_STRUCT_H& state = e.vdtt.vdtt_pivot[0];
+    Setup_Apply(e, 0, kSetupPageTitles, nullptr, 0, nullptr);
+    uint32_t shown = 101;
+    bool reached_all = false;
+    // The upload's own time-out ends a transfer the recorder stopped asking for.
+    const std::string problem = Tick_Until(
+        client, static_cast<int>(kTitleUploadTimeoutMs) * 4,
+        [&] {
+            const uint32_t percent = VDTT_Snd_Percent(state);
+            if (state.upload_active == 1 && percent != shown) Show_Progress(shown = percent);
+            reached_all = reached_all || percent == 100;
+            return state.upload_active == 0;
+        },
+        "the upload did not end");
+    std::fprintf(stderr, "\n");
+    if (!problem.empty()) return Fail(problem);
+    if (state.upload_failed == 1) return Fail("the recorder stopped asking for the titles");
+    if (!reached_all) return Fail("the recorder ended the upload before it had every title");
+    std::printf("uploaded\n");
+    return 0;
+}
+
+void Render_All(Engine& e, const Titles_Request& r) {
+    Title_Renderer renderer(e);
+    VDTT_PIVOT_STRUCT_H& state = e.vdtt.vdtt_pivot[0];
+    if (r.ratio != 0) Video_Title_FontSize_Change(state, r.ratio);
+    // The sizes the window gives titles from the recorder, in its font or --font.
+    const int32_t ratio = Title_Font_Ratio(Title_Data_View(state.title_data, kTitleDataSize));
+    renderer.Set_Fonts(r.font.empty() ? VDTT_Font_Name(state) : r.font,
+                       Title_Fonts_Received(ratio));
+    renderer.Rebuild_Channels(e.max_channels);
+}
+
+}  // namespace
+
+int Run_Titles(int argc, char** argv) {
+    Titles_Request r;
+    if (int status = Parse(argc, argv, r); status != 0) return status;
+    int channel = 0;
+    if (r.verb == "set") {
+        char* end = nullptr;
+        const long n = std::strtol(r.args[0].c_str(), &end, 10);
+        if (r.args[0].empty() || *end != '\0' || n < 1 || n > kTitleChannels)
+            return Fail("N is a channel, 1 to 16", 2);
+        channel = static_cast<int>(n) - 1;
+    }
+    Cli_Client client;
+    if (std::string problem = Open_Recorder(client, r.login); !problem.empty())
+        return Fail(problem);
+    if (std::string problem = Wait_For_Session(client, kExchangeLimitMs); !problem.empty())
+        return Fail(problem);
+    Engine& e = *client.engine;
+    VDTT_PIVOT_STRUCT_H& state = e.vdtt.vdtt_pivot[0];
+    if (r.verb == "load") {
+        const char* why = nullptr;
+        if (Video_Title_Load_File(e, state, r.args[0].c_str(), &why) != 0)
+            return Fail(r.args[0] + ": " + why);
+        Render_All(e, r);
+        return Upload(client);
+    }
+    if (std::string problem = Download(client); !problem.empty()) return Fail(problem);
+    if (r.verb == "get") {
+        for (int c = 0; c < kTitleChannels; ++c)
+            std::printf("%d: %s\n", c + 1, Escape_Text(VDTT_Title_Text(state, c)).c_str());
+        return 0;
+    }
+    if (r.verb == "save") {
+        Render_All(e, r);
+        const char* why = nullptr;
+        if (Video_Title_Save_File(state, r.args[0].c_str(), &why) != 0)
+            return Fail(r.args[0] + ": " + why);
+        std::printf("saved\n");
+        return 0;
+    }
+    if (channel >= e.max_channels) {
+        return Fail("the recorder has " + std::to_string(e.max_channels) + " cameras");
+    }
+    const std::string& text = r.args[1];
+    VDTT_Text_Change(e, state, text.c_str(), channel);
+    if (VDTT_Title_Text(state, channel).size() < text.size()) {
+        std::fprintf(stderr, "vistrel-cli titles: the title is cut to \"%s\" (63 bytes at most)\n",
+                     Escape_Text(VDTT_Title_Text(state, channel)).c_str());
+    }
+    Render_All(e, r);
+    return Upload(client);
+}
+
+}  // namespace vistrel::cli

@@ -1,0 +1,211 @@
+#include "shell/title_editor.h"
+
+#include <QEvent>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "engine/engine.h"
+#include "services/vdtt_command_service.h"
+#include "shell/setup_pages.h"
+
+namespace vistrel {
+
+namespace {
+constexpr const char* kChannelProperty = "titleChannel";
+}  // namespace
+
+Title_Editor::Title_Editor(Engine& e, Setup_Pages& pages, QWidget* parent)
+    : QWidget(parent), renderer(e), e_(e), pages_(pages) {
+    auto* outer = new QVBoxLayout(this);
+    auto* grid = new QGridLayout();
+    for (int c = 0; c < kTitleChannels; ++c) {
+        setup_Title_ch_label[c] = new QLabel(QString("CH%1 :").arg(c + 1), this);
+        QLineEdit* field = new QLineEdit(this);
+        field->setProperty(kChannelProperty, c);
+        field->installEventFilter(this);
+        setup_Title_ch_label[c]->setBuddy(field);
+        setup_Title_ch[c] = field;
+        // Two columns of eight, as the recorder numbers its cameras.
+        grid->addWidget(setup_Title_ch_label[c], c % 8, (c / 8) * 2);
+        grid->addWidget(field, c % 8, (c / 8) * 2 + 1);
+        connect(field, &QLineEdit::textEdited, this, [this, c] { controlTextDidChange(c); });
+    }
+    outer->addLayout(grid);
+    TitleView = new QLabel(this);
+    TitleView->setFixedSize(kTitlePreviewWidth, kTitlePreviewHeight);
+    TitleView->setStyleSheet("background-color: black;");
+    outer->addWidget(TitleView, 0, Qt::AlignHCenter);
+    auto* buttons = new QHBoxLayout();
+    setup_VDTT_Font = new QPushButton("&Font...", this);
+    setup_VDTT_Save = new QPushButton("&Save...", this);
+    setup_VDTT_Load = new QPushButton("L&oad...", this);
+    setup_VDTT_Apply = new QPushButton("Apply &titles", this);
+    setup_LevelIndicator = new QProgressBar(this);
+    setup_LevelIndicator->setRange(0, 100);
+    setup_LevelIndicator->setValue(0);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{setup_VDTT_Font, setup_VDTT_Save, setup_VDTT_Load,
+                                         setup_VDTT_Apply, setup_LevelIndicator}) {
+        buttons->addWidget(w);
+    }
+    outer->addLayout(buttons);
+    outer->addStretch(1);
+    connect(setup_VDTT_Font, &QPushButton::clicked, this, [this] { Button_FontPanel(); });
+    connect(setup_VDTT_Save, &QPushButton::clicked, this, [this] { Button_TITLE_Save(); });
+    connect(setup_VDTT_Load, &QPushButton::clicked, this, [this] { Button_TITLE_load(); });
+    connect(setup_VDTT_Apply, &QPushButton::clicked, this, [this] { pages_.Button_Setup_Apply(); });
+
+    pick_font = [this](const QFont& current) -> std::optional<QFont> {
+        bool ok = false;
+        const QFont font = QFontDialog::getFont(&ok, current, this, "Title font");
+        if (!ok) return std::nullopt;
+        return font;
+    };
+    ask_save_path = [this] {
+        return QFileDialog::getSaveFileName(this, "Save the titles", QString(),
+                                            "Title files (*.vdt);;All files (*)");
+    };
+    ask_open_path = [this] {
+        return QFileDialog::getOpenFileName(this, "Load titles", QString(),
+                                            "Title files (*.vdt);;All files (*)");
+    };
+}
+
+Title_Editor::~Title_Editor() = default;
+
+int Title_Editor::Channels() const {
+    return std::min(e_.max_channels, static_cast<int32_t>(kTitleChannels));
+}
+
+bool Title_Editor::eventFilter(QObject* watched, QEvent* event) {
+    // A click on a field (or reaching it by the keyboard) picks its channel
+    // for the preview; the field is edited as usual.
+    if (event->type() == QEvent::FocusIn) {
+        const QVariant channel = watched->property(kChannelProperty);
+        if (channel.isValid()) focusInputField(channel.toInt());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Title_Editor::Show_Channels(int channels) {
+    for (int c = 0; c < kTitleChannels; ++c) {
+        setup_Title_ch[c]->setVisible(c < channels);
+        setup_Title_ch_label[c]->setVisible(c < channels);
+    }
+}
+
+void Title_Editor::Rebuild(int channel) {
+    renderer.setTitleImage(channel);
+    ++rebuilds;
+    if (channel == renderer.textField_Title_tag) Show_Preview();
+}
+
+void Title_Editor::Show_Preview() {
+    const std::vector<uint8_t>& px = renderer.TitleImage_show();
+    const QImage image(px.data(), kTitlePreviewWidth, kTitlePreviewHeight, kTitlePreviewWidth * 4,
+                       QImage::Format_RGBA8888_Premultiplied);
+    TitleView->setPixmap(QPixmap::fromImage(image.copy()));
+}
+
+void Title_Editor::focusInputField(int channel) {
+    renderer.textField_Title_tag = channel;
+    Rebuild(channel);
+}
+
+void Title_Editor::controlTextDidChange(int channel) {
+    // The stored title (at most 63 bytes) is what is drawn and uploaded.
+    const QByteArray text = setup_Title_ch[channel]->text().toUtf8();
+    VDTT_Text_Change(e_, e_.vdtt.vdtt_pivot[0], text.constData(), channel);
+    Rebuild(channel);
+}
+
+void Title_Editor::Button_FontPanel() {
+    const Title_Font& current = renderer.titleFont(1);
+    QFont shown(QString::fromStdString(current.name.empty() ? kTitleFallbackFont : current.name));
+    shown.setPointSize(std::max(current.size_pt, 1));
+    if (std::optional<QFont> font = pick_font(shown)) changeFont(*font);
+}
+
+void Title_Editor::changeFont(const QFont& font) {
+    const int point_size = font.pointSize() > 0 ? font.pointSize() : font.pixelSize();
+    renderer.changeFont(font.family().toStdString(), point_size);
+    for (int c = 0; c < Channels(); ++c) Rebuild(c);
+}
+
+void Title_Editor::Set_TITLE_Write() {
+    VDTT_PIVOT_STRUCT_H& state = e_.vdtt.vdtt_pivot[0];
+    for (int c = 0; c < kTitleChannels; ++c) {
+        setup_Title_ch[c]->setText(QString::fromStdString(VDTT_Title_Text(state, c)));
+    }
+    renderer.Fonts_From_Title_Data();
+    for (int c = 0; c < Channels(); ++c) Rebuild(c);
+}
+
+void Title_Editor::Mac_Video_Title_Edit_Enable(int flag) {
+    pages_.setupView_enable = flag;
+    const bool on = flag == 1;
+    for (int c = 0; c < kTitleChannels; ++c) {
+        setup_Title_ch[c]->setReadOnly(!on);
+        setup_Title_ch[c]->setEnabled(on);
+        setup_Title_ch_label[c]->setEnabled(on);
+    }
+    for (QPushButton* b : {setup_VDTT_Apply, setup_VDTT_Font, setup_VDTT_Save, setup_VDTT_Load})
+        b->setEnabled(on);
+}
+
+void Title_Editor::Set_Setup_Level(int level) {
+    setup_LevelIndicator->setValue(level);
+}
+
+void Title_Editor::Progress_Step() {
+    VDTT_PIVOT_STRUCT_H& state = e_.vdtt.vdtt_pivot[0];
+    if (state.upload_failed == 1) {
+        state.upload_failed = 0;
+        Set_Setup_Level(0);
+        Mac_Video_Title_Edit_Enable(1);
+        if (show_alert) {
+            show_alert("Setup Information",
+                       "The title upload failed: the recorder stopped asking for the titles.");
+        }
+        return;
+    }
+    const uint32_t percent = VDTT_Snd_Percent(state);
+    if (percent == 0) return;
+    Set_Setup_Level(static_cast<int>(percent));
+    if (percent == 100) Mac_Video_Title_Edit_Enable(1);
+}
+
+void Title_Editor::Button_TITLE_Save() {
+    const QString path = ask_save_path();
+    if (path.isEmpty()) return;
+    const char* why = nullptr;
+    const QByteArray file = path.toLocal8Bit();
+    if (Video_Title_Save_File(e_.vdtt.vdtt_pivot[0], file.constData(), &why) != 0 && show_alert)
+        show_alert("Setup Information", QString("The titles were not saved: %1.").arg(why));
+}
+
+void Title_Editor::Button_TITLE_load() {
+    const QString path = ask_open_path();
+    if (path.isEmpty()) return;
+    const char* why = nullptr;
+    const QByteArray file = path.toLocal8Bit();
+    if (Video_Title_Load_File(e_, e_.vdtt.vdtt_pivot[0], file.constData(), &why) != 0) {
+        if (show_alert)
+            show_alert("Setup Information", QString("The titles were not loaded: %1.").arg(why));
+        return;
+    }
+    // Shown at once; the tick's refill of the page is then not needed.
+    if (e_.Setup_Write_flag == 5) e_.Setup_Write_flag = 0;
+    Set_TITLE_Write();
+}
+
+}  // namespace vistrel
