@@ -9,10 +9,6 @@ int INet_BackUp_Data(Net_State& e, PLAY_PIVOT_STRUCT_H& /*player*/) {
     return 1;
 }
 
-void qvrt_socket_close(Net_State& e, ILAN_PIVOT_STRUCT_H& /*connection*/) {
-    ++e.standins.qvrt_socket_close.count;
-}
-
 void VDTT_Command(Net_State& e, uint32_t user, uint32_t /*operation*/, uint32_t access,
                   uint32_t area, uint32_t /*offset*/, uint32_t length) {
     Standin_Calls& c = e.standins.VDTT_Command;

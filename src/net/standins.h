@@ -18,7 +18,6 @@ struct Standin_Calls {
 // One record per stand-in, kept in the lowest layer that calls one
 // (Net_State::standins), so that every layer and its tests can see the calls.
 struct Standins {
-    Standin_Calls qvrt_socket_close;
     Standin_Calls INet_BackUp_Data;
     Standin_Calls VDTT_Command;
     Standin_Calls INet_Backup_State_Change;
@@ -31,9 +30,6 @@ struct PLAY_PIVOT_STRUCT_H;
 // The backup step of a backup download; 1 ends the player's loop for this tick.
 int INet_BackUp_Data(Net_State& e, PLAY_PIVOT_STRUCT_H& player);
 
-struct ILAN_PIVOT_STRUCT_H;
-// Closes the secondary channel of the connection.
-void qvrt_socket_close(Net_State& e, ILAN_PIVOT_STRUCT_H& connection);
 // Queues one video-title packet.
 void VDTT_Command(Net_State& e, uint32_t user, uint32_t operation, uint32_t access, uint32_t area,
                   uint32_t offset, uint32_t length);
