@@ -82,6 +82,9 @@ const char* Recorder_Usage() {
            "  --end-session-after N     end each session after N video units\n"
            "  --late-bodies N           every N-th video body goes out after the next one\n"
            "  --body-number-holes N     every N-th video body number is never sent\n"
+           "  --secondary-channel       stream video and sound over the client's second\n"
+           "                            connection (machine-type word 4 = 1)\n"
+           "  --secondary-drop N        leave every N-th video unit out of that stream\n"
            "  --max-key-skew SECONDS    refuse logins whose user key's time is further from\n"
            "                            this machine's clock (a captured login replayed)\n"
            "  --fault NAME[:VALUE]      a failure in every answer, one of\n"
@@ -106,6 +109,10 @@ bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* 
         }
         if (a == "--no-video") {
             o->live_video = false;
+            continue;
+        }
+        if (a == "--secondary-channel") {
+            o->secondary_channel = true;
             continue;
         }
         if (a == "--no-audio") {
@@ -187,6 +194,9 @@ bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* 
                          : a == "--mach-numbered"       ? &o->mach.numbered_bodies
                                                         : &o->mach.audio_output_mode;
             *w = n;
+        } else if (a == "--secondary-drop") {
+            if (!Number(v, 2, 1000000, &n)) return bad("expected 2 to 1000000");
+            o->secondary_drop = static_cast<uint32_t>(n);
         } else if (a == "--key-interval") {
             if (!Number(v, 1, 1000, &n)) return bad("expected 1 to 1000");
             o->key_interval = static_cast<int>(n);

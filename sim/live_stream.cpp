@@ -135,6 +135,22 @@ int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64
             sound == nullptr
                 ? 0
                 : static_cast<uint32_t>(kRecordHeadSize + kSubHeadSize + kVidoHead + sound->size());
+        if (raw_) {
+            if (record_len > credit_) break;  // wait for the client to make room
+            raw_(pending_, false);
+            if (sound != nullptr) {
+                raw_(*sound, true);
+                ++audio_units_sent_;
+            }
+            credit_ -= record_len;
+            ++units_sent_;
+            bytes_sent_ += body_len;
+            last_stamp_ = pending_stamp_;
+            has_pending_ = false;
+            ++next_;
+            ++added;
+            continue;
+        }
         if (record_len > credit_ || unacked_count_ >= kMaxUnackedUnits ||
             unacked_bytes_ + record_len > kMaxUnackedBytes || record_len + sound_len > w.Room()) {
             break;  // wait for the client to make room

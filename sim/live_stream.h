@@ -22,8 +22,8 @@
 #include <memory>
 #include <vector>
 
-#include "sim/body_numbering.h"
 #include "sim/audio_source.h"
+#include "sim/body_numbering.h"
 #include "sim/records.h"
 #include "sim/unit_source.h"
 #include "sim/wire.h"
@@ -56,6 +56,12 @@ public:
     // recorder's clock shows; false when there is none to show yet.
     using Frame_Picker =
         std::function<bool(int64_t wall_frame, uint32_t* stamp, uint32_t* frame_no)>;
+    // Where the units go instead of VIDO bodies in the answers, for a stream
+    // over the secondary channel: each frame unit (and its sound) whole, paced
+    // by the credit alone, since such units carry no ack tag back.
+    using Raw_Sink = std::function<void(const std::vector<uint8_t>& unit, bool audio)>;
+    void Set_Raw_Sink(Raw_Sink sink) { raw_ = std::move(sink); }
+    bool Raw() const { return static_cast<bool>(raw_); }
     // Live (no picker, stream kind 0) or playback (a picker, stream kind 1);
     // takes effect with the next Set_View.
     void Set_Picker(Frame_Picker picker, uint32_t stream_kind);
@@ -107,6 +113,7 @@ public:
     uint32_t Unacked_Bytes() const { return unacked_bytes_; }
 
 private:
+    Raw_Sink raw_;
     struct Sent {
         uint32_t ack = 0;
         uint32_t bytes = 0;

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <thread>
 
+#include "sim/secondary_channel.h"
 #include "sim/session.h"
 #include "sim/stamp.h"
 
@@ -55,6 +56,11 @@ struct Recorder::Impl {
         uint32_t answers = 0;            // answers made for this client
         bool drip = false;               // a fault writes its answers byte by byte
         bool close_after = false;        // a fault closes once the answer is out
+        // What the connection is, told by its first head: a main connection,
+        // or a client's secondary channel (sub-connection 1).
+        bool classified = false;
+        bool secondary = false;
+        int main_id = 0;  // the main connection's session a stream goes with
     };
 
     explicit Impl(RecorderOptions o)
@@ -84,6 +90,10 @@ struct Recorder::Impl {
     void Loop();
     void Accept();
     bool Read(Client& c);  // false: close
+    bool Read_Secondary(Client& c);
+    void Protocol_Error(Client& c, const std::string& what);
+    // Moves the units a main connection's session made to its secondary channel.
+    void Forward_Stream(Client& main);
     // Puts an answer on the client's queue, as the fault (if any) makes it.
     bool Queue_Answer(Client& c, const uint8_t* answer, size_t answer_len);  // false: close
     bool Write(Client& c);                                                   // false: close
@@ -189,6 +199,12 @@ bool Recorder::Impl::Read(Client& c) {
         return false;
     }
     c.in_used += static_cast<size_t>(n);
+    if (!c.classified) {
+        if (c.in_used < kPacketHeadSize) return true;
+        c.classified = true;
+        c.secondary = Is_Secondary_Head(c.in.data(), c.in_used);
+    }
+    if (c.secondary) return Read_Secondary(c);
     // Frame whole packets by their total-length word.
     size_t off = 0;
     while (c.in_used - off >= 8) {
@@ -218,7 +234,66 @@ bool Recorder::Impl::Read(Client& c) {
     }
     std::memmove(c.in.data(), c.in.data() + off, c.in_used - off);
     c.in_used -= off;
+    Forward_Stream(c);
     return Write(c);
+}
+
+void Recorder::Impl::Protocol_Error(Client& c, const std::string& what) {
+    ++core.stats.protocol_errors;
+    core.Log("conn " + std::to_string(c.session->Id()) + ": protocol error: " + what);
+    Close(c, what.c_str());
+}
+
+bool Recorder::Impl::Read_Secondary(Client& c) {
+    if (c.main_id != 0) {
+        Protocol_Error(c, "bytes after the stream request on the secondary channel");
+        return false;
+    }
+    if (rd32(c.in.data()) != kStreamRequestSize || c.in_used > kStreamRequestSize) {
+        Protocol_Error(c, "secondary channel: not a 320-byte stream request");
+        return false;
+    }
+    if (c.in_used < kStreamRequestSize) return true;
+    int account = -1;
+    const std::string wrong =
+        Check_Stream_Request(c.in.data(), c.in_used, core.options.accounts, &account);
+    if (!wrong.empty()) {
+        Protocol_Error(c, wrong);
+        return false;
+    }
+    c.in_used = 0;
+    if (!core.options.secondary_channel) {
+        Protocol_Error(c, "stream request to a recorder that streams on the main connection");
+        return false;
+    }
+    // The stream goes with the newest main connection logged in with that account.
+    for (auto it = clients.rbegin(); it != clients.rend(); ++it) {
+        if (it->fd >= 0 && !it->secondary && it->session->Account_Index() == account &&
+            it->session->Connected()) {
+            c.main_id = it->session->Id();
+            it->session->Attach_Secondary(core.options.secondary_drop);
+            core.Log("conn " + std::to_string(c.session->Id()) + ": stream request for conn " +
+                     std::to_string(c.main_id));
+            return true;
+        }
+    }
+    Protocol_Error(c, "stream request before its connection's session was set up");
+    return false;
+}
+
+void Recorder::Impl::Forward_Stream(Client& main) {
+    std::vector<uint8_t> bytes = main.session->Take_Secondary_Bytes();
+    if (bytes.empty()) return;
+    for (Client& s : clients) {
+        if (s.fd < 0 || !s.secondary || s.main_id != main.session->Id()) continue;
+        if (s.out.size() - s.out_sent + bytes.size() > kMaxUnsent) {
+            Close(s, "the stream is not being read");
+            return;
+        }
+        s.out.insert(s.out.end(), bytes.begin(), bytes.end());
+        Write(s);
+        return;
+    }
 }
 
 bool Recorder::Impl::Queue_Answer(Client& c, const uint8_t* answer, size_t answer_len) {
@@ -475,8 +550,10 @@ RecorderStats Recorder::Stats() const {
 std::vector<SessionInfo> Recorder::Sessions() const {
     std::lock_guard<std::mutex> lock(impl_->mu);
     std::vector<SessionInfo> out;
+    // A client's secondary channel is no session of its own; a connection
+    // that has sent nothing yet may be one, so it is not listed either.
     for (const Impl::Client& c : impl_->clients) {
-        if (c.fd >= 0) out.push_back(c.session->Info());
+        if (c.fd >= 0 && c.classified && !c.secondary) out.push_back(c.session->Info());
     }
     return out;
 }

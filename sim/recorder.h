@@ -82,6 +82,11 @@ struct RecorderOptions {
     uint64_t end_session_after_units = 0;  // end each session after this many units (0: never)
     uint32_t late_bodies = 0;        // every n-th video body goes out after the next (0: never)
     uint32_t body_number_holes = 0;  // every m-th body number is never sent (0: never)
+    // Stream over the secondary channel (the machine-type word at byte 12 is
+    // then 1): video and audio go on the client's second connection after
+    // its stream request, none in the main connection's answers.
+    bool secondary_channel = false;
+    uint32_t secondary_drop = 0;  // every n-th video unit on it is left out (0: never)
 
     // The file that keeps the setup records and the channel titles (texts
     // and uploaded bitmaps) across restarts (read at Start, written at every

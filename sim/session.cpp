@@ -52,7 +52,8 @@ LiveStream::SourceMaker Source_For(RecorderCore& core) {
 RecorderCore::RecorderCore(RecorderOptions o) : options(std::move(o)) {
     fps = options.video_standard == 30 ? 30 : 25;
     const MachineTypeWords& m = options.mach;
-    wr32(mach_type.data() + 12, static_cast<uint32_t>(m.secondary_channel));
+    wr32(mach_type.data() + 12,
+         options.secondary_channel ? 1u : static_cast<uint32_t>(m.secondary_channel));
     wr32(mach_type.data() + 396,
          static_cast<uint32_t>(m.video_standard >= 0 ? m.video_standard : (fps == 30 ? 0 : 1)));
     wr32(mach_type.data() + 404,
@@ -643,7 +644,10 @@ void Session::Build_Answer(const uint8_t** answer, size_t* answer_len) {
     // The client answers a Read with a Back of a new sequence number before
     // it reads the rest of this answer, so units here would carry a link tag
     // it no longer accepts: they wait for the Back.
-    if (stream_.Active() && !asks_back) {
+    // A recorder that streams over the secondary channel sends no units
+    // here; they go out there once the client has asked for them.
+    const bool here = !core_.options.secondary_channel;
+    if (stream_.Active() && !asks_back && (here || stream_.Raw())) {
         const uint64_t before = stream_.Units_Sent();
         const uint64_t audio_before = stream_.Audio_Units_Sent();
         stream_.Fill(writer_, session_, client_seq_, core_.Now_Ms());
@@ -653,6 +657,20 @@ void Session::Build_Answer(const uint8_t** answer, size_t* answer_len) {
         if (end_after != 0 && stream_.Units_Sent() >= end_after) Queue_Disconnect();
     }
     writer_.Finish(answer, answer_len);
+}
+
+void Session::Attach_Secondary(uint32_t drop_every) {
+    secondary_ = std::make_unique<SecondaryStream>(drop_every);
+    stream_.Set_Raw_Sink([this](const std::vector<uint8_t>& unit, bool audio) {
+        secondary_->Add(unit, audio, secondary_out_);
+    });
+    Log("secondary channel: streaming");
+}
+
+std::vector<uint8_t> Session::Take_Secondary_Bytes() {
+    std::vector<uint8_t> out;
+    out.swap(secondary_out_);
+    return out;
 }
 
 SessionInfo Session::Info() const {

@@ -18,6 +18,7 @@
 #include "sim/protocol_judge.h"
 #include "sim/recorder.h"
 #include "sim/records.h"
+#include "sim/secondary_channel.h"
 #include "sim/setup_store.h"
 #include "sim/title_store.h"
 #include "sim/unit_source.h"
@@ -76,6 +77,12 @@ public:
     bool Connected() const { return logged_in_ && connected_; }
     SessionInfo Info() const;
     int Id() const { return id_; }
+    // The account the client logged in with (-1 before login).
+    int Account_Index() const { return logged_in_ ? account_ : -1; }
+    // The client's secondary channel asked for the stream: from now on the
+    // units go there (collected until Take_Secondary_Bytes).
+    void Attach_Secondary(uint32_t drop_every);
+    std::vector<uint8_t> Take_Secondary_Bytes();
     // Judges every request of this session's client (the network side tells
     // it when requests arrive).
     ProtocolJudge& Judge() { return judge_; }
@@ -128,6 +135,8 @@ private:
     std::deque<Outgoing> outbox_;
 
     LiveStream stream_;
+    std::unique_ptr<SecondaryStream> secondary_;
+    std::vector<uint8_t> secondary_out_;
     // Playback: where the stream stands on the recorded time line and what
     // it shows; playing_ while the stream is a playback stream.
     Playback_Clock play_clock_;

@@ -1,8 +1,9 @@
 #include "engine/engine.h"
 
-#include "media/play_pb_clock.h"
 #include "media/Trumpet.h"
 #include "media/audio_service.h"
+#include "media/play_links.h"
+#include "media/play_pb_clock.h"
 
 namespace vistrel {
 
@@ -20,7 +21,12 @@ void Wire_Net_Hooks(Engine& e) {
         INET_Command(Owner(c), session, kInetFirstConnect);
     };
     h.about_to_poll = [](void* c, ILAN_PIVOT_STRUCT_H& record) {
+        // The stream request takes the place of one info report.
+        if (Play_Qvrt_Poll(Owner(c), record)) return;
         VIDO_Poll_Report(Owner(c), record);
+    };
+    h.stream_in = [](void* c, const uint8_t* bytes, uint32_t length) {
+        play_stream_data_in(Owner(c), bytes, length);
     };
 }
 

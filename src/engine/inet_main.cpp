@@ -139,6 +139,7 @@ int32_t INET_FormCreate(Engine& e) {
     ICTL_Init(e);
     Ctrl_Name_Pivot_Init(e);
     PBBA_Init(e);
+    QVRT_Init(e);
     ARM_Init(e, 704, 576);
     DirectSound_Init(e);
     // Then the panel: full repaint request, variables, skin file.
@@ -153,7 +154,8 @@ void Connect_Ctrl(Engine& e, int32_t connection, int32_t sub) {
     if (connection != 0) return;
     ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[connection];
     ILAN_Socket_Connect(e, record, record.address, record.port, static_cast<uint32_t>(sub));
-    // (The secondary channel, qvrt_socket_connect, opens here to the same address and port.)
+    // The secondary channel opens beside it, to the same address and port.
+    qvrt_socket_connect(e, record, record.address, record.port);
     ILAN_PSnd_Cache_Init(e, record.index);
     ILAN_Packet_Rcv_Tmp_Init(record);
     ILAN_Packet_Rcv_Init(e, record);
@@ -197,7 +199,8 @@ void Timer6_Process(Engine& e) {
 void Timer10ms_Loop(Engine& e) {
     Bind_Image_Buffers(e);
     Timer1_Process(e);
-    // Receive: the secondary channel first (chk_qvrt_recv), then the main connection.
+    // Receive: the secondary channel first, then the main connection.
+    chk_qvrt_recv(e);
     chk_recv(e);
     Timer6_Process(e);
     e.sheetSec = 0;

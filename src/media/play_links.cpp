@@ -1,6 +1,7 @@
 #include "media/play_links.h"
 
 #include "media/media_state.h"
+#include "media/play_service.h"
 #include "net/inet_lan.h"
 #include "services/icmd_command_service.h"
 #include "services/inet_command_service.h"
@@ -52,11 +53,27 @@ uint32_t Play_Fps(Media_State& e) {
 
 bool Play_Qvrt_Streaming(Media_State& e) {
     // The secondary channel streams only for recorders whose machine-type
-    // record says so; until its state machine runs here, nothing streams on it.
+    // record says so, and only once bytes arrived after the stream request.
     if (INET_Mach_Type_Word(e, kMachSecondaryChannelAt) != 1) return false;
-    return false;
+    return e.qvrt.qvrt_vss.state == kQvrtStreaming;
 }
 
-void Play_Qvrt_Stream_Arrived(Media_State& /*e*/) {}
+void Play_Qvrt_Stream_Arrived(Media_State& e) {
+    // Bytes before the request (state 1) leave the state as it is.
+    if (e.qvrt.qvrt_vss.state == kQvrtRequested) e.qvrt.qvrt_vss.state = kQvrtStreaming;
+}
+
+bool Play_Qvrt_Poll(Media_State& e, ILAN_PIVOT_STRUCT_H& connection) {
+    if (connection.login_state != kLoggedIn || connection.connected == 0) return false;
+    if (connection.icmd_pivot == nullptr || Play_Use_Mode(e) == kUseModePlayer) return false;
+    if (INET_Mach_Type_Word(e, kMachSecondaryChannelAt) != 1) return false;
+    QVRT_STATE_STRUCT_H& q = e.qvrt;
+    // Asked once per connection, and only on a socket that is connected (a
+    // connect still under way is completed by the tick first).
+    if (q.qvrt_vss.state != kQvrtOpened || q.connecting != 0) return false;
+    q.qvrt_vss.state = kQvrtRequested;
+    QVRT_Command(e, kQvrtCodeGVDO);
+    return true;
+}
 
 }  // namespace vistrel

@@ -9,6 +9,7 @@
 namespace vistrel {
 
 struct Media_State;
+struct ILAN_PIVOT_STRUCT_H;
 
 struct PLAY_COMMAND_VIEW_STRUCT_H {
     uint32_t use_mode = 0;          // 0 live, 1 playback, 2 backup, 3 setup, 4 player
@@ -30,5 +31,8 @@ bool Play_Bodies_Numbered(Media_State& e);
 bool Play_Qvrt_Streaming(Media_State& e);
 // Bytes arrived on the secondary channel: a requested stream is now streaming.
 void Play_Qvrt_Stream_Arrived(Media_State& e);
+// The poll step of a recorder that streams over the secondary channel: sends
+// the stream request once per connection (true: no info report this time).
+bool Play_Qvrt_Poll(Media_State& e, ILAN_PIVOT_STRUCT_H& connection);
 
 }  // namespace vistrel

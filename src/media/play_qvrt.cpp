@@ -64,7 +64,14 @@ int check_qvrt_data_stream(PLAY_LOOP_BUF_STRUCT_H& v) {
 
 int Play_Qvrt_Unit(Media_State& e, PLAY_PIVOT_STRUCT_H& player, VIDO_HEAD_STRUCT_H& head) {
     PLAY_LOOP_BUF_STRUCT_H& v = player.video;
-    if (check_qvrt_data_stream(v) != 1) return 1;
+    const int check = check_qvrt_data_stream(v);
+    if (check != 1) {
+        // A dry buffer draws the next picture again, as on the main
+        // connection; the model family with its own pacing waits for a key
+        // frame instead.
+        if (check == -1 && Play_Mach_Alt(e) != 1) e.cover_display_vout = 1;
+        return 1;
+    }
     uint8_t raw[kFrameHeadSize];
     copy_Loop_Buf(v.area.get(), raw, kFrameHeadSize, v.write, v.read, v.size);
     const H_File_Head_rec_H fh = Read_FHead_Rec(raw);

@@ -216,8 +216,11 @@ int Head_Of_Unit(Media_State& e, PLAY_PIVOT_STRUCT_H& player, Unit& unit, uint32
     uint8_t raw[kVidoHeadSize];
     if (sub_Loop_Buf(v.area.get(), raw, kVidoHeadSize, &v.write, &v.read, v.size) != 0) {
         if (use_mode == kUseModeBackup) return 1;
-        // The buffer ran dry: the next picture is drawn again.
-        e.cover_display_vout = Play_Mach_Alt(e) == 1 ? 0 : 1;
+        // The buffer ran dry: the next picture is drawn again. For the model
+        // family with its own pacing the flag is left as it is: it is set
+        // again by a key frame, and clearing it here would hide every picture
+        // after the buffer ran dry once, which it does between most pictures.
+        if (Play_Mach_Alt(e) != 1) e.cover_display_vout = 1;
         return 1;
     }
     unit.head = Read_VIDO_Head(raw);

@@ -136,6 +136,10 @@ struct ILAN_PIVOT_STRUCT_H {
     int32_t socket = 0;  // main socket descriptor, 0 when none
     int32_t qvrt_socket = 0;
     PLAY_PIVOT_STRUCT_H* play_pivot = nullptr;
+    // 1 while the main socket's connect has not completed; the tick finishes
+    // it by the deadline (wall clock, microseconds).
+    uint32_t connect_pending = 0;
+    uint64_t connect_deadline_us = 0;
     uint32_t fault = kIlanFaultNone;               // why the connection stopped working, if it did
     char fault_detail[kIlanFaultDetailSize] = {};  // what was last received when it did
     ILAN_RCV_NOTE_STRUCT_H rcv_note;
@@ -179,9 +183,13 @@ void ILAN_Note_Progress(ILAN_PIVOT_STRUCT_H& record);
 // --- Connection and login ---------------------------------------------------
 
 // Opens the main socket to `address`:`port` (host name or dotted-decimal
-// IPv4), waiting at most 20 s. Returns 0 when connected, -1 otherwise.
+// IPv4). Returns 0 when connected, -1 when it failed, 1 when the connect is
+// still under way: the tick then completes it (ILAN_Socket_Connect_Check)
+// within 20 s, so the window never waits for an unreachable recorder.
 int32_t ILAN_Socket_Connect(Net_State& e, ILAN_PIVOT_STRUCT_H& record, const char* address,
                             uint32_t port, uint32_t sub);
+// Completes a connect that is under way, or gives it up after 20 s.
+void ILAN_Socket_Connect_Check(Net_State& e, ILAN_PIVOT_STRUCT_H& record);
 // Shuts the main socket down and releases it.
 void CloseSocket(Net_State& e, ILAN_PIVOT_STRUCT_H& record);
 // Drops the login and addressing state of the record.

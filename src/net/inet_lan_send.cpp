@@ -130,6 +130,8 @@ int32_t make_ILAN_Head(Net_State& e, uint32_t length, uint32_t kind, uint32_t se
 }
 
 void Timer1_Service(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
+    // A connect still under way completes here, so the login may leave at once.
+    ILAN_Socket_Connect_Check(e, record);
     if (record.login_state == kLoginNone && record.sub_state == 1 && record.index == 0) {
         make_ILAN_Head(e, 0, kKindLogin, record.session_number, record.index, 0);
     }
@@ -164,8 +166,8 @@ void Timer1_Service(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
 
 void Timer2_Service(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
     // Runs only when a poll is about to leave: logged in, no answer pending
-    // and the send cache empty. The video data service's info report and the
-    // secondary channel's request are queued here.
+    // and the send cache empty. The video data service's info report is
+    // queued here, or the secondary channel's stream request sent instead.
     if (record.login_state != kLoggedIn || record.reply_pending != 0) return;
     Net_About_To_Poll(e, record);
 }

@@ -1,64 +1,40 @@
 // Opening and closing the main socket, and dropping a connection.
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "net/inet_lan.h"
 #include "net/net_state.h"
-#include "net/standins.h"
+#include "net/qvrt_command_service.h"
+#include "net/socket_connect.h"
 
 namespace vistrel {
 
 namespace {
 
-// The first IPv4 address of a host name, else the text read as dotted decimal.
-bool Resolve_Address(const char* address, in_addr& out) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* result = nullptr;
-    if (getaddrinfo(address, nullptr, &hints, &result) == 0 && result != nullptr) {
-        out = reinterpret_cast<const sockaddr_in*>(result->ai_addr)->sin_addr;
-        freeaddrinfo(result);
-        return true;
-    }
-    if (result != nullptr) freeaddrinfo(result);
-    return inet_pton(AF_INET, address, &out) == 1;
+// The socket is connected: its buffers are sized and the login may start.
+void Socket_Ready(ILAN_PIVOT_STRUCT_H& record) {
+    record.connect_pending = 0;
+    record.reply_pending = 0;
+    record.sub_state = 1;
+    ILAN_Set_Fault(record, kIlanFaultNone, "%s", "");
+    record.rcv_note = ILAN_RCV_NOTE_STRUCT_H{};
+    // The receive side gets the smaller buffer: answers are read every tick.
+    int rcv = static_cast<int>(kSocketRcvBufBytes);
+    int snd = static_cast<int>(kSocketSndBufBytes);
+    setsockopt(record.socket, SOL_SOCKET, SO_RCVBUF, &rcv, sizeof rcv);
+    setsockopt(record.socket, SOL_SOCKET, SO_SNDBUF, &snd, sizeof snd);
 }
 
-bool Set_Blocking(int fd, bool blocking) {
-    int flags = fcntl(fd, F_GETFL, 0);
-    if (flags < 0) return false;
-    flags = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
-    return fcntl(fd, F_SETFL, flags) == 0;
-}
-
-// Starts a non-blocking connect and waits at most 20 s for it to complete.
-bool Connect_With_Wait(int fd, const sockaddr_in& target) {
-    if (!Set_Blocking(fd, false)) return false;
-    bool ok = false;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0) {
-        ok = true;
-    } else if (errno == EINPROGRESS) {
-        pollfd p{fd, POLLOUT, 0};
-        int ready;
-        do {
-            ready = poll(&p, 1, kConnectWaitSeconds * 1000);
-        } while (ready < 0 && errno == EINTR);
-        if (ready == 1 && (p.revents & POLLOUT) != 0) {
-            int error = 0;
-            socklen_t size = sizeof error;
-            ok = getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
-        }
-    }
-    return Set_Blocking(fd, true) && ok;
+// The record stays unconnected; the descriptor goes now, so that nothing
+// reads a dead socket.
+void Socket_Failed(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
+    record.connect_pending = 0;
+    CloseSocket(e, record);
+    ILAN_Set_Fault(record, kIlanFaultConnectFailed, "%s", "");
 }
 
 }  // namespace
@@ -85,26 +61,37 @@ int32_t ILAN_Socket_Connect(Net_State& e, ILAN_PIVOT_STRUCT_H& record, const cha
         return -1;
     }
     record.socket = fd;
-    if (!Connect_With_Wait(fd, target)) {
-        // The record stays unconnected; the descriptor goes with the next
-        // connection attempt (or now, so that nothing reads a dead socket).
-        CloseSocket(e, record);
-        ILAN_Set_Fault(record, kIlanFaultConnectFailed, "%s", "");
+    const int r = Socket_Connect_Start(fd, target, kConnectStartWaitMs);
+    if (r == kConnectFailed) {
+        Socket_Failed(e, record);
         return -1;
     }
-    record.reply_pending = 0;
-    record.sub_state = 1;
-    ILAN_Set_Fault(record, kIlanFaultNone, "%s", "");
-    record.rcv_note = ILAN_RCV_NOTE_STRUCT_H{};
-    // The receive side gets the smaller buffer: answers are read every tick.
-    int rcv = static_cast<int>(kSocketRcvBufBytes);
-    int snd = static_cast<int>(kSocketSndBufBytes);
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcv, sizeof rcv);
-    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &snd, sizeof snd);
+    if (r == kConnectPending) {
+        record.connect_pending = 1;
+        record.connect_deadline_us = e.time.wall_us() + uint64_t(kConnectWaitSeconds) * 1000000u;
+        ILAN_Set_Fault(record, kIlanFaultNone, "%s", "");
+        return 1;
+    }
+    Socket_Ready(record);
     return 0;
 }
 
+void ILAN_Socket_Connect_Check(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
+    if (record.connect_pending == 0) return;
+    if (record.socket == 0) {
+        record.connect_pending = 0;
+        return;
+    }
+    const int r = Socket_Connect_Check(record.socket, 0);
+    if (r == kConnectDone) {
+        Socket_Ready(record);
+    } else if (r == kConnectFailed || e.time.wall_us() >= record.connect_deadline_us) {
+        Socket_Failed(e, record);
+    }
+}
+
 void CloseSocket(Net_State& /*e*/, ILAN_PIVOT_STRUCT_H& record) {
+    record.connect_pending = 0;
     if (record.socket == 0) return;
     shutdown(record.socket, SHUT_RDWR);
     close(record.socket);
@@ -121,6 +108,8 @@ void ILAN_Disconnect(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
     ILAN_Packet_Rcv_Init(e, record);
     record.psnd_cache = &e.ilan.ilan_psnd_cache[record.index];
     qvrt_socket_close(e, record);
+    // A connect still under way is given up: it must not log in later.
+    if (record.connect_pending != 0) CloseSocket(e, record);
     // The main socket stays open; the next ILAN_Socket_Connect closes it.
 }
 

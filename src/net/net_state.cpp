@@ -29,4 +29,8 @@ void Net_About_To_Poll(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
     }
 }
 
+void Net_Stream_In(Net_State& e, const uint8_t* bytes, uint32_t length) {
+    if (e.net_hooks.stream_in != nullptr) e.net_hooks.stream_in(e.net_hooks.context, bytes, length);
+}
+
 }  // namespace vistrel

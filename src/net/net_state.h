@@ -10,6 +10,7 @@
 #include "core/time_test.h"
 #include "net/inet_lan.h"
 #include "net/lan_service.h"
+#include "net/qvrt_command_service.h"
 #include "net/standins.h"
 
 namespace vistrel {
@@ -25,6 +26,8 @@ struct Net_Hooks {
     void (*logged_in)(void* context, uint32_t session) = nullptr;
     // A poll is about to leave on `record`: the last chance to queue a report.
     void (*about_to_poll)(void* context, ILAN_PIVOT_STRUCT_H& record) = nullptr;
+    // Bytes arrived on the secondary channel, for the player's stream input.
+    void (*stream_in)(void* context, const uint8_t* bytes, uint32_t length) = nullptr;
 };
 
 struct Net_State {
@@ -45,6 +48,9 @@ struct Net_State {
     ILAN_PIVOT_STRUCT_H ilan_pivot[kConnectionRecords];
     ILAN_Transport ilan;
 
+    // The secondary channel.
+    QVRT_STATE_STRUCT_H qvrt;
+
     Net_Hooks net_hooks;
 
     // Calls into parts not built yet.
@@ -57,5 +63,6 @@ void Diagnostic(Net_State& e, const char* format, ...) __attribute__((format(pri
 // The transport's hooks, called where the transport hands over to the layers above.
 void Net_Logged_In(Net_State& e, uint32_t session);
 void Net_About_To_Poll(Net_State& e, ILAN_PIVOT_STRUCT_H& record);
+void Net_Stream_In(Net_State& e, const uint8_t* bytes, uint32_t length);
 
 }  // namespace vistrel

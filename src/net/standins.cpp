@@ -9,10 +9,6 @@ int INet_BackUp_Data(Net_State& e, PLAY_PIVOT_STRUCT_H& /*player*/) {
     return 1;
 }
 
-void qvrt_socket_close(Net_State& e, ILAN_PIVOT_STRUCT_H& /*connection*/) {
-    ++e.standins.qvrt_socket_close.count;
-}
-
 void INet_Backup_State_Change(Net_State& e, PLAY_PIVOT_STRUCT_H* /*player*/, int32_t state) {
     Standin_Calls& c = e.standins.INet_Backup_State_Change;
     ++c.count;

@@ -18,7 +18,6 @@ struct Standin_Calls {
 // One record per stand-in, kept in the lowest layer that calls one
 // (Net_State::standins), so that every layer and its tests can see the calls.
 struct Standins {
-    Standin_Calls qvrt_socket_close;
     Standin_Calls INet_BackUp_Data;
     Standin_Calls INet_Backup_State_Change;
     Standin_Calls INet_BackUp_Prepare;
@@ -28,9 +27,6 @@ struct PLAY_PIVOT_STRUCT_H;
 // The backup step of a backup download; 1 ends the player's loop for this tick.
 int INet_BackUp_Data(Net_State& e, PLAY_PIVOT_STRUCT_H& player);
 
-struct ILAN_PIVOT_STRUCT_H;
-// Closes the secondary channel of the connection.
-void qvrt_socket_close(Net_State& e, ILAN_PIVOT_STRUCT_H& connection);
 // Sets the backup download state (0 idle, 1 start, 4 after a file, ...).
 void INet_Backup_State_Change(Net_State& e, PLAY_PIVOT_STRUCT_H* player, int32_t state);
 // A backup download starts: the backup record takes the path, its file

@@ -98,6 +98,8 @@ struct LiveRig {
     void Tick() {
         Timer10ms_Loop(e);
         time.advance_ms(30);
+        // A tick costs the process about a millisecond of processor time.
+        time.set_cpu_clock(time.cpu_clock() + 1000);
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
 

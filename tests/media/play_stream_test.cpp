@@ -445,7 +445,12 @@ TEST_F(PlayStreamTest, AnEmptyBufferTurnsTheDisplayBackOn) {
     e.cover_display_vout = 0;
     Tick();
     EXPECT_EQ(e.cover_display_vout, 1);
+    // That model family leaves the flag as it is when the buffer runs dry
+    // (it runs dry between most pictures): on stays on, off waits for a key.
     e.icmd.mach_alt_flag = 1;
+    Tick();
+    EXPECT_EQ(e.cover_display_vout, 1) << "a dry buffer must not hide the next pictures";
+    e.cover_display_vout = 0;
     Tick();
     EXPECT_EQ(e.cover_display_vout, 0) << "that model family waits for a key frame instead";
     Feed(Key());

@@ -112,6 +112,7 @@ TEST(Disconnect, DropsLoginAndAddressButKeepsTheSocketForTheNextConnect) {
     rec.port = 9600;
     std::strcpy(rec.address, "dvr.example");
     rec.rcv_buf.used = 100;
+    f.e.qvrt.qvrt_vss.state = kQvrtStreaming;
     ILAN_Disconnect(f.e, rec);
     EXPECT_EQ(rec.connected, 0u);
     EXPECT_EQ(rec.login_state, kLoginNone);
@@ -120,7 +121,7 @@ TEST(Disconnect, DropsLoginAndAddressButKeepsTheSocketForTheNextConnect) {
     EXPECT_EQ(rec.port, 0u);
     EXPECT_STREQ(rec.address, "");
     EXPECT_EQ(rec.rcv_buf.used, 0u);
-    EXPECT_EQ(f.e.standins.qvrt_socket_close.count, 1);
+    EXPECT_EQ(f.e.qvrt.qvrt_vss.state, kQvrtClosed);  // the secondary channel closes with it
 }
 
 TEST(Connect, AnAddressThatIsNeitherNameNorNumberOrAPortOutOfRangeFails) {
