@@ -4,6 +4,7 @@
 // the bare decode is the colour conversion, the placement and the decoder
 // memory's hand-out.
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 
 #include <chrono>
 #include <memory>
@@ -64,7 +65,7 @@ public:
     explicit Pipeline(bool compose) : e_(std::make_unique<vistrel::Engine>(time_, window_)) {
         vistrel::Decode_File2(*e_, 0);
         vistrel::Decode_File2(*e_, 1);
-        vistrel::ARM_Init(*e_, 704, 576);
+        if (vistrel::ARM_Init(*e_, 704, 576) != 0) std::abort();  // no decoder memory
         e_->draw_image.rgb = compose ? window_.Video_Pixels() : nullptr;
     }
     int64_t Decode_All(const std::vector<Frame>& frames) {

@@ -125,7 +125,9 @@ void Show_Progress(uint32_t percent) {
 int Upload(Cli_Client& client) {
     Engine& e = *client.engine;
     VDTT_PIVOT_STRUCT_H& state = e.vdtt.vdtt_pivot[0];
-    Setup_Apply(e, 0, kSetupPageTitles, nullptr, 0, nullptr);
+    if (Setup_Apply(e, 0, kSetupPageTitles, nullptr, 0, nullptr) != 0) {
+        return Fail("the titles could not be sent");
+    }
     uint32_t shown = 101;
     bool reached_all = false;
     // The upload's own time-out ends a transfer the recorder stopped asking for.

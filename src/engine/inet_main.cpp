@@ -99,7 +99,8 @@ void First_Connection_Init(Engine& e) {
     // The previous connection's audio thread is joined before its output closes.
     Audio_Thread_Stop(e);
     DirectSound_Init(e);
-    if (e.sound_output != 0) initOpenAL(e);  // without a device the client goes on silent
+    // Without a device the client says so once and goes on silent.
+    if (e.sound_output != 0) static_cast<void>(initOpenAL(e));
     Trumpet_Init(e);
     e.window.setTrumpetImage();
     e.window.Mac_Video_Title_Edit_Enable(1);
@@ -140,7 +141,9 @@ int32_t INET_FormCreate(Engine& e) {
     Ctrl_Name_Pivot_Init(e);
     PBBA_Init(e);
     QVRT_Init(e);
-    ARM_Init(e, 704, 576);
+    if (ARM_Init(e, 704, 576) != 0) {
+        Diagnostic(e, "decoder memory could not be allocated: no picture will be shown");
+    }
     DirectSound_Init(e);
     // Then the panel: full repaint request, variables, skin file.
     e.yuv2_paint.Bef_Mov = {-2, -2};
@@ -153,7 +156,9 @@ int32_t INET_FormCreate(Engine& e) {
 void Connect_Ctrl(Engine& e, int32_t connection, int32_t sub) {
     if (connection != 0) return;
     ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[connection];
-    ILAN_Socket_Connect(e, record, record.address, record.port, static_cast<uint32_t>(sub));
+    // A failed connect leaves its fault in the record, where the callers look.
+    static_cast<void>(
+        ILAN_Socket_Connect(e, record, record.address, record.port, static_cast<uint32_t>(sub)));
     // The secondary channel opens beside it, to the same address and port.
     qvrt_socket_connect(e, record, record.address, record.port);
     ILAN_PSnd_Cache_Init(e, record.index);

@@ -61,9 +61,9 @@ struct ARM_STRUCT_H {
 // Allocates the block for both decoder instances, for pictures of at least
 // width x height pixels. Returns 0, or -1 when the size is not positive or the
 // block cannot be had. A second call keeps the existing block.
-int32_t ARM_Init(Media_State& e, int32_t width, int32_t height);
+[[nodiscard]] int32_t ARM_Init(Media_State& e, int32_t width, int32_t height);
 // Frees the block. Refused (-1) while libavcodec still holds one of its slots.
-int32_t Close_ARM(Media_State& e);
+[[nodiscard]] int32_t Close_ARM(Media_State& e);
 // True when `ptr` lies inside the block.
 bool ARM_Owns(const ARM_STRUCT_H& arm, const uint8_t* ptr);
 

@@ -43,7 +43,7 @@ struct AUDIO_OUTPUT_STRUCT_H {
 // Opens the default device, makes a context current and creates the source
 // (looping off, not source-relative). Without a device the client says once
 // that sound is unavailable and goes on without it: -1.
-int initOpenAL(Media_State& e);
+[[nodiscard]] int initOpenAL(Media_State& e);
 // Deletes the source and its buffers, destroys the context, closes the device.
 void cleanUpOpenAL(Media_State& e);
 

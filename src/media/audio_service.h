@@ -101,14 +101,15 @@ struct AUDIO_PIVOT_STRUCT_H {
 // Resets the ring (read = write = 0, size 8 MiB), allocating it once.
 void DirectSound_Init(Media_State& e);
 // One audio step on the main thread (backup download); 1 ends the caller's loop.
-int get_Decode_Audio_Stream(Media_State& e, PLAY_PIVOT_STRUCT_H& player);
+[[nodiscard]] int get_Decode_Audio_Stream(Media_State& e, PLAY_PIVOT_STRUCT_H& player);
 // One audio step on the audio thread; in backup download it does nothing (1).
-int Audio_Thread_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player);
+[[nodiscard]] int Audio_Thread_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player);
 
 // Appends one received audio body to the player's audio stream buffer, under
 // the lock; with `strict_room` only when the free room is larger than the
 // body. 0 when it was stored.
-int Audio_Stream_Append(Media_State& e, const uint8_t* body, uint32_t len, bool strict_room);
+[[nodiscard]] int Audio_Stream_Append(Media_State& e, const uint8_t* body, uint32_t len,
+                                      bool strict_room);
 // Bytes in the player's audio stream buffer (under the lock).
 uint32_t Audio_Stream_Len(Media_State& e);
 

@@ -21,7 +21,7 @@ extern const uint8_t kH264Pps[kH264PpsSize];
 // Builds the sequence parameter set NAL (header byte 0x67, baseline profile,
 // level 3.0, 4 reference frames) for width_mb x height_mb macroblocks into
 // `sps`. Returns its length, or -1 for a size of 0 or room too small.
-int32_t get_NAL(uint8_t* sps, int32_t capacity, int32_t width_mb, int32_t height_mb);
+[[nodiscard]] int32_t get_NAL(uint8_t* sps, int32_t capacity, int32_t width_mb, int32_t height_mb);
 
 // The pair in front of a key frame for the decoder: SPS length (4 bytes,
 // big-endian), SPS, 00 00 00 05, PPS. Returns the bytes written or -1.
@@ -30,6 +30,7 @@ int32_t Make_H264_Data_Header(uint8_t* out, int32_t capacity, int32_t width_mb, 
 // The pair as the movie's avcC atom carries it after its six fixed bytes:
 // SPS length (2 bytes, big-endian), SPS, 0x01, 00 05, PPS, four zero bytes.
 // Returns the bytes written or -1.
-int32_t MakeHeader(uint8_t* out, int32_t capacity, int32_t width_mb, int32_t height_mb);
+[[nodiscard]] int32_t MakeHeader(uint8_t* out, int32_t capacity, int32_t width_mb,
+                                 int32_t height_mb);
 
 }  // namespace vistrel

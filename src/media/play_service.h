@@ -100,13 +100,14 @@ void play_stream_data_in(Media_State& e, const uint8_t* bytes, uint32_t len);
 // Head check of the secondary-channel stream: -1 empty, -2 no marker (the read
 // position moved to the next marker, or the buffer emptied), -3 the unit is
 // not complete yet, 1 a complete unit is at the read position.
-int check_qvrt_data_stream(PLAY_LOOP_BUF_STRUCT_H& video);
+[[nodiscard]] int check_qvrt_data_stream(PLAY_LOOP_BUF_STRUCT_H& video);
 
 // One unit of the secondary-channel stream: handles an audio unit whole (0),
 // or builds the VIDO head of a complete video unit (kQvrtUnitReady); 1 when
 // no complete unit is there.
 constexpr int kQvrtUnitReady = 2;
-int Play_Qvrt_Unit(Media_State& e, PLAY_PIVOT_STRUCT_H& player, VIDO_HEAD_STRUCT_H& head);
+[[nodiscard]] int Play_Qvrt_Unit(Media_State& e, PLAY_PIVOT_STRUCT_H& player,
+                                 VIDO_HEAD_STRUCT_H& head);
 
 // Milliseconds on channel c's clock.
 uint32_t Play_Channel_Ms(Media_State& e, uint32_t channel);

@@ -12,7 +12,7 @@ namespace vistrel {
 using Title_Font_Sizes = std::array<int32_t, 4>;
 
 // A font first needed: ((ratio x 36) / 100) x height / 44.
-int32_t Title_Font_Size_For_Ratio(int32_t ratio, int size_class);
+[[nodiscard]] int32_t Title_Font_Size_For_Ratio(int32_t ratio, int size_class);
 
 // A font picked by the user at `point_size`: the size clamped to 10..36 (P),
 // the ratio P x 100 / 36 and the sizes P x 56 / 44, P, P x 36 / 44, P x 28 / 44.

@@ -170,7 +170,8 @@ void VIDO_Command(Media_State& e, uint32_t session, uint32_t type, const void* d
     entry.p2 = selector;
     entry.p3 = extra;
     entry.data = data;
-    Check_Cache_Snd_Buf(e, kVidoTag, &entry);
+    // A request the send cache has no room for is dropped, as services do.
+    static_cast<void>(Check_Cache_Snd_Buf(e, kVidoTag, &entry));
 }
 
 void VIDO_Poll_Report(Media_State& e, ILAN_PIVOT_STRUCT_H& connection) {

@@ -162,7 +162,7 @@ void ILAN_PSnd_Cache_Init(Net_State& e, uint32_t index);
 // Empties the receive buffer of the record, allocating it the first time.
 void ILAN_Packet_Rcv_Init(Net_State& e, ILAN_PIVOT_STRUCT_H& record);
 // Index of the record holding `session_number`, or -1.
-int32_t Search_ILAN_User(Net_State& e, uint32_t session_number);
+[[nodiscard]] int32_t Search_ILAN_User(Net_State& e, uint32_t session_number);
 // The record holding `session_number`, or null.
 ILAN_PIVOT_STRUCT_H* Find_ILAN_Record(Net_State& e, uint32_t session_number);
 // A line the user can read for a fault code of the record.
@@ -186,8 +186,8 @@ void ILAN_Note_Progress(ILAN_PIVOT_STRUCT_H& record);
 // IPv4). Returns 0 when connected, -1 when it failed, 1 when the connect is
 // still under way: the tick then completes it (ILAN_Socket_Connect_Check)
 // within 20 s, so the window never waits for an unreachable recorder.
-int32_t ILAN_Socket_Connect(Net_State& e, ILAN_PIVOT_STRUCT_H& record, const char* address,
-                            uint32_t port, uint32_t sub);
+[[nodiscard]] int32_t ILAN_Socket_Connect(Net_State& e, ILAN_PIVOT_STRUCT_H& record,
+                                          const char* address, uint32_t port, uint32_t sub);
 // Completes a connect that is under way, or gives it up after 20 s.
 void ILAN_Socket_Connect_Check(Net_State& e, ILAN_PIVOT_STRUCT_H& record);
 // Shuts the main socket down and releases it.
@@ -210,8 +210,8 @@ char give_me_a_char(int32_t a, int32_t b);
 // Builds the user-key text from the calendar time, the user id and the
 // password into the 32-byte field. Returns its length, or -1 (and an empty
 // field) when it would not fit: a cut key would not log in anyway.
-int32_t Refresh_UK_Value(Net_State& e, char (&destination)[kUserKeySize], const char* user_id,
-                         const char* password);
+[[nodiscard]] int32_t Refresh_UK_Value(Net_State& e, char (&destination)[kUserKeySize],
+                                       const char* user_id, const char* password);
 
 // --- Sending ----------------------------------------------------------------
 
@@ -224,8 +224,8 @@ uint32_t Get_Packet_Snd_Len(Net_State& e, ILAN_PIVOT_STRUCT_H& record);
 // Builds and sends one packet of `kind` whose payload comes from the send
 // cache. Returns -1 and sends nothing while an answer is pending, when the
 // record has no socket, or when the login cannot be sent.
-int32_t make_ILAN_Head(Net_State& e, uint32_t length, uint32_t kind, uint32_t session,
-                       uint32_t index, uint32_t sub);
+[[nodiscard]] int32_t make_ILAN_Head(Net_State& e, uint32_t length, uint32_t kind, uint32_t session,
+                                     uint32_t index, uint32_t sub);
 // The per-tick send step: login head, answer time-out, one packet.
 void Timer1_Service(Net_State& e, ILAN_PIVOT_STRUCT_H& record);
 // The poll step, run just before a poll leaves.

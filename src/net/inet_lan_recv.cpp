@@ -205,7 +205,7 @@ void ILAN_Packet_Decode(Net_State& e, const uint8_t* packet, uint32_t length) {
     switch (kind) {
         case kKindLoginAnswer:
             if (ILAN_Socket_Write_Event(e, session, index) == 1) {
-                make_ILAN_Head(e, 0, kKindLogin, session, index, 0);
+                static_cast<void>(make_ILAN_Head(e, 0, kKindLogin, session, index, 0));
             }
             return;
         case kKindRecords3:

@@ -133,7 +133,7 @@ void Timer1_Service(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
     // A connect still under way completes here, so the login may leave at once.
     ILAN_Socket_Connect_Check(e, record);
     if (record.login_state == kLoginNone && record.sub_state == 1 && record.index == 0) {
-        make_ILAN_Head(e, 0, kKindLogin, record.session_number, record.index, 0);
+        static_cast<void>(make_ILAN_Head(e, 0, kKindLogin, record.session_number, record.index, 0));
     }
     if (record.reply_pending == 1) {
         uint32_t now = Show_Clock_Time(Stop_C_Time(e.clocks, e.time, 1));
@@ -156,10 +156,13 @@ void Timer1_Service(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
     if (record.login_state == kLoggedIn && record.psnd_cache != nullptr) {
         const ILAN_PSND_CACHE_STRUCT_H& cache = *record.psnd_cache;
         uint32_t queued = get_Loop_Buf_Len(cache.write, cache.read, kSendCacheSize);
+        // Without a socket nothing leaves; the record's state already says why.
         if (queued != 0) {
-            make_ILAN_Head(e, queued, kKindRecords, record.session_number, record.index, 0);
+            static_cast<void>(
+                make_ILAN_Head(e, queued, kKindRecords, record.session_number, record.index, 0));
         } else {
-            make_ILAN_Head(e, 0, kKindPoll, record.session_number, record.index, 0);
+            static_cast<void>(
+                make_ILAN_Head(e, 0, kKindPoll, record.session_number, record.index, 0));
         }
     }
 }

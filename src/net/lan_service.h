@@ -74,7 +74,7 @@ LAN_PIVOT_STRUCT_H* Find_Lan_Pivot(Net_State& e, uint32_t tag);
 // `minimum` bytes (a service's sub-head).
 const uint8_t* Received_Body(Net_State& e, uint32_t tag, uint32_t minimum, uint32_t& length);
 // Runs the write handler of `tag` for `request`; -1 when no slot has the tag.
-int32_t Check_Cache_Snd_Buf(Net_State& e, uint32_t tag, LAN_ENTRY_STRUCT_H* request);
+[[nodiscard]] int32_t Check_Cache_Snd_Buf(Net_State& e, uint32_t tag, LAN_ENTRY_STRUCT_H* request);
 // Dispatches the service records of one received payload.
 void Check_Cache_Rcv_Buf(Net_State& e, uint32_t user, const uint8_t* data, uint32_t length);
 

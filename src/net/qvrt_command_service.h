@@ -67,11 +67,12 @@ void qvrt_socket_connect(Net_State& e, ILAN_PIVOT_STRUCT_H& connection, const ch
 // State 0, socket shut down and released.
 void qvrt_socket_close(Net_State& e, ILAN_PIVOT_STRUCT_H& connection);
 // The 256-byte inner head with request `code`; -1 when capacity is below 256.
-int32_t make_QVRT_packet_head(uint8_t* buffer, uint32_t capacity, uint32_t code);
+[[nodiscard]] int32_t make_QVRT_packet_head(uint8_t* buffer, uint32_t capacity, uint32_t code);
 // The 64-byte outer head in front of `body`; the total length, or -1 when the
 // capacity is below body_length + 64 or the user key does not fit its field.
-int32_t make_QNLP_packet_head(Net_State& e, ILAN_PIVOT_STRUCT_H& connection, uint8_t* buffer,
-                              uint32_t capacity, const uint8_t* body, uint32_t body_length);
+[[nodiscard]] int32_t make_QNLP_packet_head(Net_State& e, ILAN_PIVOT_STRUCT_H& connection,
+                                            uint8_t* buffer, uint32_t capacity, const uint8_t* body,
+                                            uint32_t body_length);
 // Builds the request with `code` and sends it on the secondary socket.
 void QVRT_Command(Net_State& e, uint32_t code);
 // One send on the secondary socket; nothing when no socket is open.

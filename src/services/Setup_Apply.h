@@ -36,8 +36,8 @@ void Setup_Change(Services_State& e, int32_t connection, int32_t page);
 // counts as empty). Returns 0 when sent (or nothing to send), -1 when a text
 // does not fit its record: nothing is sent, nothing marked pending, and
 // *refused_field (when given) names the field.
-int32_t Setup_Apply(Services_State& e, int32_t connection, int32_t page, const int32_t* values,
-                    int32_t count, const char* const* strings,
-                    const char** refused_field = nullptr);
+[[nodiscard]] int32_t Setup_Apply(Services_State& e, int32_t connection, int32_t page,
+                                  const int32_t* values, int32_t count, const char* const* strings,
+                                  const char** refused_field = nullptr);
 
 }  // namespace vistrel

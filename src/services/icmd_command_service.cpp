@@ -298,7 +298,8 @@ void ICMD_Command(Services_State& e, uint32_t user, uint32_t access, uint32_t mo
     entry.type = access;
     entry.p1 = mode;
     entry.p2 = arg;
-    Check_Cache_Snd_Buf(e, kIcmdTag, &entry);
+    // A request the send cache has no room for is dropped, as services do.
+    static_cast<void>(Check_Cache_Snd_Buf(e, kIcmdTag, &entry));
 }
 
 int32_t ICMD_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {

@@ -163,7 +163,7 @@ void ICMD_Init(Services_State& e);
 // Queues one ICMD packet for the connection holding `user`; `arg` goes to the
 // mode's make operation (the setup type for the setup mode).
 void ICMD_Command(Services_State& e, uint32_t user, uint32_t access, uint32_t mode, uint32_t arg);
-int32_t ICMD_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry);
+[[nodiscard]] int32_t ICMD_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry);
 void ICMD_Packet_Read(Services_State& e);
 void ICMD_RW_Read_Event(Services_State& e, const ICMD_ENTRY_STRUCT_H& entry);
 void ICMD_RW_Write_Event(Services_State& e, const ICMD_ENTRY_STRUCT_H& entry);

@@ -136,8 +136,8 @@ const char* Write_DDNS_Record(const Setup_DDNS& r, Ddns_Bytes b);
 // Writes the whole record from the twelve field texts. Returns -1, or the
 // index of the first field that does not end before byte 254, in which case
 // the record is left as it was.
-int Write_SMTP_Record(const std::array<std::string, kSmtpFields>& fields, bool test,
-                      uint8_t test_count, Smtp_Bytes b);
+[[nodiscard]] int Write_SMTP_Record(const std::array<std::string, kSmtpFields>& fields, bool test,
+                                    uint8_t test_count, Smtp_Bytes b);
 // Writes the value clamped to 0..60, the rest zero.
 void Write_SMTP2_Record(int32_t value, Smtp2_Bytes b);
 
@@ -147,7 +147,7 @@ void Write_SMTP2_Record(int32_t value, Smtp2_Bytes b);
 // and the DDNS list index of a provider (0 off, 1 providers 1 and 2, 2
 // provider 3).
 uint32_t Smtp_Port_Shown(const std::string& port);
-int32_t Smtp_Mode_Shown(const std::string& mode, uint32_t logo);
-int32_t Ddns_Index_Shown(uint16_t provider);
+[[nodiscard]] int32_t Smtp_Mode_Shown(const std::string& mode, uint32_t logo);
+[[nodiscard]] int32_t Ddns_Index_Shown(uint16_t provider);
 
 }  // namespace vistrel

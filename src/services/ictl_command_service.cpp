@@ -123,7 +123,8 @@ void ICTL_Name_Command(Services_State& e, uint32_t session, const char* name, co
     entry.p2 = run_flag;
     Copy_Name(entry.name, name);
     entry.data = data;
-    Check_Cache_Snd_Buf(e, kIctlTag, &entry);
+    // A request the send cache has no room for is dropped, as services do.
+    static_cast<void>(Check_Cache_Snd_Buf(e, kIctlTag, &entry));
 }
 
 void Ctrl_Name_Run(Services_State& e, const char* name, const uint8_t* data, uint32_t length,

@@ -114,7 +114,8 @@ void INET_Command(Services_State& e, uint32_t session, uint32_t type) {
     entry = LAN_ENTRY_STRUCT_H{};
     entry.user = session;
     entry.type = type;
-    Check_Cache_Snd_Buf(e, kInetTag, &entry);
+    // A request the send cache has no room for is dropped, as services do.
+    static_cast<void>(Check_Cache_Snd_Buf(e, kInetTag, &entry));
 }
 
 int32_t INET_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {

@@ -157,7 +157,8 @@ void PBBA_Command(Services_State& e, uint32_t user, uint32_t kind, uint32_t acce
     entry.type = access;
     entry.p1 = kind;
     entry.p2 = arg;
-    Check_Cache_Snd_Buf(e, kPbbaTag, &entry);
+    // A request the send cache has no room for is dropped, as services do.
+    static_cast<void>(Check_Cache_Snd_Buf(e, kPbbaTag, &entry));
 }
 
 int32_t PBBA_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {

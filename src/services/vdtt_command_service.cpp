@@ -180,7 +180,8 @@ void VDTT_Command(Services_State& e, uint32_t user, uint32_t operation, uint32_t
     entry.p2 = area;
     entry.p3 = offset;
     entry.p4 = length;
-    Check_Cache_Snd_Buf(e, kVdttTag, &entry);
+    // A request the send cache has no room for is dropped, as services do.
+    static_cast<void>(Check_Cache_Snd_Buf(e, kVdttTag, &entry));
 }
 
 int32_t VDTT_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {

@@ -134,9 +134,9 @@ uint32_t get_Video_Title_Check_Sum(VDTT_PIVOT_STRUCT_H& state);
 // Load takes only the titles (the bitmaps are rebuilt from them by the
 // caller). Both return 0, or -1 with *why (when given) telling the user what
 // went wrong.
-int32_t Video_Title_Save_File(VDTT_PIVOT_STRUCT_H& state, const char* path,
-                              const char** why = nullptr);
-int32_t Video_Title_Load_File(Services_State& e, VDTT_PIVOT_STRUCT_H& state, const char* path,
-                              const char** why = nullptr);
+[[nodiscard]] int32_t Video_Title_Save_File(VDTT_PIVOT_STRUCT_H& state, const char* path,
+                                            const char** why = nullptr);
+[[nodiscard]] int32_t Video_Title_Load_File(Services_State& e, VDTT_PIVOT_STRUCT_H& state,
+                                            const char* path, const char** why = nullptr);
 
 }  // namespace vistrel

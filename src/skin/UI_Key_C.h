@@ -97,9 +97,9 @@ void Var_Write(const UI_Var_Ref& v, int64_t index, int32_t value);
 // Element `index` of a bound variable, or `fallback` outside it.
 int32_t Var_Read_Or(const UI_Var_Ref& v, int64_t index, int32_t fallback);
 // `v` clamped to the range of an i32 (positions and values worked out wide).
-int32_t Clamp_I32(int64_t v);
+[[nodiscard]] int32_t Clamp_I32(int64_t v);
 // The scalar value of a variable: its first integer, 0 when unbound.
-int32_t Var_Value(const UI_Var_Ref& v);
+[[nodiscard]] int32_t Var_Value(const UI_Var_Ref& v);
 // The element at `index`, or null outside the table.
 UI_KEY_C_STRUCT_H* UI_Key_At(Skin_State& e, int64_t index);
 

@@ -141,7 +141,7 @@ const uint8_t* Key_Record(const Skin_State& e, int key);
 // the panel as it was; a file that cannot be opened is ignored.
 void Load_YUV2(Skin_State& e, const char* path);
 // Builds the name list and an element per linkable key; the number linked.
-int32_t Image_Key_Link(Skin_State& e);
+[[nodiscard]] int32_t Image_Key_Link(Skin_State& e);
 void Add_YUV2_Ctrl_List(Skin_State& e, const char* name, int32_t base, int32_t count,
                         int32_t layers);
 void Del_YUV2_Ctrl_List(Skin_State& e, int32_t owner, int32_t kind);

@@ -75,7 +75,7 @@ TEST_F(SetupApplyTest, AnAppliedBitrateIsConfirmedByItsEchoAndKept) {
 
 TEST_F(SetupApplyTest, SelectingATabOutsideOneToFiveClearsEveryPendingType) {
     const int32_t values[] = {4};
-    Setup_Apply(f.e, 0, kSetupPageBitrate, values, 0, nullptr);
+    ASSERT_EQ(Setup_Apply(f.e, 0, kSetupPageBitrate, values, 0, nullptr), 0);
     Apply_Mail(kSetupPageSmtp);
     EXPECT_EQ(state.pending_mask, 1u | 8u);
     Setup_Change(f.e, 0, 4);  // a setup tab keeps them
