@@ -81,6 +81,7 @@ const char* Recorder_Usage() {
            "  --end-session-after N     end each session after N video units\n"
            "  --late-bodies N           every N-th video body goes out after the next one\n"
            "  --body-number-holes N     every N-th video body number is never sent\n"
+           "  --withhold-mark           never answer a backup download's mark data request\n"
            "  --max-key-skew SECONDS    refuse logins whose user key's time is further from\n"
            "                            this machine's clock (a captured login replayed)\n"
            "  --fault NAME[:VALUE]      a failure in every answer, one of\n"
@@ -105,6 +106,10 @@ bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* 
         }
         if (a == "--no-video") {
             o->live_video = false;
+            continue;
+        }
+        if (a == "--withhold-mark") {
+            o->withhold_watermark = true;
             continue;
         }
         if (a == "--no-audio") {

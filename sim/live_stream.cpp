@@ -101,8 +101,9 @@ void LiveStream::Add_Sound(AnswerWriter& w, uint32_t session, uint32_t link_tag,
 
 int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64_t now_ms) {
     if (!active_) return 0;
-    const int64_t due = Frame_At(now_ms) + 1;  // frames up to the present one
-    if (!has_pending_ && (due > next_ + fps_ || due < next_ - fps_)) {
+    // Frames up to the present one; unpaced, as many as the answer holds.
+    const int64_t due = unpaced_ ? next_ + kMaxUnitsPerAnswer : Frame_At(now_ms) + 1;
+    if (!unpaced_ && !has_pending_ && (due > next_ + fps_ || due < next_ - fps_)) {
         // More than a second behind (or the clock was set back): go on from
         // the present frame. The skipped frames were never encoded, so the
         // stream stays decodable.

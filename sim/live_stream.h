@@ -22,8 +22,8 @@
 #include <memory>
 #include <vector>
 
-#include "sim/body_numbering.h"
 #include "sim/audio_source.h"
+#include "sim/body_numbering.h"
 #include "sim/records.h"
 #include "sim/unit_source.h"
 #include "sim/wire.h"
@@ -88,6 +88,9 @@ public:
         audio_enabled_ = enabled;
         audio_signed_ = signed_samples;
     }
+    // A backup download: frames go out as fast as the credit allows instead
+    // of at the frame rate on the recorder's clock.
+    void Set_Unpaced(bool unpaced) { unpaced_ = unpaced; }
     // Takes the client's credit and acknowledged units from an info report.
     void Report(uint32_t credit, uint32_t ack_tag);
 
@@ -127,6 +130,7 @@ private:
     int fps_;
     bool numbered_;
     bool slot_16_ = false;
+    bool unpaced_ = false;
     uint32_t stamp_correction_ = 0;
     bool active_ = false;
     LiveView view_;

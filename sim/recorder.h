@@ -82,6 +82,7 @@ struct RecorderOptions {
     uint64_t end_session_after_units = 0;  // end each session after this many units (0: never)
     uint32_t late_bodies = 0;        // every n-th video body goes out after the next (0: never)
     uint32_t body_number_holes = 0;  // every m-th body number is never sent (0: never)
+    bool withhold_watermark = false;  // never answer a request for backup mark data
 
     // The file that keeps the setup records across restarts (read at Start,
     // written at every change). Empty: the records live in memory only.

@@ -10,5 +10,6 @@ int Run_Recordings(int argc, char** argv);
 int Run_Listen(int argc, char** argv);
 int Run_Render_Skin(int argc, char** argv);
 int Run_Settings(int argc, char** argv);
+int Run_Backup(int argc, char** argv);
 
 }  // namespace vistrel::cli

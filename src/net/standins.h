@@ -19,17 +19,10 @@ struct Standin_Calls {
 // (Net_State::standins), so that every layer and its tests can see the calls.
 struct Standins {
     Standin_Calls qvrt_socket_close;
-    Standin_Calls INet_BackUp_Data;
     Standin_Calls VDTT_Command;
-    Standin_Calls INet_Backup_State_Change;
-    Standin_Calls INet_BackUp_Prepare;
     // The channel-title upload of the setup pages.
     Standin_Calls Video_Title_Apply;
 };
-
-struct PLAY_PIVOT_STRUCT_H;
-// The backup step of a backup download; 1 ends the player's loop for this tick.
-int INet_BackUp_Data(Net_State& e, PLAY_PIVOT_STRUCT_H& player);
 
 struct ILAN_PIVOT_STRUCT_H;
 // Closes the secondary channel of the connection.
@@ -37,11 +30,6 @@ void qvrt_socket_close(Net_State& e, ILAN_PIVOT_STRUCT_H& connection);
 // Queues one video-title packet.
 void VDTT_Command(Net_State& e, uint32_t user, uint32_t operation, uint32_t access, uint32_t area,
                   uint32_t offset, uint32_t length);
-// Sets the backup download state (0 idle, 1 start, 4 after a file, ...).
-void INet_Backup_State_Change(Net_State& e, PLAY_PIVOT_STRUCT_H* player, int32_t state);
-// A backup download starts: the backup record takes the path, its file
-// counter and INet_BackUp_Vsize_Change go back to 0.
-void INet_BackUp_Prepare(Net_State& e, const char* path);
 
 // Starts the upload of the edited channel titles of `connection`.
 void Video_Title_Apply(Net_State& e, int32_t connection);
