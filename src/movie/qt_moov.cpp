@@ -80,7 +80,9 @@ struct Movie_Figures {
 Movie_Figures Figures(const QT_INF_STRUCT_H& q) {
     Movie_Figures f;
     f.ts = (q.frame_25 ? 25u : 30u) * kQtVideoSampleDuration;
-    f.d = (q.last_stamp - q.first_stamp) * f.ts;
+    // Every sample lasts 20 units, so the samples' own length is the
+    // duration: (last - first stamp) x TS would cut the last second off.
+    f.d = q.frame_count * kQtVideoSampleDuration;
     f.w = q.width;
     f.h = q.height;
     f.v = q.aspect[0] ? q.aspect[2] / q.aspect[0] : 1;
