@@ -125,7 +125,11 @@ struct QT_Writer {
 
 // Resets the writer for a new file of the backup from `start` to `end`
 // (recorder stamps); `file_name` is the file created empty by the download.
-void INet_BackUp_Init(QT_Writer& w, const char* file_name, uint32_t start, uint32_t end);
+// `watermark` is the recorder's mark record (160 bytes, or null for none):
+// each file takes its own copy, because finishing a mark rewrites it and the
+// next file of the download must start from the record as delivered.
+void INet_BackUp_Init(QT_Writer& w, const char* file_name, uint32_t start, uint32_t end,
+                      const uint8_t* watermark);
 // Moves the writer's start and end stamps `correction` seconds earlier.
 void INet_Backup_Time_Adject(QT_Writer& w, uint32_t correction);
 
