@@ -85,7 +85,6 @@ void Finish_File(Movie_State& e) {
         return;
     }
     if (w.QTI.header_step >= 2) {
-        std::memcpy(w.Watermark_Var, e.ictl.Watermark_Var, sizeof w.Watermark_Var);
         if (QT_Finish_File(w) != 0 || w.write_failed != 0) {
             Write_Failed(e);
             return;
@@ -198,7 +197,7 @@ void Open_File(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     } else {
         s = b.start_time + e.INet_BackUp_Vsize_Change;
     }
-    INet_BackUp_Init(e.qt_writer, bu.file_name, s, b.end_time);
+    INet_BackUp_Init(e.qt_writer, bu.file_name, s, b.end_time, e.ictl.Watermark_Var);
     e.qt_writer.Audio_Offset = e.icmd.Audio_Offset;
     e.backup_cl.count = 0;
     e.backup_cl.used = 0;
@@ -356,10 +355,10 @@ int INet_BackUp_Data(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
             return 1;
         case kBackupCalibrate:
             if (Download_On(e)) Calibrate(e, player);
-            return 1;
+            return Unit_Waiting(player) ? 1 : 0;
         case kBackupWriting:
             if (Download_On(e)) Write_Step(e, player);
-            return 1;
+            return Unit_Waiting(player) ? 1 : 0;
         case kBackupFinishFile:
             Finish_Step(e);
             return 1;
@@ -368,7 +367,7 @@ int INet_BackUp_Data(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
             return 1;
         default:
             Drop_Unit(player);
-            return 1;
+            return 0;
     }
 }
 

@@ -66,7 +66,8 @@ struct Backup_Outcome {
 };
 
 // The backup step, called by the player instead of the presentation step;
-// 1 ends the player's loop for this tick.
+// 1 ends the player's loop for this tick (a unit still waits, or the step
+// waits for a file to open or close), 0 lets it take the next unit.
 int INet_BackUp_Data(Movie_State& e, PLAY_PIVOT_STRUCT_H& player);
 // Sets the backup state. A change to idle while a file is being written
 // finishes that file first.
