@@ -135,7 +135,6 @@ struct Rig {
         time.set_wall_us(kStartUs);
         e.clocks = Clock_Slots{};
         e.registry = Lan_Registry{};
-        e.standins = Standins{};
 
         ILAN_PIVOT_STRUCT_H& old = e.ilan_pivot[0];
         ILAN_RCV_BUF_STRUCT_H rcv = std::move(old.rcv_buf);

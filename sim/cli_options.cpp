@@ -85,6 +85,7 @@ const char* Recorder_Usage() {
            "  --secondary-channel       stream video and sound over the client's second\n"
            "                            connection (machine-type word 4 = 1)\n"
            "  --secondary-drop N        leave every N-th video unit out of that stream\n"
+           "  --withhold-mark           never answer a backup download's mark data request\n"
            "  --max-key-skew SECONDS    refuse logins whose user key's time is further from\n"
            "                            this machine's clock (a captured login replayed)\n"
            "  --fault NAME[:VALUE]      a failure in every answer, one of\n"
@@ -113,6 +114,10 @@ bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* 
         }
         if (a == "--secondary-channel") {
             o->secondary_channel = true;
+            continue;
+        }
+        if (a == "--withhold-mark") {
+            o->withhold_watermark = true;
             continue;
         }
         if (a == "--no-audio") {

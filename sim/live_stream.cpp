@@ -101,8 +101,9 @@ void LiveStream::Add_Sound(AnswerWriter& w, uint32_t session, uint32_t link_tag,
 
 int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64_t now_ms) {
     if (!active_) return 0;
-    const int64_t due = Frame_At(now_ms) + 1;  // frames up to the present one
-    if (!has_pending_ && (due > next_ + fps_ || due < next_ - fps_)) {
+    // Frames up to the present one; unpaced, as many as the answer holds.
+    const int64_t due = unpaced_ ? next_ + kMaxUnitsPerAnswer : Frame_At(now_ms) + 1;
+    if (!unpaced_ && !has_pending_ && (due > next_ + fps_ || due < next_ - fps_)) {
         // More than a second behind (or the clock was set back): go on from
         // the present frame. The skipped frames were never encoded, so the
         // stream stays decodable.
@@ -128,7 +129,11 @@ int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64
         // to the client's audio buffer, so they take no video credit.
         const std::vector<uint8_t>* sound = nullptr;
         if (audio_enabled_ && !slot_16_ && view_.split_mode == 0) {
-            sound = &audio_.Unit_For(pending_frame_, fps_, view_.channel, audio_signed_, 0);
+            // A backup's sound carries the recorded time of its frame.
+            const int64_t k =
+                unpaced_ ? int64_t(pending_stamp_) * fps_ + pending_frame_no_ : pending_frame_;
+            sound = &audio_.Unit_For(k, fps_, view_.channel, audio_signed_,
+                                     unpaced_ ? stream_kind_ : 0);
             if (sound->empty()) sound = nullptr;
         }
         const uint32_t sound_len =

@@ -94,6 +94,9 @@ public:
         audio_enabled_ = enabled;
         audio_signed_ = signed_samples;
     }
+    // A backup download: frames go out as fast as the credit allows instead
+    // of at the frame rate on the recorder's clock.
+    void Set_Unpaced(bool unpaced) { unpaced_ = unpaced; }
     // Takes the client's credit and acknowledged units from an info report.
     void Report(uint32_t credit, uint32_t ack_tag);
 
@@ -134,6 +137,7 @@ private:
     int fps_;
     bool numbered_;
     bool slot_16_ = false;
+    bool unpaced_ = false;
     uint32_t stamp_correction_ = 0;
     bool active_ = false;
     LiveView view_;

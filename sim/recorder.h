@@ -87,6 +87,7 @@ struct RecorderOptions {
     // its stream request, none in the main connection's answers.
     bool secondary_channel = false;
     uint32_t secondary_drop = 0;  // every n-th video unit on it is left out (0: never)
+    bool withhold_watermark = false;  // never answer a request for backup mark data
 
     // The file that keeps the setup records and the channel titles (texts
     // and uploaded bitmaps) across restarts (read at Start, written at every

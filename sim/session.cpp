@@ -92,7 +92,8 @@ Session::Session(RecorderCore& core, int id, std::string peer)
           Log("protocol error: " + what);
       }),
       stream_(Source_For(core), core.fps, core.options.numbered_bodies),
-      play_clock_(core.schedule, core.fps) {
+      play_clock_(core.schedule, core.fps),
+      backup_clock_(core.schedule, core.fps) {
     stream_.Set_Paths(core.options.live_slot_16, core.options.stamp_correction);
     stream_.Set_Late_Bodies(core.options.late_bodies);
     stream_.Set_Holes(core.options.body_number_holes);
@@ -318,6 +319,19 @@ void Session::On_Ictl(const ServiceRecord& r) {
         std::memcpy(b + kCtlNameHead, core_.mach_type.data(), kMachType);
         mach_type_sent_ = true;
         Follow_View();
+    } else if (c.name == kWatermarkAsk) {
+        const uint32_t camera = c.data_len >= 4 ? rd32(c.data) : 0;
+        if (core_.options.withhold_watermark) {
+            Log(Format("backup mark data of camera %u withheld", camera));
+            return;
+        }
+        Queue_Record(kTagIctl, 0, 0, 1, 0, nullptr, 0);
+        Outgoing& out = outbox_.back();
+        out.body.resize(kSubHeadSize + kCtlNameHead + kWatermarkRecord, 0);
+        uint8_t* b = out.body.data() + kSubHeadSize;
+        wr32(b, static_cast<uint32_t>(kCtlNameHead + kWatermarkRecord));
+        std::memcpy(b + 4, kWatermarkAnswer, std::strlen(kWatermarkAnswer));
+        Fill_Watermark(b + kCtlNameHead, camera & 15);
     }
 }
 
@@ -587,7 +601,44 @@ void Session::Follow_Playback() {
     playing_ = true;
 }
 
+void Session::Follow_Backup() {
+    const uint32_t channel = rd32(backup_.data() + 8), status = rd32(backup_.data() + 12);
+    const uint32_t start = rd32(backup_.data() + 16), end = rd32(backup_.data() + 20);
+    if (status != 1) {
+        if (backing_up_) Log("backup download stopped");
+        backing_up_ = false;
+        stream_.Stop();
+        return;
+    }
+    if (channel >= static_cast<uint32_t>(core_.options.channels) || end <= start) {
+        Log(Format("backup of channel %u from %u to %u is not on this recorder; nothing sent",
+                   channel, start, end));
+        backing_up_ = false;
+        stream_.Stop();
+        return;
+    }
+    Log(Format("backup download of channel %u from %u to %u", channel, start, end));
+    backup_clock_.Set(static_cast<int>(channel), start, end);
+    stream_.Set_Picker(
+        [this](int64_t, uint32_t* stamp, uint32_t* frame_no) {
+            return backup_clock_.Next(core_.Now_Stamp(), stamp, frame_no);
+        },
+        1);
+    LiveView v;
+    v.channel = static_cast<int>(channel);
+    stream_.Set_Unpaced(true);
+    stream_.Set_View(v, core_.Now_Ms());
+    backing_up_ = true;
+}
+
 void Session::Follow_View() {
+    stream_.Set_Unpaced(false);
+    if (connected_ && mach_type_sent_ && use_mode_ == 2) {
+        playing_ = false;
+        Follow_Backup();
+        return;
+    }
+    backing_up_ = false;
     if (connected_ && mach_type_sent_ && use_mode_ == 1) {
         Follow_Playback();
         return;

@@ -14,6 +14,7 @@
 #include "sim/live_stream.h"
 #include "sim/login_guard.h"
 #include "sim/pbba_answers.h"
+#include "sim/backup_stream.h"
 #include "sim/playback_clock.h"
 #include "sim/protocol_judge.h"
 #include "sim/recorder.h"
@@ -106,6 +107,7 @@ private:
                       const uint8_t* body, size_t len);
     void Follow_View();
     void Follow_Playback();
+    void Follow_Backup();
     void Build_Answer(const uint8_t** answer, size_t* answer_len);
     void Log(const std::string& line) const;
 
@@ -141,6 +143,9 @@ private:
     // it shows; playing_ while the stream is a playback stream.
     Playback_Clock play_clock_;
     bool playing_ = false;
+    // Backup download: the recorded frames of the backup block's camera.
+    Backup_Clock backup_clock_;
+    bool backing_up_ = false;
     LiveView play_view_;
     uint32_t play_channel_ = 0;
     std::array<Bar_Window, kBarKinds> asked_{};  // windows we asked the client for

@@ -11,5 +11,6 @@ int Run_Listen(int argc, char** argv);
 int Run_Render_Skin(int argc, char** argv);
 int Run_Settings(int argc, char** argv);
 int Run_Titles(int argc, char** argv);
+int Run_Backup(int argc, char** argv);
 
 }  // namespace vistrel::cli

@@ -25,6 +25,9 @@ constexpr Command kCommands[] = {
     {"recordings", vistrel::cli::Run_Recordings,
      "recordings HOST:PORT --user ID [--password-stdin] --channel N"
      " (--month YYYY-MM | --day YYYY-MM-DD)"},
+    {"backup", vistrel::cli::Run_Backup,
+     "backup HOST:PORT --user ID [--password-stdin] --channel N --from \"YYYY-MM-DD HH:MM:SS\""
+     " --to \"YYYY-MM-DD HH:MM:SS\" [--out-dir DIR]"},
     {"listen", vistrel::cli::Run_Listen,
      "listen HOST:PORT --user ID [--password-stdin] --channel N --seconds S [--out FILE.wav]"},
     {"titles", vistrel::cli::Run_Titles,

@@ -4,6 +4,7 @@
 #include "media/audio_service.h"
 #include "media/play_links.h"
 #include "media/play_pb_clock.h"
+#include "movie/backup_download.h"
 
 namespace vistrel {
 
@@ -75,6 +76,10 @@ void Wire_Services_Hooks(Engine& e) {
     h.bar_flags = [](void* c, uint32_t kind, const int32_t* flags, int32_t count) {
         Month_Bar_Flags(Owner(c), kind, flags, count);
     };
+    h.backup_state_change = [](void* c, PLAY_PIVOT_STRUCT_H* player, int32_t state) {
+        INet_Backup_State_Change(Owner(c), player, state);
+    };
+    h.backup_prepare = [](void* c, const char* path) { INet_BackUp_Prepare(Owner(c), path); };
 }
 
 // The playback clock reads the calendar's request values.
@@ -86,6 +91,9 @@ void Wire_Media_Hooks(Engine& e) {
         if (control == kPbBarMonth) return static_cast<uint32_t>(d.Mon_PB_Month);
         if (control == kPbBarDay) return static_cast<uint32_t>(d.Mon_PB_Day);
         return 0;
+    };
+    h.backup_data = [](void* c, PLAY_PIVOT_STRUCT_H& player) {
+        return INet_BackUp_Data(Owner(c), player);
     };
 }
 

@@ -1,7 +1,7 @@
 // The one owner of all client state. Every record a service keeps lives here,
 // made once when the engine is built and kept for its whole life; services
 // reach each other through it. Each layer's share is the state it derives
-// from (Net_State < Services_State < Media_State < Skin_State), so that a
+// from (Net_State < Services_State < Media_State < Movie_State < Skin_State), so that a
 // layer's functions reach only their own layer and those below; the engine
 // wires the lower layers' hooks to the higher ones when it is built. Each
 // test builds its own engine.
@@ -20,7 +20,6 @@ struct Engine : Skin_State {
     int32_t formcreate_cnt = 0;
     int32_t YUV2_Repaint_Counter = 0;
     int32_t Timer4_Counter = 0;
-    int32_t isFinishBackup = 0;
     int32_t thread_run = 0;
     // 0 for a tool that has no use for sound: the connection's set-up then
     // opens no audio device (and the sound system says nothing).

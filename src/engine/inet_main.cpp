@@ -12,6 +12,7 @@
 #include "media/play_service.h"
 #include "media/vido_cache.h"
 #include "media/vido_command_service.h"
+#include "movie/backup_download.h"
 #include "skin/UI_A_Variable.h"
 #include "skin/YUV2.h"
 #include "skin/YUV2_Input.h"
@@ -192,7 +193,9 @@ void Timer3_Process(Engine& e) {
     PLAY_Service_Routine(e);
 }
 
-void Timer4_Process(Engine& /*e*/) {}
+void Timer4_Process(Engine& e) {
+    for (ICMD_PIVOT_STRUCT_H& state : e.icmd.icmd_pivot) BU_Percent_Adject(e, state);
+}
 
 void Timer6_Process(Engine& e) {
     for (ILAN_PIVOT_STRUCT_H& record : e.ilan_pivot) {

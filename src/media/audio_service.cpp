@@ -209,7 +209,7 @@ int Audio_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const View& v) {
     a.present = backup ? 0 : 1;
     if (backup) {
         player.dec_len = FHead_Unit_Len(fh);
-        INet_BackUp_Data(e, player);
+        Media_Backup_Data(e, player);
         return 0;
     }
     if (v.output_mode == 2) return 0;  // the recorder plays its audio itself

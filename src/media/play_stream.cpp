@@ -31,7 +31,7 @@ PLAY_LOOP_BUF_STRUCT_H& Video(PLAY_PIVOT_STRUCT_H& p) {
 }
 
 int Present(Media_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t use_mode) {
-    if (use_mode == kUseModeBackup) return INet_BackUp_Data(e, player);
+    if (use_mode == kUseModeBackup) return Media_Backup_Data(e, player);
     return INet_Play_Video(e, player, e.cover_display_vout);
 }
 

@@ -11,7 +11,6 @@
 #include "net/inet_lan.h"
 #include "net/lan_service.h"
 #include "net/qvrt_command_service.h"
-#include "net/standins.h"
 
 namespace vistrel {
 
@@ -52,9 +51,6 @@ struct Net_State {
     QVRT_STATE_STRUCT_H qvrt;
 
     Net_Hooks net_hooks;
-
-    // Calls into parts not built yet.
-    Standins standins;
 };
 
 // Writes one diagnostic line (printf-style) to the state's sink.

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/A_Function.h"
-#include "net/standins.h"
 #include "services/inet_command_service.h"
 #include "services/services_state.h"
 

@@ -1,5 +1,4 @@
 // A key press of the control panel turned into the command state and sent.
-#include "net/standins.h"
 #include "services/icmd_command_service.h"
 #include "services/inet_control.h"
 #include "services/services_state.h"

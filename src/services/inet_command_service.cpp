@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "net/standins.h"
 #include "services/icmd_command_service.h"
 #include "services/ictl_command_service.h"
 #include "services/inet_layout.h"

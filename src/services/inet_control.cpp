@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "net/standins.h"
 #include "services/icmd_command_service.h"
 #include "services/services_state.h"
 
@@ -40,7 +39,7 @@ int32_t INet_Use_Mode_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state, uint
 
     uint32_t t = Shown_Time(e, state);
     PLAY_PIVOT_STRUCT_H* player = Player_Of(state);
-    INet_Backup_State_Change(e, player, kBackupStateIdle);
+    Services_Backup_State_Change(e, player, kBackupStateIdle);
     if (player != nullptr) Services_Player_Free(e, *player, 0);
     if (state.connection != nullptr) Services_Video_Cache_Clear(e, *state.connection);
 
@@ -167,12 +166,12 @@ int32_t INet_BackUp_Status_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state,
         status = 1;
     }
     if (status == 1) {
-        INet_BackUp_Prepare(e, path);
-        INet_Backup_State_Change(e, player, kBackupStateStart);
+        Services_Backup_Prepare(e, path);
+        Services_Backup_State_Change(e, player, kBackupStateStart);
         Services_Player_Free(e, *player, 0);
         Services_Set_Player_Time(e, *player, state.backup_block.start_time);
     } else {
-        INet_Backup_State_Change(e, player, kBackupStateAfterFile);
+        Services_Backup_State_Change(e, player, kBackupStateAfterFile);
     }
     state.backup_block.backup_status = status;
     ICMD_Command(e, state.connection->session_number, kIcmdWrite, kModeBackup, 0);

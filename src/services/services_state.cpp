@@ -50,6 +50,16 @@ void Services_Video_Cache_Clear(Services_State& e, ILAN_PIVOT_STRUCT_H& connecti
     if (h.video_cache_clear != nullptr) h.video_cache_clear(h.context, connection);
 }
 
+void Services_Backup_State_Change(Services_State& e, PLAY_PIVOT_STRUCT_H* player, int32_t state) {
+    const Services_Hooks& h = e.services_hooks;
+    if (h.backup_state_change != nullptr) h.backup_state_change(h.context, player, state);
+}
+
+void Services_Backup_Prepare(Services_State& e, const char* path) {
+    const Services_Hooks& h = e.services_hooks;
+    if (h.backup_prepare != nullptr) h.backup_prepare(h.context, path);
+}
+
 void Services_Bar_Flags(Services_State& e, uint32_t kind, const int32_t* flags, int32_t count) {
     const Services_Hooks& h = e.services_hooks;
     if (h.bar_flags != nullptr) h.bar_flags(h.context, kind, flags, count);

@@ -42,6 +42,13 @@ struct Services_Hooks {
     // The player's current playback time, read and set.
     uint32_t (*player_time)(void* context, PLAY_PIVOT_STRUCT_H& player) = nullptr;
     void (*set_player_time)(void* context, PLAY_PIVOT_STRUCT_H& player, uint32_t stamp) = nullptr;
+    // The backup download's state is set (0 idle, 1 start, 3 finish file,
+    // 4 after a file, ...).
+    void (*backup_state_change)(void* context, PLAY_PIVOT_STRUCT_H* player,
+                                int32_t state) = nullptr;
+    // A backup download starts into `path`: the download takes the path, its
+    // file counter and size-change offset go back to 0.
+    void (*backup_prepare)(void* context, const char* path) = nullptr;
     // The connection's video receive cache is emptied.
     void (*video_cache_clear)(void* context, ILAN_PIVOT_STRUCT_H& connection) = nullptr;
     // The recorder's playback-bar answer of `kind` was accepted: `count`
@@ -89,6 +96,8 @@ void Services_Set_Player_Time(Services_State& e, PLAY_PIVOT_STRUCT_H& player, ui
 void Services_Command_Received(Services_State& e, ILAN_PIVOT_STRUCT_H& connection,
                                uint32_t sequence);
 void Services_Video_Cache_Clear(Services_State& e, ILAN_PIVOT_STRUCT_H& connection);
+void Services_Backup_State_Change(Services_State& e, PLAY_PIVOT_STRUCT_H* player, int32_t state);
+void Services_Backup_Prepare(Services_State& e, const char* path);
 void Services_Bar_Flags(Services_State& e, uint32_t kind, const int32_t* flags, int32_t count);
 void Services_Audio_Key_Reset(Services_State& e);
 void Services_Close_Display_Avout(Services_State& e, int32_t value);

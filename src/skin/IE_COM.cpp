@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "net/standins.h"
+#include "movie/backup_download.h"
 #include "services/icmd_command_service.h"
 #include "services/inet_control.h"
 #include "skin/Month.h"

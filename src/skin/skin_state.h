@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "media/media_state.h"
+#include "movie/movie_state.h"
 #include "skin/IE_COM.h"
 #include "skin/Month.h"
 #include "skin/Speed_Dome.h"
@@ -17,8 +17,8 @@
 
 namespace vistrel {
 
-struct Skin_State : Media_State {
-    Skin_State(TimeSource& time_source, Window& window_in) : Media_State(time_source, window_in) {}
+struct Skin_State : Movie_State {
+    Skin_State(TimeSource& time_source, Window& window_in) : Movie_State(time_source, window_in) {}
 
     // The panel's pixels, handed over by the window before each tick.
     uint8_t* YUV_ptr = nullptr;

@@ -33,7 +33,7 @@ TEST_F(UseModeTest, LiveToPlaybackStartsThirtySecondsBeforeThePictureShown) {
     EXPECT_EQ(Panel("Mon_P_N_T#SD"), 99970);
     EXPECT_EQ(Panel("Mon_B_F_T#SD"), 99970);
     EXPECT_EQ(Panel("Mon_B_T_T#SD"), 99975);
-    EXPECT_EQ(f.e.standins.INet_Backup_State_Change.args[0], 0);
+    EXPECT_EQ(f.e.play_bu_pivot.state, 0);
 }
 
 TEST_F(UseModeTest, BackupToPlaybackKeepsTheTimeShown) {
@@ -50,9 +50,10 @@ TEST_F(UseModeTest, BackupToPlaybackKeepsTheTimeShown) {
 
 TEST_F(UseModeTest, TheModeAlreadyCurrentChangesNothing) {
     state.playback_block.play_status = 1;
+    f.e.play_bu_pivot.state = 2;
     EXPECT_EQ(INet_Use_Mode_Change(f.e, state, kUseLive), 0);
     EXPECT_EQ(state.playback_block.play_status, 1);
-    EXPECT_EQ(f.e.standins.INet_Backup_State_Change.count, 0);
+    EXPECT_EQ(f.e.play_bu_pivot.state, 2);
 }
 
 TEST_F(UseModeTest, WithoutAPictureShownNoTimeIsSet) {
@@ -135,7 +136,7 @@ TEST_F(UseModeTest, ABackupWhoseEndIsNotAfterItsStartIsRefusedButStillSent) {
     state.backup_block.end_time = 500;
     EXPECT_EQ(INet_BackUp_Status_Change(f.e, state, 1, "/tmp/backup"), 0);
     EXPECT_EQ(state.backup_block.backup_status, 0u);
-    EXPECT_EQ(f.e.standins.INet_Backup_State_Change.args[0], 4);
+    EXPECT_EQ(f.e.play_bu_pivot.state, 4);
     auto records = Take_Queued();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(get_u32le(&records[0][40]), kModeBackup);
@@ -146,8 +147,9 @@ TEST_F(UseModeTest, ABackupStartsFromItsStartTime) {
     state.backup_block.end_time = 600;
     EXPECT_EQ(INet_BackUp_Status_Change(f.e, state, 1, "/tmp/backup"), 1);
     EXPECT_EQ(player.cur_time, 500u);
-    EXPECT_EQ(f.e.standins.INet_Backup_State_Change.args[0], 1);
-    EXPECT_EQ(f.e.standins.INet_BackUp_Prepare.count, 1);
+    EXPECT_EQ(f.e.play_bu_pivot.state, 1);
+    EXPECT_STREQ(f.e.play_bu_pivot.path, "/tmp/backup");
+    EXPECT_EQ(f.e.play_bu_pivot.file_counter, 0);
     auto records = Take_Queued();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(get_u32le(&records[0][64 + 12]), 1u);

@@ -1,0 +1,182 @@
+// vistrel-cli backup HOST:PORT --user ID [--password-stdin] --channel N
+//     --from "YYYY-MM-DD HH:MM:SS" --to "YYYY-MM-DD HH:MM:SS" [--out-dir DIR]
+// Downloads the recording of one camera between two times (the recorder's
+// local time) into movie files in DIR (default: the current folder), shows
+// the progress, and prints the path of every file written. Exits 0 only when
+// every file is complete. Ctrl-C stops like the panel's Stop: the file being
+// written is completed first.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "cli/cli_playback.h"
+#include "cli/cli_session.h"
+#include "cli/commands.h"
+#include "core/A_Function.h"
+#include "core/time_text.h"
+#include "engine/inet_main.h"
+#include "movie/backup_download.h"
+#include "movie/qt_format.h"
+#include "services/icmd_command_service.h"
+#include "services/inet_control.h"
+
+namespace vistrel::cli {
+
+namespace {
+
+constexpr int kSessionLimitMs = 15000;
+// Beyond the download's own 15 s silence limit, a last guard for the loop.
+constexpr uint64_t kHardLimitUs = 24ull * 3600 * 1000000;
+
+volatile std::sig_atomic_t g_stop = 0;
+void On_Interrupt(int) {
+    g_stop = 1;
+}
+
+struct Backup_Options {
+    Recorder_Login login;
+    int channel = 0;  // 1-based
+    uint32_t from = 0, to = 0;
+    std::string out_dir = ".";
+};
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "vistrel-cli backup: %s\n", message.c_str());
+    return 1;
+}
+
+int Usage(const std::string& problem) {
+    if (!problem.empty()) std::fprintf(stderr, "vistrel-cli backup: %s\n", problem.c_str());
+    std::fprintf(stderr,
+                 "usage: vistrel-cli backup HOST:PORT --user ID [--password-stdin] --channel N\n"
+                 "         --from \"YYYY-MM-DD HH:MM:SS\" --to \"YYYY-MM-DD HH:MM:SS\""
+                 " [--out-dir DIR]\n"
+                 "  cameras count from 1; times are the recorder's local time\n");
+    return 2;
+}
+
+bool Parse_Stamp(const char* text, uint32_t& stamp) {
+    Time_Struct_HEADER t{0, 0, 0, 0, 0, 0};
+    if (!Parse_Date_Time(text, t)) return false;
+    stamp = Time_To_Stamp(t);
+    return true;
+}
+
+int Parse_Options(int argc, char** argv, Backup_Options& o) {
+    bool have_address = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (Parse_Login_Option(argc, argv, i, o.login)) {
+            continue;
+        } else if (arg == "--channel" && has_value) {
+            char* end = nullptr;
+            const long v = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || v < 1 || v > 16) return Usage("--channel takes 1 to 16");
+            o.channel = static_cast<int>(v);
+        } else if ((arg == "--from" || arg == "--to") && has_value) {
+            uint32_t& stamp = arg == "--from" ? o.from : o.to;
+            if (!Parse_Stamp(argv[++i], stamp))
+                return Usage("not a time \"YYYY-MM-DD HH:MM:SS\": " + std::string(argv[i]));
+        } else if ((arg == "--out-dir" || arg == "--out") && has_value) {
+            o.out_dir = argv[++i];
+        } else if (!have_address && arg[0] != '-') {
+            if (!Parse_Host_Port(argv[i], o.login)) return Usage("not HOST:PORT: " + arg);
+            have_address = true;
+        } else {
+            return Usage("unknown argument: " + arg);
+        }
+    }
+    if (!have_address || o.login.user.empty() || o.channel == 0 || o.from == 0 || o.to == 0)
+        return Usage("");
+    if (o.to <= o.from) return Usage("--to must be after --from");
+    return 0;
+}
+
+void Show_Progress(const Engine& e, const Backup_Options& o, bool terminal, int& last) {
+    const uint32_t now = e.play_pivot.cur_time;
+    int percent = 0;
+    if (now > o.from) {
+        const uint64_t p = uint64_t(now - o.from) * 100u / (o.to - o.from);
+        percent = p > 100 ? 100 : static_cast<int>(p);
+    }
+    if (percent == last) return;
+    last = percent;
+    char when[32];
+    get_Time_String(now > o.from ? now : o.from, when, sizeof when, 0);
+    if (terminal) {
+        const int filled = percent * 30 / 100;
+        std::fprintf(stderr, "\r[%-30.*s] %3d%% %s", filled, "##############################",
+                     percent, when);
+    } else if (percent % 10 == 0) {
+        std::fprintf(stderr, "%d%% %s\n", percent, when);
+    }
+}
+
+}  // namespace
+
+int Run_Backup(int argc, char** argv) {
+    Backup_Options o;
+    if (int status = Parse_Options(argc, argv, o); status != 0) return status;
+    std::error_code ec;
+    std::filesystem::create_directories(o.out_dir, ec);
+    if (!std::filesystem::is_directory(o.out_dir))
+        return Fail("cannot use the folder " + o.out_dir + ": " + ec.message());
+
+    Cli_Client client;
+    if (std::string problem = Open_Recorder(client, o.login); !problem.empty())
+        return Fail(problem);
+    if (std::string problem = Wait_For_Session(client, kSessionLimitMs); !problem.empty())
+        return Fail(problem);
+    Engine& e = *client.engine;
+    if (o.channel > e.max_channels)
+        return Fail("the recorder has " + std::to_string(e.max_channels) + " cameras");
+
+    ICMD_PIVOT_STRUCT_H& state = e.icmd.icmd_pivot[0];
+    INet_Use_Mode_Change(e, state, kUseBackup);
+    state.backup_block.channel = static_cast<uint32_t>(o.channel - 1);
+    state.backup_block.start_time = o.from;
+    state.backup_block.end_time = o.to;
+    const std::string name = Get_Backup_FileName(static_cast<uint32_t>(o.channel), o.from,
+                                                 Get_Now_Time_Stamp(client.time));
+    const std::string path = o.out_dir + "/" + name;
+    if (INet_BackUp_Status_Change(e, state, 1, path.c_str()) != 1)
+        return Fail("the download could not start (path too long?)");
+
+    std::signal(SIGINT, On_Interrupt);
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    int last = -1;
+    const int32_t ended = e.backup_outcome.downloads_ended;
+    const uint64_t deadline = client.time.wall_us() + kHardLimitUs;
+    bool stopped = false;
+    while (e.backup_outcome.downloads_ended == ended && client.time.wall_us() < deadline) {
+        if (g_stop != 0 && !stopped) {
+            stopped = true;
+            INet_Backup_State_Change(e, &e.play_pivot, kBackupFinishFile);
+        }
+        Timer10ms_Loop(e);
+        if (std::string fault = Fault_Message(e); !fault.empty()) {
+            // The connection is gone: finish what was written.
+            INet_Backup_State_Change(e, &e.play_pivot, kBackupIdle);
+            if (terminal) std::fputc('\n', stderr);
+            for (const std::string& f : e.backup_outcome.files) std::printf("%s\n", f.c_str());
+            return Fail(fault);
+        }
+        Show_Progress(e, o, terminal, last);
+        Pause_Tick();
+    }
+    std::signal(SIGINT, SIG_DFL);
+    if (terminal) std::fputc('\n', stderr);
+    for (const std::string& f : e.backup_outcome.files) std::printf("%s\n", f.c_str());
+    std::fflush(stdout);
+    if (!e.backup_outcome.error.empty()) return Fail(e.backup_outcome.error);
+    if (e.backup_outcome.files.empty()) return Fail("no video of that camera in that time");
+    return 0;
+}
+
+}  // namespace vistrel::cli

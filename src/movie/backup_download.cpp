@@ -1,0 +1,426 @@
+#include "movie/backup_download.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <span>
+
+#include "core/A_Function.h"
+#include "media/frame_head.h"
+#include "media/h264_header.h"
+#include "media/inetplayer.h"
+#include "movie/movie_state.h"
+#include "movie/qt_samples.h"
+#include "services/icmd_command_service.h"
+#include "services/inet_control.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr const char* kProgressVariable = "IE_percentage#SD";
+
+ICMD_PIVOT_STRUCT_H& Command(Movie_State& e) {
+    return e.icmd.icmd_pivot[0];
+}
+
+uint64_t Now_Ms(Movie_State& e) {
+    return e.time.wall_us() / 1000u;
+}
+
+bool Download_On(Movie_State& e) {
+    const ICMD_PIVOT_STRUCT_H& c = Command(e);
+    return c.use_mode == kUseModeBackup && c.backup_block.backup_status == 1;
+}
+
+bool Unit_Waiting(const PLAY_PIVOT_STRUCT_H& player) {
+    return player.dec_len >= kFrameHeadSize && player.decode_buf != nullptr;
+}
+
+H_File_Head_rec_H Head_Of(const uint8_t* unit) {
+    return Read_FHead_Rec(std::span<const uint8_t, kFrameHeadSize>(unit, kFrameHeadSize));
+}
+
+void Set_Progress(Movie_State& e, int32_t percent) {
+    int32_t* var = Services_Panel_Variable(e, kProgressVariable);
+    if (var != nullptr) *var = percent;
+    Services_Time_Shown(e, 0);
+}
+
+// Ends the download: the state goes to "after a file" with counter 0.
+void Finish(Movie_State& e) {
+    e.play_bu_pivot.file_counter = 0;
+    e.play_bu_pivot.state = kBackupFinishFile;
+}
+
+void Fail(Movie_State& e, const std::string& why) {
+    if (e.backup_outcome.error.empty()) e.backup_outcome.error = why;
+}
+
+// A failed write leaves the file as it stands under its partial name and
+// ends the download; it is never reported as a complete file.
+void Write_Failed(Movie_State& e) {
+    QT_Writer& w = e.qt_writer;
+    const std::string partial = Backup_Partial_Name(w.file_name);
+    if (!partial.empty() && std::rename(w.file_name.c_str(), partial.c_str()) == 0) {
+        e.backup_outcome.partial_file = partial;
+    } else {
+        e.backup_outcome.partial_file = w.file_name;
+    }
+    Fail(e, "could not write " + w.file_name + ": " + std::strerror(w.write_errno) +
+                "; the incomplete file was left as " + e.backup_outcome.partial_file);
+    w.file_name.clear();
+    w.write_failed = 0;
+    e.play_bu_pivot.file_counter = 0;
+    e.play_bu_pivot.state = kBackupAfterFile;
+}
+
+// The finishing steps of the file being written; a file that never got a
+// video sample is removed instead of being left as an unplayable movie.
+void Finish_File(Movie_State& e) {
+    QT_Writer& w = e.qt_writer;
+    if (w.file_name.empty()) return;
+    if (w.write_failed != 0) {
+        Write_Failed(e);
+        return;
+    }
+    if (w.QTI.header_step >= 2) {
+        if (QT_Finish_File(w) != 0 || w.write_failed != 0) {
+            Write_Failed(e);
+            return;
+        }
+        e.backup_outcome.files.push_back(w.file_name);
+    } else {
+        std::remove(w.file_name.c_str());
+    }
+    w.file_name.clear();
+}
+
+void Preview(Movie_State& e, PLAY_PIVOT_STRUCT_H& player, const H_File_Head_rec_H& fh,
+             uint8_t first_bytes[4]) {
+    uint8_t* unit = player.decode_buf.get();
+    const uint32_t len = player.dec_len;
+    if (FHead_Unit_Kind(fh) != kUnitKindVideo || ((fh.type_byte >> 4) & 3) != kPictureKey) return;
+    if (len < kFrameHeadSize + 4) return;
+    // The writer turned the first length into one covering its trailer;
+    // the decoder needs the frame's own.
+    std::memcpy(unit + kFrameHeadSize, first_bytes, 4);
+    uint8_t header[kFrameHeadSize];
+    const int32_t n = MakeHeader(header, sizeof header, fh.width_mb, fh.height_mb);
+    if (n <= 0 || n > static_cast<int32_t>(kFrameHeadSize)) return;
+    uint8_t* start = unit + kFrameHeadSize - n;
+    std::memcpy(start, header, static_cast<size_t>(n));
+    player.new_keyframe = 1;
+    const uint32_t one = FHead_Unit_Len(fh);
+    const uint32_t frame_len = one != 0 && one <= len ? one : len;
+    display_video(e, start, static_cast<int32_t>(frame_len - kFrameHeadSize + n), 0);
+}
+
+// Writes one unit group and shows it when it is a key frame. 0 when the
+// backup end has been passed, -1 when the file must wait for a key frame.
+int32_t Write_Group(Movie_State& e, PLAY_PIVOT_STRUCT_H* player, uint8_t* group, uint32_t len) {
+    QT_Writer& w = e.qt_writer;
+    const H_File_Head_rec_H fh = Head_Of(group);
+    uint8_t first_bytes[4] = {};
+    if (len >= kFrameHeadSize + 4) std::memcpy(first_bytes, group + kFrameHeadSize, 4);
+    const int32_t r = Frame_Data_Adjust(w, group, len);
+    if (w.write_failed != 0) return -2;
+    if (player != nullptr && r != 0) Preview(e, *player, fh, first_bytes);
+    return r;
+}
+
+// The fit check and the write of one group; false when the state changed
+// (the file is full, the picture size changed or the download ends).
+bool Fit_And_Write(Movie_State& e, PLAY_PIVOT_STRUCT_H* player, uint8_t* group, uint32_t len) {
+    PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
+    QT_Writer& w = e.qt_writer;
+    H_File_Head_rec_H fh = Head_Of(group);
+    fh.stamp_corr = e.INet_BackUp_Data_Check_Diff;
+    Write_FHead_Rec(fh, std::span<uint8_t, kFrameHeadSize>(group, kFrameHeadSize));
+    int32_t fit = check_file_size_one(w, fh);
+    const bool video = FHead_Unit_Kind(fh) == kUnitKindVideo;
+    if (fit == 0 && video && w.QTI.header_step >= 1 &&
+        (fh.width_mb != w.QTI.width_mb || fh.height_mb != w.QTI.height_mb)) {
+        fit = 2;
+    }
+    if (fit < 0) {
+        Finish(e);
+        return false;
+    }
+    if (fit > 0) {
+        if (video && ((fh.type_byte >> 4) & 3) == kPictureKey) {
+            ++bu.file_counter;
+            bu.state = kBackupFinishFile;
+            if (fit == 2) e.INet_BackUp_Vsize_Change += fh.stamp - w.QTI.start_stamp + 1;
+            return false;
+        }
+        return true;  // dropped until a key frame comes
+    }
+    const int32_t r = Write_Group(e, player, group, len);
+    if (r == -2) {
+        Write_Failed(e);
+        return false;
+    }
+    if (r == 0) {
+        Finish(e);
+        return false;
+    }
+    return true;
+}
+
+void Drop_Unit(PLAY_PIVOT_STRUCT_H& player) {
+    player.dec_len = 0;
+}
+
+void Open_File(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
+    PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
+    ICMD_BACKUP_BLOCK_STRUCT_H& b = Command(e).backup_block;
+    const std::string name = Backup_File_Name(bu.path, bu.file_counter);
+    if (name.empty()) {
+        Fail(e, std::string("the backup path has no \".mov\": ") + bu.path);
+        Finish(e);
+        return;
+    }
+    std::snprintf(bu.file_name, sizeof bu.file_name, "%s", name.c_str());
+    std::FILE* f = std::fopen(bu.file_name, "wb");
+    if (f == nullptr) {
+        Fail(e, std::string("could not create ") + bu.file_name + ": " + std::strerror(errno));
+        Finish(e);
+        return;
+    }
+    std::fclose(f);
+    bu.last_activity = Now_Ms(e);
+    bu.spare = 0;
+    uint32_t s = 0;
+    if (e.INet_BackUp_Vsize_Change == 0) {
+        s = Backup_File_Start(b.start_time, bu.file_counter, 0);
+    } else {
+        s = b.start_time + e.INet_BackUp_Vsize_Change;
+    }
+    INet_BackUp_Init(e.qt_writer, bu.file_name, s, b.end_time, e.ictl.Watermark_Var);
+    e.qt_writer.Audio_Offset = e.icmd.Audio_Offset;
+    e.backup_cl.count = 0;
+    e.backup_cl.used = 0;
+    e.backup_cl.video_units = 0;
+    e.INet_BackUp_Data_Check_Count = 0;
+    e.INet_BackUp_Data_Check_Diff = 0;
+    std::memset(e.Frame_Data_Adjust_Check_Diff_Time, 0, sizeof e.Frame_Data_Adjust_Check_Diff_Time);
+    bu.state = kBackupCalibrate;
+    if (bu.file_counter == 0) {
+        player.cur_time = s;
+        Drop_Unit(player);
+    }
+}
+
+// Appends the waiting unit to the calibration cache; false when it is full.
+bool Cache_Unit(Movie_State& e, const uint8_t* unit, uint32_t len) {
+    BACKUP_CACHE_LIST_STRUCT_H& c = e.backup_cl;
+    if (c.count >= kBackupCacheEntries || len > c.size - c.used) return false;
+    std::memcpy(c.storage + c.used, unit, len);
+    c.len[c.count] = len;
+    c.pos[c.count] = c.used;
+    c.used += len;
+    ++c.count;
+    const H_File_Head_rec_H fh = Head_Of(unit);
+    if (FHead_Unit_Kind(fh) == kUnitKindVideo && c.video_units < kBackupCalibrationUnits)
+        e.Frame_Data_Adjust_Check_Diff_Time[c.video_units++] = fh.stamp_corr;
+    return true;
+}
+
+void Calibrate(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
+    PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
+    if (Now_Ms(e) - bu.last_activity > kBackupSilenceMs) {
+        Finish(e);
+        return;
+    }
+    if (!Unit_Waiting(player)) return;
+    bu.last_activity = Now_Ms(e);
+    BACKUP_CACHE_LIST_STRUCT_H& c = e.backup_cl;
+    if (c.video_units < kBackupCalibrationUnits) {
+        if (Cache_Unit(e, player.decode_buf.get(), player.dec_len) &&
+            c.video_units < kBackupCalibrationUnits) {
+            Drop_Unit(player);
+            return;
+        }
+    }
+    const uint32_t* t = e.Frame_Data_Adjust_Check_Diff_Time;
+    const uint32_t corr = Backup_Calibration(t[0], t[1], t[2]);
+    e.INet_BackUp_Data_Check_Diff = corr;
+    INet_Backup_Time_Adject(e.qt_writer, corr);
+    bu.state = kBackupWriting;
+    const bool cached_this = c.count > 0 && c.video_units == kBackupCalibrationUnits;
+    for (uint32_t i = 0; i < c.count && bu.state == kBackupWriting; ++i)
+        Fit_And_Write(e, nullptr, c.storage + c.pos[i], c.len[i]);
+    c.count = 0;
+    c.used = 0;
+    // The unit that completed the cache went in with it.
+    if (cached_this) Drop_Unit(player);
+}
+
+void Write_Step(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
+    PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
+    if (Now_Ms(e) - bu.last_activity > kBackupSilenceMs) {
+        Finish(e);
+        return;
+    }
+    if (!Unit_Waiting(player)) return;
+    bu.last_activity = Now_Ms(e);
+    if (Fit_And_Write(e, &player, player.decode_buf.get(), player.dec_len)) Drop_Unit(player);
+    if (bu.state == kBackupFinishFile && bu.file_counter == 0) Drop_Unit(player);
+}
+
+void Finish_Step(Movie_State& e) {
+    PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
+    Finish_File(e);
+    if (bu.state != kBackupFinishFile) return;  // a failed write ended the download
+    if (bu.file_counter == 0) {
+        Set_Progress(e, 100);
+        e.isFinishBackup = 1;
+    }
+    bu.state = kBackupAfterFile;
+}
+
+void After_File(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
+    PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
+    if (bu.file_counter == 0) {
+        bu.state = kBackupIdle;
+        ++e.backup_outcome.downloads_ended;
+        if (Command(e).backup_block.backup_status == 1)
+            INet_BackUp_Status_Change(e, Command(e), 0, nullptr);
+        bu.state = kBackupIdle;
+        return;
+    }
+    bu.state = kBackupStart;
+    const uint32_t camera = Command(e).backup_block.channel;
+    if (camera < kPlayChannels) player.chan[camera].resync = 1;
+    Drop_Unit(player);
+}
+
+void Ask_Mark_Data(Movie_State& e) {
+    ICMD_PIVOT_STRUCT_H& c = Command(e);
+    std::memset(e.ictl.Watermark_Var + 4 * kWatermarkSeedWord, 0, 4);
+    const uint32_t session = c.connection == nullptr ? 0 : c.connection->session_number;
+    Watermark_Get_data_Cmd(e, session, c.backup_block.channel);
+    e.INet_BackUp_Data_Time_Out = Get_Now_Time_Stamp(e.time) + kBackupMarkWaitS;
+    e.play_bu_pivot.state = kBackupOpenFile;
+}
+
+bool Mark_Data_Arrived(Movie_State& e) {
+    const uint8_t* w = e.ictl.Watermark_Var + 4 * kWatermarkSeedWord;
+    return (w[0] | w[1] | w[2] | w[3]) != 0;
+}
+
+}  // namespace
+
+uint32_t Backup_Calibration(uint32_t a, uint32_t b, uint32_t d) {
+    constexpr uint32_t kSmall = 65536;
+    if (a <= kSmall && b <= kSmall && d <= kSmall) {
+        if (a == b || a == d) return a;
+        if (b == d) return b;
+        return d;
+    }
+    return a == b || a == d ? a : 0;
+}
+
+uint32_t Backup_File_Start(uint32_t backup_start, int32_t file_counter, uint32_t vsize_change) {
+    if (vsize_change != 0) return backup_start + vsize_change;
+    uint32_t s = backup_start + static_cast<uint32_t>(file_counter) * 1200u;
+    return file_counter > 0 ? s - 1 : s;
+}
+
+std::string Backup_File_Name(const char* path, int32_t counter) {
+    const char* mov = std::strstr(path, ".mov");
+    if (mov == nullptr) return {};
+    std::string base(path, static_cast<size_t>(mov - path));
+    if (counter == 0) return base + ".mov";
+    return base + "(" + std::to_string(counter) + ").mov";
+}
+
+int INet_BackUp_Data(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
+    PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
+    if (Command(e).backup_block.channel > kBackupMaxCamera) return 1;
+    if (e.Frame_Data_Adjust_Check_Buf == nullptr) {
+        e.Frame_Data_Adjust_Check_Buf = std::make_unique<uint8_t[]>(kBackupCacheSize);
+        e.backup_cl.storage = e.Frame_Data_Adjust_Check_Buf.get();
+    }
+    switch (bu.state) {
+        case kBackupStart:
+            Ask_Mark_Data(e);
+            return 1;
+        case kBackupOpenFile:
+            if (!Download_On(e)) return 1;
+            if (!Mark_Data_Arrived(e) && Get_Now_Time_Stamp(e.time) < e.INet_BackUp_Data_Time_Out)
+                return 1;
+            Open_File(e, player);
+            return 1;
+        case kBackupCalibrate:
+            if (Download_On(e)) Calibrate(e, player);
+            return Unit_Waiting(player) ? 1 : 0;
+        case kBackupWriting:
+            if (Download_On(e)) Write_Step(e, player);
+            return Unit_Waiting(player) ? 1 : 0;
+        case kBackupFinishFile:
+            Finish_Step(e);
+            return 1;
+        case kBackupAfterFile:
+            After_File(e, player);
+            return 1;
+        default:
+            Drop_Unit(player);
+            return 0;
+    }
+}
+
+void INet_Backup_State_Change(Movie_State& e, PLAY_PIVOT_STRUCT_H* /*player*/, int32_t state) {
+    PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
+    if (state == kBackupIdle && (bu.state == kBackupWriting || bu.state == kBackupCalibrate)) {
+        // Another use mode was chosen during the download: the file being
+        // written gets its moov, mark and padding before the state is cleared.
+        BACKUP_CACHE_LIST_STRUCT_H& c = e.backup_cl;
+        if (bu.state == kBackupCalibrate) {
+            bu.state = kBackupWriting;
+            for (uint32_t i = 0; i < c.count && bu.state == kBackupWriting; ++i)
+                Fit_And_Write(e, nullptr, c.storage + c.pos[i], c.len[i]);
+            c.count = 0;
+        }
+        Finish_File(e);
+        ++e.backup_outcome.downloads_ended;
+        bu.file_counter = 0;
+    }
+    if (state == kBackupFinishFile) {
+        // A stop ends the download after the file being written, whichever
+        // file of the download it is.
+        bu.file_counter = 0;
+        if (bu.state != kBackupWriting && bu.state != kBackupCalibrate) {
+            // No file open yet: the download ends without one.
+            bu.state = kBackupAfterFile;
+            return;
+        }
+    }
+    bu.state = state;
+}
+
+void INet_BackUp_Prepare(Movie_State& e, const char* path) {
+    PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
+    std::memset(bu.path, 0, sizeof bu.path);
+    std::snprintf(bu.path, sizeof bu.path, "%s", path);
+    bu.file_counter = 0;
+    e.INet_BackUp_Vsize_Change = 0;
+    e.backup_outcome.files.clear();
+    e.backup_outcome.error.clear();
+    e.backup_outcome.partial_file.clear();
+}
+
+void BU_Percent_Adject(Movie_State& e, ICMD_PIVOT_STRUCT_H& state) {
+    if (state.use_mode != kUseModeBackup || state.backup_block.backup_status != 1) return;
+    const uint32_t start = state.backup_block.start_time, end = state.backup_block.end_time;
+    const uint32_t now = e.play_pivot.cur_time;
+    int32_t percent = 0;
+    if (now > start && end > start) {
+        const uint64_t p = static_cast<uint64_t>(now - start) * 100u / (end - start);
+        percent = static_cast<int32_t>(p > 100 ? 100 : p);
+    }
+    Set_Progress(e, percent);
+}
+
+}  // namespace vistrel

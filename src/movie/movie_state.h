@@ -1,0 +1,36 @@
+// The movie layer's share of the engine: the backup download and the movie
+// writer it feeds, on top of the media pipeline whose player hands it units.
+#pragma once
+
+#include <cstdint>
+
+#include "media/media_state.h"
+#include "movie/backup_download.h"
+#include "movie/qt_format.h"
+#include "movie/qt_watermark.h"
+
+namespace vistrel {
+
+struct Movie_State : Media_State {
+    Movie_State(TimeSource& time_source, Window& window_in);
+
+    // The backup download (play_bu_pivot and the values around it).
+    PLAY_BU_PIVOT_STRUCT_H play_bu_pivot;
+    uint32_t INet_BackUp_Vsize_Change = 0;   // seconds after the start where the file restarts
+    uint32_t INet_BackUp_Data_Time_Out = 0;  // stamp until which the mark data is awaited
+    uint32_t INet_BackUp_Data_Check_Count = 0;
+    uint32_t INet_BackUp_Data_Check_Diff = 0;  // the chosen stamp correction
+    BACKUP_CACHE_LIST_STRUCT_H backup_cl;
+    std::unique_ptr<uint8_t[]> Frame_Data_Adjust_Check_Buf;
+    uint32_t Frame_Data_Adjust_Check_Diff_Time[3] = {};
+    Backup_Outcome backup_outcome;
+
+    // The movie writer and the mark's key pair.
+    QT_Writer qt_writer;
+    RSA_Var_STRUCT_H RSA_Var;
+
+    // The download asks the window's finish step (reveal the backup folder).
+    int32_t isFinishBackup = 0;
+};
+
+}  // namespace vistrel
