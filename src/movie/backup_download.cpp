@@ -168,8 +168,11 @@ bool Fit_And_Write(Movie_State& e, PLAY_PIVOT_STRUCT_H* player, uint8_t* group, 
     return true;
 }
 
-void Drop_Unit(PLAY_PIVOT_STRUCT_H& player) {
+void Drop_Unit(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     player.dec_len = 0;
+    // The unit has left the stream buffer: report it taken, as a shown
+    // picture is, or a recorder that paces by the reports stops sending.
+    e.vido_pivot.info.ack_tag = player.ack;
 }
 
 void Open_File(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
@@ -208,7 +211,7 @@ void Open_File(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     bu.state = kBackupCalibrate;
     if (bu.file_counter == 0) {
         player.cur_time = s;
-        Drop_Unit(player);
+        Drop_Unit(e, player);
     }
 }
 
@@ -239,7 +242,7 @@ void Calibrate(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     if (c.video_units < kBackupCalibrationUnits) {
         if (Cache_Unit(e, player.decode_buf.get(), player.dec_len) &&
             c.video_units < kBackupCalibrationUnits) {
-            Drop_Unit(player);
+            Drop_Unit(e, player);
             return;
         }
     }
@@ -254,7 +257,7 @@ void Calibrate(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     c.count = 0;
     c.used = 0;
     // The unit that completed the cache went in with it.
-    if (cached_this) Drop_Unit(player);
+    if (cached_this) Drop_Unit(e, player);
 }
 
 void Write_Step(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
@@ -265,8 +268,8 @@ void Write_Step(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     }
     if (!Unit_Waiting(player)) return;
     bu.last_activity = Now_Ms(e);
-    if (Fit_And_Write(e, &player, player.decode_buf.get(), player.dec_len)) Drop_Unit(player);
-    if (bu.state == kBackupFinishFile && bu.file_counter == 0) Drop_Unit(player);
+    if (Fit_And_Write(e, &player, player.decode_buf.get(), player.dec_len)) Drop_Unit(e, player);
+    if (bu.state == kBackupFinishFile && bu.file_counter == 0) Drop_Unit(e, player);
 }
 
 void Finish_Step(Movie_State& e) {
@@ -293,7 +296,7 @@ void After_File(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     bu.state = kBackupStart;
     const uint32_t camera = Command(e).backup_block.channel;
     if (camera < kPlayChannels) player.chan[camera].resync = 1;
-    Drop_Unit(player);
+    Drop_Unit(e, player);
 }
 
 void Ask_Mark_Data(Movie_State& e) {
@@ -366,7 +369,7 @@ int INet_BackUp_Data(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
             After_File(e, player);
             return 1;
         default:
-            Drop_Unit(player);
+            Drop_Unit(e, player);
             return 0;
     }
 }

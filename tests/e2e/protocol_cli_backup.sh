@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# vistrel-cli backup against the simulated recorder: a stretch of one camera
+# comes out as one movie file that ffprobe reads with the stretch's length and
+# ffmpeg decodes without an error, and no protocol error is logged.
+# usage: protocol_cli_backup.sh VISTREL_CLI VISTREL_RECORDER
+set -u
+cli=$1
+recorder=$2
+work=$(mktemp -d)
+recorder_pid=
+cleanup() {
+    if [ -n "$recorder_pid" ]; then kill "$recorder_pid" 2>/dev/null; wait "$recorder_pid" 2>/dev/null; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$recorder" --listen 127.0.0.1:0 --account-file /dev/stdin --channels 4 >"$work/rec.out" \
+    2>"$work/rec.err" <<<"ad:pw9" &
+recorder_pid=$!
+for _ in $(seq 100); do
+    grep -q '^listening on ' "$work/rec.out" 2>/dev/null && break
+    sleep 0.05
+done
+port=$(sed -n '1s/^listening on .*:\([0-9]*\)$/\1/p' "$work/rec.out")
+[ -n "$port" ] || fail "the recorder did not start: $(cat "$work/rec.err")"
+
+# Yesterday 10:00:00 to 10:00:20, which the recorder's schedule holds.
+day=$(date -d yesterday +%Y-%m-%d)
+mkdir "$work/out"
+VISTREL_PASSWORD=pw9 "$cli" backup "127.0.0.1:$port" --user ad --channel 2 \
+    --from "$day 10:00:00" --to "$day 10:00:20" --out-dir "$work/out" >"$work/cli.out" 2>"$work/cli.err" \
+    || fail "backup: $(tr '\r' '\n' <"$work/cli.err" | tail -3)"
+files=("$work"/out/*.mov)
+[ "${#files[@]}" -eq 1 ] && [ -f "${files[0]}" ] || fail "not one movie file: $(ls "$work/out")"
+movie=${files[0]}
+duration=$(ffprobe -v error -select_streams v:0 -show_entries stream=duration -of csv=p=0 "$movie")
+frames=$(ffprobe -v error -select_streams v:0 -show_entries stream=nb_frames -of csv=p=0 "$movie")
+awk -v d="$duration" 'BEGIN { exit !(d >= 19 && d <= 21.5) }' || fail "duration $duration s"
+[ "$frames" -ge 475 ] && [ "$frames" -le 530 ] || fail "$frames frames"
+ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$movie" | grep -qx audio || fail "no sound track"
+errors=$(ffmpeg -v error -i "$movie" -f null - 2>&1)
+[ -z "$errors" ] || fail "ffmpeg: $errors"
+grep -q 'protocol error' "$work/rec.out" "$work/rec.err" && fail "protocol errors: $(grep 'protocol error' "$work/rec.out")"
+echo "backup: $movie, $duration s, $frames frames"
