@@ -12,9 +12,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
+#include "core/A_Function.h"
 #include "engine/engine.h"
 #include "media/mobile_service.h"
+#include "movie/qt_format.h"
+#include "services/inet_control.h"
 #include "shell/NSImage_Trumpet_BG.h"
 #include "shell/NSImage_Video.h"
 #include "shell/setup_pages.h"
@@ -243,6 +248,29 @@ void MainView::ImageView_Clear() {
         full_view_->Set_Image_Size(704, 576);
         full_view_->update();
     }
+}
+
+void MainView::StartBackup() {
+    if (e_ == nullptr || backup_folder.empty()) return;
+    ICMD_PIVOT_STRUCT_H& state = e_->icmd.icmd_pivot[0];
+    const ICMD_BACKUP_BLOCK_STRUCT_H& b = state.backup_block;
+    const std::string name =
+        Get_Backup_FileName(b.channel + 1, b.start_time, Get_Now_Time_Stamp(e_->time));
+    if (saveFilePathField != nullptr) saveFilePathField->setText(QString::fromStdString(name));
+    std::error_code error;
+    std::filesystem::create_directories(backup_folder, error);
+    if (error) {
+        Show_Status(QString("Backup not started: the folder %1 cannot be made (%2)")
+                        .arg(QString::fromStdString(backup_folder),
+                             QString::fromStdString(error.message())));
+        return;
+    }
+    const std::string path = backup_folder + "/" + name;
+    if (INet_BackUp_Status_Change(*e_, state, 1, path.c_str()) != 1) {
+        Show_Status("Backup not started: the end time must be after the start time");
+        return;
+    }
+    Show_Status(QString("Backup to %1 ...").arg(QString::fromStdString(path)));
 }
 
 void MainView::FinishBackup() {

@@ -56,6 +56,10 @@ public:
     void ImageView_Clear() override;
     // The loudspeaker icons after the audio indicator's service ran.
     void setTrumpetImage() override;
+    // The panel's backup key was confirmed: the file is named after the camera
+    // and the start time, shown over the panel, and the download starts into
+    // the backup folder (made when it is missing).
+    void StartBackup() override;
     // A backup download ended: the backup folder is shown in the file manager.
     void FinishBackup() override;
     // The setup pages take the video view's place while the panel is on its

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "engine/engine.h"
 #include "media/mobile_service.h"
 #include "net/inet_lan.h"
+#include "services/inet_control.h"
 #include "shell/Client_SoftwareAppDelegate.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
@@ -611,6 +613,36 @@ private Q_SLOTS:
         Send_Mouse(view, QEvent::MouseButtonRelease, nine, Qt::NoButton);
         QTRY_COMPARE_WITH_TIMEOUT(s.recorder->Live_Block().split_mode, 2u, kPictureTimeoutMs);
         QCOMPARE(s.recorder->Live_Block().split_first, 0u);
+    }
+
+    // The panel's confirmed backup key: the window names the file, makes the
+    // backup folder, the download writes the movie and the folder is shown.
+    void aConfirmedBackupWritesAMovieIntoTheBackupFolderAndShowsIt() {
+        Sim_App s;
+        Connect_Panel(s, {85, 393});
+        if (QTest::currentTestFailed()) return;
+        if (s.app->locations.skin_file.empty()) QSKIP("the shipped skin is not built");
+        Engine& e = s.app->e();
+        std::vector<std::string> revealed;
+        s.app->w().reveal_folder = [&](const std::string& folder) { revealed.push_back(folder); };
+        const uint32_t from = s.recorder->Now_Stamp() / 86400 * 86400 - 86400 + 10 * 3600;
+        ICMD_PIVOT_STRUCT_H& state = e.icmd.icmd_pivot[0];
+        INet_Use_Mode_Change(e, state, 2);  // the backup page
+        state.backup_block.channel = 1;
+        state.backup_block.start_time = from;
+        state.backup_block.end_time = from + 8;
+        e.isStartBackup = 1;
+        QTRY_COMPARE_WITH_TIMEOUT(revealed.size(), size_t{1}, 60000);
+        QCOMPARE(revealed.front(), s.app->locations.backup_dir);
+        const QStringList movies = QDir(QString::fromStdString(s.app->locations.backup_dir))
+                                       .entryList({"*.mov"}, QDir::Files);
+        QCOMPARE(movies.size(), 1);
+        QVERIFY2(movies.front().startsWith("ch02_"), qPrintable(movies.front()));
+        QVERIFY(
+            QFileInfo(
+                QDir(QString::fromStdString(s.app->locations.backup_dir)).filePath(movies.front()))
+                .size() > 100000);
+        QCOMPARE(s.app->w().saveFilePathField->text(), movies.front());
     }
 
     void aFinishedBackupRevealsTheBackupFolder() {
