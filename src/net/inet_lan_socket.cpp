@@ -96,7 +96,7 @@ int32_t ILAN_Socket_Connect(Net_State& e, ILAN_PIVOT_STRUCT_H& record, const cha
     record.sub_state = 1;
     ILAN_Set_Fault(record, kIlanFaultNone, "%s", "");
     record.rcv_note = ILAN_RCV_NOTE_STRUCT_H{};
-    // The receive side gets the smaller buffer: answers are read every tick.
+    // The receive side holds a whole answer, so one read of a tick takes it.
     int rcv = static_cast<int>(kSocketRcvBufBytes);
     int snd = static_cast<int>(kSocketSndBufBytes);
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcv, sizeof rcv);
