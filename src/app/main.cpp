@@ -1,7 +1,11 @@
 // vistrel-client: the desktop application.
 #include <QApplication>
 #include <QComboBox>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,8 @@
 #include "shell/credential_store.h"
 #include "shell/demo_recorder.h"
 #include "shell/file_locations.h"
+#include "sim/stamp.h"
+#include "sim/video/strip.h"
 
 int main(int argc, char** argv) {
     // The usage needs no display: it is printed before Qt looks for one.
@@ -76,7 +82,57 @@ int main(int argc, char** argv) {
                     at.x(), at.y(), r.width(), r.height(), d.frame_w, d.frame_h, d.pic_w, d.pic_h);
         std::fflush(stdout);
     };
+    // The paint log: one line per new picture painted, "monotonic µs, the
+    // recorder clock's ms, strip stamp, frame number, camera, split mode" (a
+    // picture without a readable strip logs stamp 0), for scripts/live-figures.
+    std::unique_ptr<FILE, int (*)(FILE*)> paint_log(nullptr, &std::fclose);
+    if (!options.paint_log.empty()) {
+        paint_log.reset(std::fopen(options.paint_log.c_str(), "w"));
+        if (!paint_log) {
+            std::fprintf(stderr, "vistrel-client: cannot write %s\n", options.paint_log.c_str());
+            return 1;
+        }
+        FILE* log = paint_log.get();
+        window.SplitView->on_new_picture_painted = [log, &engine](const QImage& painted) {
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            const vistrel::DRAW_IMAGE_STRUCT_H& d = engine.draw_image;
+            const QImage rgb = painted.convertToFormat(QImage::Format_RGB888);
+            vistrel::sim::Strip s;
+            const int x = (rgb.width() - static_cast<int>(d.pic_w)) / 2;
+            const int y = (rgb.height() - static_cast<int>(d.pic_h)) / 2;
+            if (x < 0 || y < 0 ||
+                !vistrel::sim::Read_Strip_At(rgb.constBits(), static_cast<int>(rgb.bytesPerLine()),
+                                             x, y, static_cast<int>(d.pic_w),
+                                             static_cast<int>(d.pic_h), &s)) {
+                s = vistrel::sim::Strip{};
+            }
+            std::fprintf(log, "%lld %lld %u %u %u %u\n",
+                         static_cast<long long>(
+                             std::chrono::duration_cast<std::chrono::microseconds>(now).count()),
+                         static_cast<long long>(vistrel::sim::Local_Clock_Ms()), s.stamp,
+                         s.frame_no, s.camera, s.split_mode);
+        };
+    }
+    if (!options.connect.empty()) {
+        // A recorder for this run only, as the demo's is: not saved to the list.
+        vistrel::DVR_Entry entry;
+        const std::string& c = options.connect;
+        const size_t user_at = c.rfind(':');
+        const size_t port_at = user_at == std::string::npos ? c.npos : c.rfind(':', user_at - 1);
+        if (port_at == std::string::npos || port_at == 0) {
+            std::fprintf(stderr, "vistrel-client: --connect wants HOST:PORT:USER\n");
+            return 2;
+        }
+        entry.name = c;
+        entry.address = c.substr(0, port_at);
+        entry.port = static_cast<uint32_t>(
+            std::strtoul(c.substr(port_at + 1, user_at - port_at - 1).c_str(), nullptr, 10));
+        entry.user_id = c.substr(user_at + 1);
+        std::getline(std::cin, entry.password);
+        delegate.Add_Extra_Recorder(entry);
+    }
     window.show();
-    if (options.demo) delegate.Choose_Recorder(delegate.window().comboBox1->count() - 1);
+    if (options.demo || !options.connect.empty())
+        delegate.Choose_Recorder(delegate.window().comboBox1->count() - 1);
     return app.exec();
 }

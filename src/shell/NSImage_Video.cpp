@@ -59,6 +59,7 @@ void NSImage_Video::Picture_Changed() {
     // The whole bitmap is converted: the composer may have drawn anywhere in it.
     Rgb24_To_Rgb32(rgb_, kVideoFrameStride, reinterpret_cast<uint32_t*>(picture_.bits()),
                    static_cast<size_t>(picture_.bytesPerLine()) / 4, bitmap_w_, bitmap_h_);
+    picture_new_ = true;
     update();
 }
 
@@ -74,6 +75,8 @@ void NSImage_Video::paintEvent(QPaintEvent* /*event*/) {
                        QImage::Format_RGB32);
     if (target.size() != frame.size()) painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, frame);
+    if (picture_new_ && on_new_picture_painted) on_new_picture_painted(frame);
+    picture_new_ = false;
 }
 
 void NSImage_Video::keyPressEvent(QKeyEvent* event) {

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 namespace vistrel {
 
@@ -46,6 +47,10 @@ public:
     // The 32-bit image painted, for tests.
     const QImage& Picture() const { return picture_; }
 
+    // Called by the first paint of each new picture with the image painted
+    // (the bitmap's part of it), for tools that watch what reaches the screen.
+    std::function<void(const QImage&)> on_new_picture_painted;
+
     int paints = 0;  // paint events handled, for tests
 
 protected:
@@ -60,7 +65,8 @@ private:
     int image_h_;
     bool native_ = false;
     bool full_screen_window_ = false;
-    QImage picture_;  // 960 x 576, 32-bit, converted once per new picture
+    QImage picture_;            // 960 x 576, 32-bit, converted once per new picture
+    bool picture_new_ = false;  // not yet painted
 };
 
 }  // namespace vistrel
