@@ -1,7 +1,6 @@
 // vistrel-client: the desktop application.
 #include <QApplication>
 #include <QComboBox>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -16,8 +15,7 @@
 #include "shell/credential_store.h"
 #include "shell/demo_recorder.h"
 #include "shell/file_locations.h"
-#include "sim/stamp.h"
-#include "sim/video/strip.h"
+#include "shell/paint_log.h"
 
 int main(int argc, char** argv) {
     // The usage needs no display: it is printed before Qt looks for one.
@@ -82,36 +80,11 @@ int main(int argc, char** argv) {
                     at.x(), at.y(), r.width(), r.height(), d.frame_w, d.frame_h, d.pic_w, d.pic_h);
         std::fflush(stdout);
     };
-    // The paint log: one line per new picture painted, "monotonic µs, the
-    // recorder clock's ms, strip stamp, frame number, camera, split mode" (a
-    // picture without a readable strip logs stamp 0), for scripts/live-figures.
-    std::unique_ptr<FILE, int (*)(FILE*)> paint_log(nullptr, &std::fclose);
-    if (!options.paint_log.empty()) {
-        paint_log.reset(std::fopen(options.paint_log.c_str(), "w"));
-        if (!paint_log) {
-            std::fprintf(stderr, "vistrel-client: cannot write %s\n", options.paint_log.c_str());
-            return 1;
-        }
-        FILE* log = paint_log.get();
-        window.SplitView->on_new_picture_painted = [log, &engine](const QImage& painted) {
-            const auto now = std::chrono::steady_clock::now().time_since_epoch();
-            const vistrel::DRAW_IMAGE_STRUCT_H& d = engine.draw_image;
-            const QImage rgb = painted.convertToFormat(QImage::Format_RGB888);
-            vistrel::sim::Strip s;
-            const int x = (rgb.width() - static_cast<int>(d.pic_w)) / 2;
-            const int y = (rgb.height() - static_cast<int>(d.pic_h)) / 2;
-            if (x < 0 || y < 0 ||
-                !vistrel::sim::Read_Strip_At(rgb.constBits(), static_cast<int>(rgb.bytesPerLine()),
-                                             x, y, static_cast<int>(d.pic_w),
-                                             static_cast<int>(d.pic_h), &s)) {
-                s = vistrel::sim::Strip{};
-            }
-            std::fprintf(log, "%lld %lld %u %u %u %u\n",
-                         static_cast<long long>(
-                             std::chrono::duration_cast<std::chrono::microseconds>(now).count()),
-                         static_cast<long long>(vistrel::sim::Local_Clock_Ms()), s.stamp,
-                         s.frame_no, s.camera, s.split_mode);
-        };
+    vistrel::Paint_Log paint_log;
+    if (!options.paint_log.empty() &&
+        !paint_log.Start(options.paint_log, *window.SplitView, engine)) {
+        std::fprintf(stderr, "vistrel-client: cannot write %s\n", options.paint_log.c_str());
+        return 1;
     }
     if (!options.connect.empty()) {
         // A recorder for this run only, as the demo's is: not saved to the list.
