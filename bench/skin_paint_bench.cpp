@@ -4,12 +4,16 @@
 // A repaint must touch no file and allocate nothing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/time_source.h"
 #include "engine/engine.h"
@@ -105,14 +109,33 @@ struct Bench_Panel {
     }
 };
 
-// Times full repaints of the loaded panel and counts what they allocate.
+// Times full repaints of the loaded panel and counts what they allocate. Each
+// iteration also copies the panel's pixels once, timed on its own, so that
+// repaint_over_memcpy compares the two under the same cache and load.
 void Time_Repaints(benchmark::State& state, vistrel::Engine& e) {
+    using Clock = std::chrono::steady_clock;
+    // The shipped panel's pixels: 324 x 640, 4 bytes each.
+    const size_t panel_bytes = std::min<size_t>(324 * 640 * 4, e.window.Panel_Pixels_Size());
+    std::vector<uint8_t> copy(panel_bytes);
+    Clock::duration paint{}, memcpy_time{};
     const long allocations = g_allocations.load();
     for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
         vistrel::Paint_YUV2(e, 1);
         benchmark::DoNotOptimize(e.YUV_ptr[0]);
+        const Clock::time_point t1 = Clock::now();
+        std::memcpy(copy.data(), e.YUV_ptr, panel_bytes);
+        benchmark::DoNotOptimize(copy[panel_bytes / 2]);
+        memcpy_time += Clock::now() - t1;
+        paint += t1 - t0;
     }
     state.counters["allocations"] = static_cast<double>(g_allocations.load() - allocations);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["repaint_us"] = std::chrono::duration<double, std::micro>(paint).count() / n;
+    state.counters["memcpy_us"] =
+        std::chrono::duration<double, std::micro>(memcpy_time).count() / n;
+    state.counters["repaint_over_memcpy"] =
+        static_cast<double>(paint.count()) / static_cast<double>(memcpy_time.count());
 }
 
 void BM_Skin_Full_Repaint(benchmark::State& state) {

@@ -107,6 +107,7 @@ int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64
         // More than a second behind (or the clock was set back): go on from
         // the present frame. The skipped frames were never encoded, so the
         // stream stays decodable.
+        if (due > next_) frames_skipped_ += static_cast<uint64_t>(due - 1 - next_);
         next_ = due - 1;
     }
     const uint32_t slot = slot_16_ ? 16 : Slot_Of(view_);

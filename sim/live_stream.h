@@ -110,6 +110,7 @@ public:
     uint64_t Units_Sent() const { return units_sent_; }
     uint64_t Bytes_Sent() const { return bytes_sent_; }
     uint64_t Units_Dropped() const { return units_dropped_; }
+    uint64_t Frames_Skipped() const { return frames_skipped_; }
     uint64_t Audio_Units_Sent() const { return audio_units_sent_; }
     uint32_t Last_Stamp() const { return last_stamp_; }
     uint32_t Credit() const { return credit_; }
@@ -162,6 +163,7 @@ private:
     uint32_t unacked_head_ = 0, unacked_count_ = 0, unacked_bytes_ = 0;
 
     uint64_t units_sent_ = 0, bytes_sent_ = 0, units_dropped_ = 0, audio_units_sent_ = 0;
+    uint64_t frames_skipped_ = 0;
     AudioSource audio_;
     bool audio_enabled_ = false;
     bool audio_signed_ = false;

@@ -134,6 +134,7 @@ struct SessionInfo {
     uint32_t last_credit = 0;
     uint32_t last_ack_tag = 0;
     uint32_t last_stamp_sent = 0;        // time stamp of the newest frame sent
+    uint64_t frames_skipped = 0;         // live frames never made: the client fell behind
     uint64_t protocol_errors = 0;        // this client's breaches of the protocol
     uint64_t bar_reads = 0;              // PBBA Reads of the client answered
     uint64_t bar_window_answers = 0;     // the client's answers to our PBBA Reads

@@ -747,6 +747,7 @@ SessionInfo Session::Info() const {
     s.last_credit = last_credit_;
     s.last_ack_tag = last_ack_;
     s.last_stamp_sent = stream_.Last_Stamp();
+    s.frames_skipped = stream_.Frames_Skipped();
     s.protocol_errors = judge_.Errors();
     s.bar_reads = bar_reads_;
     s.bar_window_answers = bar_answers_;

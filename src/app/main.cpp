@@ -2,6 +2,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "shell/credential_store.h"
 #include "shell/demo_recorder.h"
 #include "shell/file_locations.h"
+#include "shell/paint_log.h"
 
 int main(int argc, char** argv) {
     // The usage needs no display: it is printed before Qt looks for one.
@@ -76,7 +80,32 @@ int main(int argc, char** argv) {
                     at.x(), at.y(), r.width(), r.height(), d.frame_w, d.frame_h, d.pic_w, d.pic_h);
         std::fflush(stdout);
     };
+    vistrel::Paint_Log paint_log;
+    if (!options.paint_log.empty() &&
+        !paint_log.Start(options.paint_log, *window.SplitView, engine)) {
+        std::fprintf(stderr, "vistrel-client: cannot write %s\n", options.paint_log.c_str());
+        return 1;
+    }
+    if (!options.connect.empty()) {
+        // A recorder for this run only, as the demo's is: not saved to the list.
+        vistrel::DVR_Entry entry;
+        const std::string& c = options.connect;
+        const size_t user_at = c.rfind(':');
+        const size_t port_at = user_at == std::string::npos ? c.npos : c.rfind(':', user_at - 1);
+        if (port_at == std::string::npos || port_at == 0) {
+            std::fprintf(stderr, "vistrel-client: --connect wants HOST:PORT:USER\n");
+            return 2;
+        }
+        entry.name = c;
+        entry.address = c.substr(0, port_at);
+        entry.port = static_cast<uint32_t>(
+            std::strtoul(c.substr(port_at + 1, user_at - port_at - 1).c_str(), nullptr, 10));
+        entry.user_id = c.substr(user_at + 1);
+        std::getline(std::cin, entry.password);
+        delegate.Add_Extra_Recorder(entry);
+    }
     window.show();
-    if (options.demo) delegate.Choose_Recorder(delegate.window().comboBox1->count() - 1);
+    if (options.demo || !options.connect.empty())
+        delegate.Choose_Recorder(delegate.window().comboBox1->count() - 1);
     return app.exec();
 }

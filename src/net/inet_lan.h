@@ -35,7 +35,12 @@ constexpr uint32_t kSendBufSize = 16384;  // outgoing packet and payload staging
 constexpr uint32_t kLengthQueueEntries = 4096;
 constexpr uint32_t kMaxPayload = 1280;  // queued bytes carried by one packet at most
 constexpr uint32_t kRcvBufSize = 294912;
-constexpr uint32_t kSocketRcvBufBytes = 16384;
+// The socket's receive buffer holds a whole answer of the largest size the
+// receive buffer takes. With 16 KiB (32 KiB as the kernel counts it) an answer
+// with a key frame needs several ticks to arrive, and on loopback the sender's
+// segments outgrow the window the client can open: the connection then waits
+// for the kernel's window probes, a fifth of a second or more per answer.
+constexpr uint32_t kSocketRcvBufBytes = kRcvBufSize;
 constexpr uint32_t kSocketSndBufBytes = 294912;
 constexpr int kConnectWaitSeconds = 20;
 constexpr uint32_t kReplyTimeout = 6000000;  // 60 s in hundredths of a millisecond

@@ -22,7 +22,7 @@ void Socket_Ready(ILAN_PIVOT_STRUCT_H& record) {
     record.sub_state = 1;
     ILAN_Set_Fault(record, kIlanFaultNone, "%s", "");
     record.rcv_note = ILAN_RCV_NOTE_STRUCT_H{};
-    // The receive side gets the smaller buffer: answers are read every tick.
+    // The receive side holds a whole answer, so one read of a tick takes it.
     int rcv = static_cast<int>(kSocketRcvBufBytes);
     int snd = static_cast<int>(kSocketSndBufBytes);
     setsockopt(record.socket, SOL_SOCKET, SO_RCVBUF, &rcv, sizeof rcv);

@@ -194,6 +194,7 @@ void MainView::Enter_Full_Screen() {
     view->Set_Bitmap_Size(SplitView->Bitmap_Width(), SplitView->Bitmap_Height());
     view->Set_Image_Size(SplitView->Image_Width(), SplitView->Image_Height());
     view->Set_Native(SplitView->Native());
+    view->Picture_Changed();
     view->setWindowTitle(windowTitle());
     if (QScreen* on = screen()) view->setScreen(on);  // the screen the window is on
     full_view_ = view;
@@ -222,11 +223,11 @@ void MainView::Refresh_Video_View(uint32_t frame_w, uint32_t frame_h) {
         SplitView->Set_Bitmap_Size(w, h);
         SplitView->Set_Image_Size(w, h);
     }
-    SplitView->update();
+    SplitView->Picture_Changed();
     if (In_Full_Screen()) {
         full_view_->Set_Bitmap_Size(SplitView->Bitmap_Width(), SplitView->Bitmap_Height());
         full_view_->Set_Image_Size(SplitView->Image_Width(), SplitView->Image_Height());
-        full_view_->update();
+        full_view_->Picture_Changed();
     }
     if (video_refreshes == 1 && on_first_picture) on_first_picture();
 }
@@ -242,11 +243,11 @@ void MainView::ImageView_Clear() {
                                static_cast<int>(kVideoFrameHeight));
     std::fill(video_.begin(), video_.end(), kClearGrey);
     SplitView->Set_Image_Size(704, 576);
-    SplitView->update();
+    SplitView->Picture_Changed();
     if (In_Full_Screen()) {
         full_view_->Set_Bitmap_Size(SplitView->Bitmap_Width(), SplitView->Bitmap_Height());
         full_view_->Set_Image_Size(704, 576);
-        full_view_->update();
+        full_view_->Picture_Changed();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "media/mobile_service.h"
+#include "media/rgb32_picture.h"
 
 namespace vistrel {
 
@@ -18,7 +19,10 @@ NSImage_Video::NSImage_Video(uint8_t* rgb, QWidget* parent)
       bitmap_w_(static_cast<int>(kVideoFrameWidth)),
       bitmap_h_(static_cast<int>(kVideoFrameHeight)),
       image_w_(704),
-      image_h_(576) {
+      image_h_(576),
+      picture_(static_cast<int>(kVideoFrameWidth), static_cast<int>(kVideoFrameHeight),
+               QImage::Format_RGB32) {
+    Picture_Changed();
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(352, 288);
@@ -51,14 +55,28 @@ QSize NSImage_Video::sizeHint() const {
     return QSize(704, 576);
 }
 
+void NSImage_Video::Picture_Changed() {
+    // The whole bitmap is converted: the composer may have drawn anywhere in it.
+    Rgb24_To_Rgb32(rgb_, kVideoFrameStride, reinterpret_cast<uint32_t*>(picture_.bits()),
+                   static_cast<size_t>(picture_.bytesPerLine()) / 4, bitmap_w_, bitmap_h_);
+    picture_new_ = true;
+    update();
+}
+
 void NSImage_Video::paintEvent(QPaintEvent* /*event*/) {
     ++paints;
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    const QImage frame(rgb_, bitmap_w_, bitmap_h_, static_cast<qsizetype>(kVideoFrameStride),
-                       QImage::Format_RGB888);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(Picture_Rect(), frame);
+    const QRect target = Picture_Rect();
+    // Only the margins around the picture are filled: the picture is opaque.
+    const QRegion margins = QRegion(rect()).subtracted(QRegion(target));
+    for (const QRect& r : margins) painter.fillRect(r, Qt::black);
+    // A view onto the kept image, no copy: its top-left bitmap_w x bitmap_h.
+    const QImage frame(picture_.constBits(), bitmap_w_, bitmap_h_, picture_.bytesPerLine(),
+                       QImage::Format_RGB32);
+    if (target.size() != frame.size()) painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, frame);
+    if (picture_new_ && on_new_picture_painted) on_new_picture_painted(frame);
+    picture_new_ = false;
 }
 
 void NSImage_Video::keyPressEvent(QKeyEvent* event) {

@@ -2,10 +2,16 @@
 // RGB frame buffer (rows of 2,880 bytes), scaled to the view with its aspect
 // kept and centred on black. The window owns the buffer; the engine's picture
 // composition draws into it during the tick.
+//
+// Each new picture is widened once into a 32-bit image the view keeps
+// (Picture_Changed); paints draw that image, so a paint costs no conversion
+// and paints without a new picture (exposure, resizing) draw the last one.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 namespace vistrel {
 
@@ -36,6 +42,15 @@ public:
     void Make_Full_Screen_Window();
     bool Full_Screen_Window() const { return full_screen_window_; }
 
+    // The frame buffer holds a new picture: convert it and repaint.
+    void Picture_Changed();
+    // The 32-bit image painted, for tests.
+    const QImage& Picture() const { return picture_; }
+
+    // Called by the first paint of each new picture with the image painted
+    // (the bitmap's part of it), for tools that watch what reaches the screen.
+    std::function<void(const QImage&)> on_new_picture_painted;
+
     int paints = 0;  // paint events handled, for tests
 
 protected:
@@ -50,6 +65,8 @@ private:
     int image_h_;
     bool native_ = false;
     bool full_screen_window_ = false;
+    QImage picture_;            // 960 x 576, 32-bit, converted once per new picture
+    bool picture_new_ = false;  // not yet painted
 };
 
 }  // namespace vistrel

@@ -35,10 +35,14 @@ bool Copy_Path(char (&field)[256], const std::string& path, const char* what, st
 
 const char kShellUsage[] =
     "usage: vistrel-client [--demo] [--config-dir DIR] [--backup-dir DIR] [--skin FILE]\n"
+    "                      [--paint-log FILE] [--connect HOST:PORT:USER]\n"
     "  --demo            start a simulated recorder inside the client and connect to it\n"
     "  --config-dir DIR  keep the DVR list (Dvr.ini) in DIR\n"
     "  --backup-dir DIR  write backup movies into DIR\n"
-    "  --skin FILE       use FILE as the control panel's skin\n";
+    "  --skin FILE       use FILE as the control panel's skin\n"
+    "  --paint-log FILE  write a line for each new picture painted: the time, and the\n"
+    "                    simulated recorder's strip read from the painted image\n"
+    "  --connect HOST:PORT:USER  connect at start, the password read from standard input\n";
 
 bool Parse_Shell_Options(const std::vector<std::string>& args, Shell_Options& options,
                          std::string& error) {
@@ -56,6 +60,8 @@ bool Parse_Shell_Options(const std::vector<std::string>& args, Shell_Options& op
         if (a == "--config-dir") value = &options.config_dir;
         if (a == "--backup-dir") value = &options.backup_dir;
         if (a == "--skin") value = &options.skin;
+        if (a == "--paint-log") value = &options.paint_log;
+        if (a == "--connect") value = &options.connect;
         if (value == nullptr) {
             // Qt's own options (-platform, -style ...) are taken by QApplication first.
             error = "unknown option: " + a;

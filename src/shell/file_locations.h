@@ -21,6 +21,8 @@ struct Shell_Options {
     std::string backup_dir;  // folder the backup movies go to
     std::string skin;        // the skin file itself
     bool demo = false;       // start the built-in simulated recorder
+    std::string paint_log;   // file that gets one line per new picture painted
+    std::string connect;     // HOST:PORT:USER to connect to at start (password on stdin)
     bool help = false;
 };
 

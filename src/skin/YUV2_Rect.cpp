@@ -186,6 +186,14 @@ void CPU_W_YUV_Into(const uint8_t* canvas, int32_t height, int32_t width, uint8_
         uint8_t* o = out + size_t(r) * row_bytes;
         const size_t row_start = size_t(r) * size_t(width);
         if ((row_start & 1) == 0) {
+            // Panels are mostly flat colour: a row equal to the one above
+            // (both starting on a macropixel) copies its output.
+            const uint8_t* row = canvas + row_start * 2;
+            if (r > 0 && (width & 1) == 0 &&
+                std::memcmp(row, row - size_t(width) * 2, size_t(width) * 2) == 0) {
+                std::memcpy(o, o - row_bytes, row_bytes);
+                continue;
+            }
             // The row starts on a macropixel: convert pair by pair.
             // Panels are mostly flat colour: a macropixel equal to the one
             // before reuses its two output pixels.

@@ -704,6 +704,35 @@ private Q_SLOTS:
         QCOMPARE(app.e().draw_image.frame_w, 960u);
         QCOMPARE(app.w().Video_Pixels()[1234], uint8_t{0x80});
     }
+
+    // The view paints the picture as it was when the tick said it was new:
+    // converted once then, not read from the frame buffer at every paint.
+    void theVideoViewPaintsThePictureItWasLastGiven() {
+        QTemporaryDir dir;
+        App app(dir.path());
+        NSImage_Video* v = app.w().SplitView;
+        v->resize(704, 576);
+        uint8_t* rgb = app.w().Video_Pixels();
+        auto fill = [rgb](uint8_t r, uint8_t g, uint8_t b) {
+            for (size_t i = 0; i < kVideoFrameStride * kVideoFrameHeight; i += 3) {
+                rgb[i] = r;
+                rgb[i + 1] = g;
+                rgb[i + 2] = b;
+            }
+        };
+        fill(200, 40, 10);
+        app.w().Refresh_Video_View(704, 576);
+        QCOMPARE(v->Picture().pixel(5, 5), qRgb(200, 40, 10));
+        QCOMPARE(v->Picture().pixel(703, 575), qRgb(200, 40, 10));
+        QCOMPARE(v->grab().toImage().pixel(352, 288), qRgb(200, 40, 10));
+        fill(0, 0, 255);  // drawn but not yet announced
+        v->repaint();
+        QCOMPARE(v->grab().toImage().pixel(352, 288), qRgb(200, 40, 10));
+        app.w().Refresh_Video_View(704, 576);
+        QCOMPARE(v->grab().toImage().pixel(352, 288), qRgb(0, 0, 255));
+        app.w().ImageView_Clear();
+        QCOMPARE(v->grab().toImage().pixel(352, 288), qRgb(0x80, 0x80, 0x80));
+    }
 };
 
 QTEST_MAIN(App_Test)
