@@ -110,6 +110,7 @@ public:
     QPushButton* ShowList_Btn = nullptr;
     QPushButton* FullScreen_Btn = nullptr;
     QPushButton* ShowMode_Btn = nullptr;
+    QPushButton* Snapshot_Btn = nullptr;
 
     int video_refreshes = 0;  // redraws asked by the tick, for tests
     int video_clears = 0;
