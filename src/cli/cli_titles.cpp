@@ -105,6 +105,7 @@ std::string Tick_Until(Cli_Client& client, int limit_ms, Done done, const char* 
         Timer10ms_Loop(e);
         if (std::string fault = Fault_Message(e); !fault.empty()) {
             if (!again) return fault;
+            std::fprintf(stderr, "\n");  // the progress line ends here
             if (std::string problem = Reconnect(client, deadline_us); !problem.empty())
                 return problem;
             again();
@@ -139,7 +140,6 @@ int Upload(Cli_Client& client) {
     bool reached_all = false;
     // A recorder that went away gets the whole upload again.
     auto again = [&] {
-        std::fprintf(stderr, "\n");
         Setup_Apply(e, 0, kSetupPageTitles, nullptr, 0, nullptr);
         shown = 101;
         reached_all = false;

@@ -96,6 +96,42 @@ cli_pid=
 check_order snapshot
 [ -s "$work/shot.png" ] || fail "no picture written"
 
+# recordings: the recorder leaves the question unanswered (its first five
+# answers set the session up) and goes away; back, it is asked again.
+stop_recorder
+start_recorder 127.0.0.1:0 --no-video --fault stall --fault-after 5
+month=$(date +%Y-%m)  # the recorder's disk holds the last 30 days
+VISTREL_PASSWORD=pw9 "$cli" recordings "127.0.0.1:$port" --user ad --channel 1 --month "$month" \
+    >"$work/cli.out" 2>"$work/cli.err" &
+cli_pid=$!
+sleep 2
+restart_same_port --no-video
+wait "$cli_pid"
+status=$?
+cli_pid=
+[ "$status" -eq 0 ] || fail "recordings exited $status: $(cat "$work/cli.err")"
+check_order recordings
+grep -q "^$month-[0-3][0-9]$" "$work/cli.out" || fail "recordings printed: $(cat "$work/cli.out")"
+
+# titles set: the upload cut off by the recorder's end starts over once it
+# is back, and the title is the recorder's afterwards.
+stop_recorder
+start_recorder 127.0.0.1:0 --no-video --channels 16 --settings "$work/settings"
+VISTREL_PASSWORD=pw9 "$cli" titles "127.0.0.1:$port" --user ad set 2 "Back door" \
+    >"$work/cli.out" 2>"$work/cli.err" &
+cli_pid=$!
+wait_for_text "$work/cli.err" "upload ["
+restart_same_port --no-video --channels 16 --settings "$work/settings"
+wait "$cli_pid"
+status=$?
+cli_pid=
+[ "$status" -eq 0 ] || fail "titles set exited $status: $(cat "$work/cli.err")"
+check_order titles
+grep -q "^uploaded$" "$work/cli.out" || fail "titles set printed: $(cat "$work/cli.out")"
+VISTREL_PASSWORD=pw9 "$cli" titles "127.0.0.1:$port" --user ad get >"$work/get.out" 2>/dev/null \
+    || fail "titles get failed"
+grep -q "^2: Back door$" "$work/get.out" || fail "titles after the upload: $(cat "$work/get.out")"
+
 # Gone for good: the command gives up at its own limit, with the cause.
 stop_recorder
 start_recorder 127.0.0.1:0
