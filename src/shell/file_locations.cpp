@@ -38,7 +38,10 @@ const char kShellUsage[] =
     "  --demo            start a simulated recorder inside the client and connect to it\n"
     "  --config-dir DIR  keep the DVR list (Dvr.ini) in DIR\n"
     "  --backup-dir DIR  write backup movies into DIR\n"
-    "  --skin FILE       use FILE as the control panel's skin\n";
+    "  --skin FILE       use FILE as the control panel's skin\n"
+    "In the window: keys 1-9 and 0 show cameras 1-10, Ctrl+1-Ctrl+6 cameras 11-16; a double\n"
+    "click shows a split page's camera alone (and again, the page); F11 full screen, F5\n"
+    "Refresh, Ctrl+L the DVR list, Ctrl+S a snapshot into the Pictures folder.\n";
 
 bool Parse_Shell_Options(const std::vector<std::string>& args, Shell_Options& options,
                          std::string& error) {

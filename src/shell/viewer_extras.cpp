@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "engine/engine.h"
 #include "media/mobile_service.h"
