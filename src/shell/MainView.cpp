@@ -194,6 +194,7 @@ void MainView::Enter_Full_Screen() {
     view->setWindowTitle(windowTitle());
     if (QScreen* on = screen()) view->setScreen(on);  // the screen the window is on
     full_view_ = view;
+    if (on_full_screen_view) on_full_screen_view(view);
     view->showFullScreen();
     view->activateWindow();
     view->setFocus();

@@ -92,6 +92,8 @@ public:
     std::string backup_folder;
     std::function<void(const std::string&)> reveal_folder;
 
+    // Called with each new full-screen view, before it is shown.
+    std::function<void(NSImage_Video*)> on_full_screen_view;
     // Called when the window is closed by the user.
     std::function<void()> on_close;
     // Called once, when the video view shows its first picture.

@@ -107,6 +107,12 @@ Viewer_Extras::Viewer_Extras(Engine& e, MainView& window, Actions actions)
       actions_(std::move(actions)) {
     window_.SplitView->installEventFilter(this);
     Add_Shortcuts();
+    // The full-screen view answers the same double click and keys.
+    window_.on_full_screen_view = [this](NSImage_Video* view) {
+        view->installEventFilter(this);
+        full_view_ = view;
+        for (QAction* a : window_.actions()) view->addAction(a);
+    };
     connect(window_.Snapshot_Btn, &QPushButton::clicked, this, [this] { Take_Snapshot(); });
 }
 
@@ -184,10 +190,11 @@ bool Viewer_Extras::Show_Camera(int32_t camera) {
 }
 
 bool Viewer_Extras::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == video_view_ && event->type() == QEvent::MouseButtonDblClick) {
+    const bool view = watched == video_view_ || (full_view_ && watched == full_view_.data());
+    if (view && event->type() == QEvent::MouseButtonDblClick) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
-            Double_Click(mouse->position());
+            Double_Click(static_cast<QWidget*>(watched), mouse->position());
             return true;
         }
     }
@@ -197,12 +204,12 @@ bool Viewer_Extras::eventFilter(QObject* watched, QEvent* event) {
 // On a split page: the camera under the pointer alone. On a single camera:
 // back to the split page it was chosen from (the four-way page holding it
 // when it was chosen otherwise).
-void Viewer_Extras::Double_Click(QPointF at) {
+void Viewer_Extras::Double_Click(QWidget* view, QPointF at) {
     if (!window_.Live()) return;
     const int32_t layout = Layout();
     const int32_t channels = e_.UI_Main_Doing.IE_M_CH;
     if (layout >= kLayoutFirstSplit) {
-        const QRect r = window_.SplitView->Picture_Rect();
+        const QRect r = static_cast<NSImage_Video*>(view)->Picture_Rect();
         if (r.width() <= 0 || r.height() <= 0) return;
         const int32_t camera = Split_Cell_Camera(layout, channels, (at.x() - r.x()) / r.width(),
                                                  (at.y() - r.y()) / r.height());

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@
 
 class QAction;
 class QMenu;
+class QWidget;
 
 namespace vistrel {
 
@@ -67,12 +69,13 @@ protected:
 private:
     void Add_Shortcuts();
     QAction* Add_Action(const QString& text, const QKeySequence& key, std::function<void()> run);
-    void Double_Click(QPointF at);
+    void Double_Click(QWidget* view, QPointF at);
     int32_t Layout() const;
 
     Engine& e_;
     MainView& window_;
-    QObject* video_view_;  // compared only: events may come while the window goes
+    QObject* video_view_;          // compared only: events may come while the window goes
+    QPointer<QObject> full_view_;  // the full-screen view, while there is one
     Actions actions_;
     int32_t split_before_single_ = -1;  // the split page a double click left
 };

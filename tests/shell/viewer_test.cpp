@@ -77,8 +77,8 @@ struct Viewer_Rig {
         }
     }
     // A double click at (fx, fy) of the picture.
-    void Double_Click(double fx, double fy) {
-        NSImage_Video* view = w().SplitView;
+    void Double_Click(double fx, double fy, NSImage_Video* on = nullptr) {
+        NSImage_Video* view = on != nullptr ? on : w().SplitView;
         const QRect r = view->Picture_Rect();
         const QPointF at(r.x() + fx * r.width(), r.y() + fy * r.height());
         QMouseEvent press(QEvent::MouseButtonDblClick, at, view->mapToGlobal(at), Qt::LeftButton,
@@ -177,6 +177,17 @@ private Q_SLOTS:
                                  kPictureTimeoutMs);
         rig.Double_Click(0.5, 0.5);
         QTRY_VERIFY_WITH_TIMEOUT(rig.Live().split_mode == 3, kPictureTimeoutMs);
+        // The full-screen view does the same, and takes the camera keys.
+        rig.w().Enter_Full_Screen();
+        NSImage_Video* full = rig.w().Full_Screen_View();
+        QVERIFY(full != nullptr);
+        rig.Double_Click(0.1, 0.9, full);  // camera 13
+        QTRY_VERIFY_WITH_TIMEOUT(rig.Live().split_mode == 0 && rig.Live().channel == 12,
+                                 kPictureTimeoutMs);
+        rig.Double_Click(0.5, 0.5, full);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.Live().split_mode == 3, kPictureTimeoutMs);
+        QVERIFY(full->actions().contains(rig.delegate->viewer().camera_actions[4]));
+        rig.w().Leave_Full_Screen();
         // A camera chosen on the panel goes back to the four-way page holding it.
         rig.Show(13, 0, 13);
         rig.Double_Click(0.5, 0.5);
