@@ -47,6 +47,47 @@ bool Read_Account_File(const std::string& path, RecorderOptions* o, std::string*
     return true;
 }
 
+// The options that take a value; every other word is unknown.
+bool Takes_Value(const std::string& a) {
+    static const char* const kValueOptions[] = {
+        "--listen",
+        "--account",
+        "--settings",
+        "--title",
+        "--account-file",
+        "--channels",
+        "--video-standard",
+        "--size",
+        "--logo",
+        "--model",
+        "--os",
+        "--serial",
+        "--board",
+        "--role",
+        "--mach-secondary",
+        "--mach-video-standard",
+        "--mach-numbered",
+        "--mach-audio-mode",
+        "--secondary-drop",
+        "--key-interval",
+        "--max-key-skew",
+        "--fault",
+        "--fault-after",
+        "--recording-days",
+        "--recordings",
+        "--max-clients",
+        "--stamp-correction",
+        "--answer-pieces",
+        "--end-session-after",
+        "--late-bodies",
+        "--body-number-holes",
+    };
+    for (const char* option : kValueOptions) {
+        if (a == option) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const char* Recorder_Usage() {
@@ -131,8 +172,12 @@ bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* 
             *flag = true;
             continue;
         }
+        if (!Takes_Value(a)) {
+            *error = (a.rfind("-", 0) == 0 ? "unknown option: " : "unexpected argument: ") + a;
+            return false;
+        }
         if (i + 1 >= args.size()) {
-            *error = a.rfind("--", 0) == 0 ? a + " needs a value" : "unknown argument: " + a;
+            *error = a + " needs a value";
             return false;
         }
         const std::string& v = args[++i];
@@ -246,7 +291,7 @@ bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* 
             (a == "--late-bodies" ? o->late_bodies : o->body_number_holes) =
                 static_cast<uint32_t>(n);
         } else {
-            *error = "unknown argument: " + a;
+            *error = "unknown option: " + a;  // listed as taking a value, handled nowhere
             return false;
         }
     }

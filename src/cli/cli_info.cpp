@@ -9,8 +9,8 @@
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
-#include "engine/engine.h"
 #include "core/text_escape.h"
+#include "engine/engine.h"
 #include "services/inet_command_service.h"
 
 namespace vistrel::cli {
@@ -36,7 +36,7 @@ int Parse_Options(int argc, char** argv, Recorder_Login& login) {
             }
             have_address = true;
         } else {
-            Fail(std::string("unknown argument: ") + argv[i]);
+            Fail(Argument_Problem(argv[i]));
             return 2;
         }
     }

@@ -75,7 +75,7 @@ int Parse_Options(int argc, char** argv, Listen_Options& o) {
             if (!Parse_Host_Port(argv[i], o.login)) return Usage("not HOST:PORT: " + arg);
             have_address = true;
         } else {
-            return Usage("unknown argument: " + arg);
+            return Usage(Argument_Problem(arg, {"--channel", "--seconds", "--out"}));
         }
     }
     if (!have_address || o.login.user.empty() || o.channel == 0 || o.seconds == 0) {
@@ -145,22 +145,31 @@ int Run_Listen(int argc, char** argv) {
         e.audio_pivot.ring_sink = &Keep_Samples;
         e.audio_pivot.ring_sink_context = &kept;
     }
-    Key_Change_Write(e, 0, e.max_channels, 0, 0, o.channel - 1, 0);
-    Trumpet_Status_Switch(e);  // sound on, as a click on the icon
-    const uint64_t start_us = client.time.wall_us();
+    auto ask_for_sound = [&] {
+        Key_Change_Write(e, 0, e.max_channels, 0, 0, o.channel - 1, 0);
+        Trumpet_Status_Switch(e);  // sound on, as a click on the icon
+    };
+    ask_for_sound();
+    uint64_t start_us = client.time.wall_us();
     const uint64_t end_us = start_us + uint64_t(o.seconds) * 1000000u;
     bool heard = false;
+    std::string lost;
     while (client.time.wall_us() < end_us) {
         Timer10ms_Loop(e);
         heard = heard || e.audio_pivot.present != 0;
         if (!heard && client.time.wall_us() - start_us > kNoSoundLimitMs * 1000ull) break;
-        if (e.ilan_pivot[0].fault != kIlanFaultNone) break;
+        if (e.ilan_pivot[0].fault != kIlanFaultNone) {
+            // The recorder went away: listen on once it is back, until the end.
+            lost = Reconnect(client, end_us);
+            if (!lost.empty()) break;
+            ask_for_sound();
+            start_us = client.time.wall_us();
+        }
         Pause_Tick();
     }
     Audio_Thread_Stop(e);
     cleanUpOpenAL(e);
-    if (e.ilan_pivot[0].fault != kIlanFaultNone)
-        return Fail(ILAN_Fault_Text(e.ilan_pivot[0].fault));
+    if (!lost.empty()) return Fail(lost);
     if (!heard) return Fail("camera " + std::to_string(o.channel) + " has no sound");
     if (!o.out.empty() && !Write_Wav(o.out, kept)) return Fail("cannot write " + o.out);
     std::printf("camera %d: %zu samples%s%s\n", o.channel, kept.size(),

@@ -79,7 +79,11 @@ std::string Ask_Recordings(Cli_Client& client, uint32_t kind, uint32_t camera,
     }
     const PBBA_PIVOT_STRUCT_H& bar = e.pbba.pbba_pivot[0];
     const uint32_t answers = bar.answers[kind];
-    PBBA_Command_Write_Ctrl(e, e.ilan_pivot[0].session_number, kind, kPbbaRead, camera, request);
+    auto ask = [&] {
+        PBBA_Command_Write_Ctrl(e, e.ilan_pivot[0].session_number, kind, kPbbaRead, camera,
+                                request);
+    };
+    ask();
     first = bar.request[kind].start;
     const uint64_t deadline_us = client.time.wall_us() + kAnswerLimitMs * 1000ull;
     while (bar.answers[kind] == answers) {
@@ -88,8 +92,12 @@ std::string Ask_Recordings(Cli_Client& client, uint32_t kind, uint32_t camera,
                    " did not say which times hold recordings within 10 seconds";
         }
         Timer10ms_Loop(e);
-        const uint32_t fault = e.ilan_pivot[0].fault;
-        if (fault != kIlanFaultNone) return ILAN_Fault_Text(fault);
+        if (e.ilan_pivot[0].fault != kIlanFaultNone) {
+            // Asked again of the recorder once it is back, in the same session's terms.
+            if (std::string problem = Reconnect(client, deadline_us); !problem.empty())
+                return problem;
+            ask();
+        }
         Pause_Tick();
     }
     return "";

@@ -66,7 +66,7 @@ int Parse_Options(int argc, char** argv, Recordings_Options& o) {
             if (!Parse_Host_Port(argv[i], o.login)) return Usage("not HOST:PORT: " + arg);
             have_address = true;
         } else {
-            return Usage("unknown argument: " + arg);
+            return Usage(Argument_Problem(arg, {"--channel", "--month", "--day"}));
         }
     }
     if (!have_address || o.login.user.empty() || o.channel == 0) return Usage("");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "cli/png_writer.h"
 #include "core/time_source.h"
@@ -84,6 +85,10 @@ bool Parse_Options(int argc, char** argv, Options& o) {
         } else if (a[0] != '-' && o.skin == nullptr) {
             o.skin = a;
         } else {
+            std::fprintf(stderr, "vistrel-cli render-skin: %s\n",
+                         cli::Argument_Problem(
+                             a, {"--out", "--set", "--hover", "--press", "--click", "--at"})
+                             .c_str());
             return false;
         }
     }

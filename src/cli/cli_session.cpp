@@ -18,7 +18,7 @@ constexpr long kTickNs = 10'000'000;  // ticks run faster than the window's 30 m
 
 bool Read_Password(const Recorder_Login& login, std::string& password) {
     if (login.password_stdin) {
-        if (!std::getline(std::cin, password)) return false;
+        if (!std::getline(std::cin, password)) password.clear();
         if (!password.empty() && password.back() == '\r') password.pop_back();
         return true;
     }
@@ -34,6 +34,38 @@ void Keep_Last_Line(void* context, const char* line) {
 
 bool Session_Ready(const Engine& e) {
     return e.ilan_pivot[0].connected == 1 && e.max_channels > 0 && INET_Mach_Type_Received(e);
+}
+
+void Open_Connection(Cli_Client& client) {
+    ILAN_PIVOT_STRUCT_H& record = client.engine->ilan_pivot[0];
+    std::snprintf(record.address, sizeof record.address, "%s", client.login.host.c_str());
+    record.port = client.login.port;
+    std::snprintf(record.user_id, sizeof record.user_id, "%s", client.login.user.c_str());
+    std::snprintf(record.password, sizeof record.password, "%s", client.password.c_str());
+    Connect_Ctrl(*client.engine, 0, 0);
+}
+
+// Losses worth trying again; a refused login or a key too long would only be
+// refused again.
+bool Worth_Retrying(uint32_t fault) {
+    return fault != kIlanFaultLoginRefused && fault != kIlanFaultUserKeyTooLong;
+}
+
+// One attempt: true once the session is set up again; false when the
+// connection failed or the deadline passed.
+bool Attempt(Cli_Client& client, uint64_t deadline_us) {
+    Engine& e = *client.engine;
+    ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
+    ILAN_Disconnect(e, record);
+    Open_Connection(client);
+    while (client.time.wall_us() < deadline_us) {
+        if (record.sub_state != 1) return false;
+        Timer10ms_Loop(e);
+        if (record.fault != kIlanFaultNone) return false;
+        if (Session_Ready(e) && record.login_state == kLoggedIn) return true;
+        Pause_Tick();
+    }
+    return false;
 }
 
 }  // namespace
@@ -61,10 +93,25 @@ bool Parse_Login_Option(int argc, char** argv, int& i, Recorder_Login& login) {
     return false;
 }
 
+std::string Argument_Problem(const std::string& arg,
+                             std::initializer_list<std::string_view> value_options) {
+    if (arg == "--user") return "--user needs a value";
+    for (std::string_view option : value_options) {
+        if (arg == option) return arg + " needs a value";
+    }
+    if (!arg.empty() && arg[0] == '-') return "unknown option: " + arg;
+    return "unexpected argument: " + arg;
+}
+
 std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login) {
     std::string password;
     if (!Read_Password(login, password)) {
         return "no password: set VISTREL_PASSWORD or use --password-stdin";
+    }
+    // An empty line (or none) is a slip of the script that feeds it, not an
+    // account without a password: say so rather than try to log in with it.
+    if (login.password_stdin && password.empty()) {
+        return "the password read from standard input is empty";
     }
     ILAN_PIVOT_STRUCT_H& record = client.engine->ilan_pivot[0];
     if (login.user.size() >= sizeof record.user_id || password.size() >= sizeof record.password ||
@@ -77,12 +124,10 @@ std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login) {
     e.diagnostic_context = &client.last_diagnostic;
     if (INET_FormCreate(e) != 0) return "the engine was already started";
 
-    std::snprintf(record.address, sizeof record.address, "%s", login.host.c_str());
-    record.port = login.port;
-    std::snprintf(record.user_id, sizeof record.user_id, "%s", login.user.c_str());
-    std::snprintf(record.password, sizeof record.password, "%s", password.c_str());
+    client.login = login;
+    client.password = password;
     client.target = login.host + ":" + std::to_string(login.port);
-    Connect_Ctrl(e, 0, 0);
+    Open_Connection(client);
     if (record.sub_state != 1) return "cannot reach the recorder at " + client.target;
     return "";
 }
@@ -105,6 +150,31 @@ std::string Wait_For_Session(Cli_Client& client, int limit_ms) {
         Pause_Tick();
     }
     return "";
+}
+
+std::string Reconnect(Cli_Client& client, uint64_t deadline_us) {
+    Engine& e = *client.engine;
+    std::string cause = Fault_Message(e);
+    for (;;) {
+        const uint32_t fault = e.ilan_pivot[0].fault;
+        if (fault != kIlanFaultNone && !Worth_Retrying(fault)) return Fault_Message(e);
+        if (std::string now = Fault_Message(e); !now.empty()) cause = now;
+        std::fprintf(stderr, "Disconnect !\n");
+        client.backoff.Failed();
+        while (!client.backoff.Due()) {
+            if (client.time.wall_us() >= deadline_us) return cause;
+            Pause_Tick();
+        }
+        if (client.time.wall_us() >= deadline_us) return cause;
+        std::fprintf(stderr, "Connecting ...\n");
+        if (Attempt(client, deadline_us)) {
+            client.backoff.Succeeded();
+            return "";
+        }
+        if (client.time.wall_us() >= deadline_us) {
+            return cause.empty() ? "cannot reach the recorder at " + client.target : cause;
+        }
+    }
 }
 
 std::string Fault_Message(const Engine& e) {

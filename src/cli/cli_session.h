@@ -4,9 +4,12 @@
 // a headless engine ticked until the session with the recorder is set up.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "core/reconnect_backoff.h"
 #include "core/time_source.h"
 #include "engine/engine.h"
 #include "engine/headless_window.h"
@@ -25,6 +28,11 @@ bool Parse_Host_Port(const char* text, Recorder_Login& login);
 // Takes --user ID or --password-stdin at argv[i] (advancing i past a value);
 // false when argv[i] is neither.
 bool Parse_Login_Option(int argc, char** argv, int& i, Recorder_Login& login);
+// What is wrong with an argument a command did not take: one of its options
+// given last without its value (`value_options`, --user included), an option
+// it does not know, or a word it does not expect.
+std::string Argument_Problem(const std::string& arg,
+                             std::initializer_list<std::string_view> value_options = {});
 
 // A client engine without a window, on the real clock.
 struct Cli_Client {
@@ -34,6 +42,11 @@ struct Cli_Client {
     std::string last_diagnostic;  // diagnostics would mix with the output
     std::string target;           // "HOST:PORT", for messages
     bool sound = false;           // only a command that plays sound opens an audio device
+    // What a reconnection needs again: the login's fields are dropped with
+    // the connection.
+    Recorder_Login login;
+    std::string password;
+    Reconnect_Backoff backoff{time};
 };
 
 // Reads the password, starts the engine and opens the connection. Returns
@@ -42,6 +55,13 @@ std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login);
 // Ticks until the recorder is known (channels, identity, machine-type
 // record), the connection fails, or `limit_ms` pass; a problem text or empty.
 std::string Wait_For_Session(Cli_Client& client, int limit_ms);
+// The connection is gone (a fault is set) and the command goes on: says
+// "Disconnect !" on standard error, then tries again with growing pauses,
+// "Connecting ..." before each attempt, until the session is set up again or
+// `deadline_us` (the command's own limit) passes. Returns empty once the
+// session is back, and the caller asks again for what it was waiting for;
+// else the problem. A refused login is not tried again.
+std::string Reconnect(Cli_Client& client, uint64_t deadline_us);
 // The connection's fault as the user reads it (text and detail), or empty.
 std::string Fault_Message(const Engine& e);
 // What the recorder last sent, for a time-out message.

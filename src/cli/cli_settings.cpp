@@ -82,7 +82,7 @@ int Parse(int argc, char** argv, Settings_Request& r) {
         } else if (argv[i][0] != '-') {
             r.verb = argv[i];
         } else {
-            return Fail(std::string("unknown argument: ") + argv[i], 2);
+            return Fail(Argument_Problem(argv[i]), 2);
         }
     }
     if (!have_address || r.login.user.empty() || r.verb.empty()) return Usage();

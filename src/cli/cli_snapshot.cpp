@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -95,7 +96,8 @@ int Parse_Options(int argc, char** argv, Snapshot_Options& o) {
             if (!Parse_Host_Port(argv[i], o.login)) return Usage("not HOST:PORT: " + arg);
             have_address = true;
         } else {
-            return Usage("unknown argument: " + arg);
+            return Usage(
+                Argument_Problem(arg, {"--channel", "--split", "--first", "--at", "--out"}));
         }
     }
     if (!have_address || o.login.user.empty() || o.out.empty()) return Usage("");
@@ -159,7 +161,10 @@ Picture_Rect Composed_Picture(const DRAW_IMAGE_STRUCT_H& d, const PICTURE_SIZE_C
 
 // Ticks until a picture of time `from` or later is drawn and stays, then
 // writes it; the exit status.
-int Write_First_Picture(Cli_Client& client, const std::string& out, uint32_t from) {
+// A recorder that goes away meanwhile is tried again and `ask` asks it for
+// the view once more.
+int Write_First_Picture(Cli_Client& client, const std::string& out, uint32_t from,
+                        const std::function<void()>& ask) {
     Engine& e = *client.engine;
     HeadlessWindow& window = client.window;
     const uint64_t deadline_us = client.time.wall_us() + kPictureLimitMs * 1000ull;
@@ -187,7 +192,11 @@ int Write_First_Picture(Cli_Client& client, const std::string& out, uint32_t fro
             }
             return 0;
         }
-        if (std::string problem = Fault_Message(e); !problem.empty()) return Fail(problem);
+        if (e.ilan_pivot[0].fault != kIlanFaultNone) {
+            if (std::string problem = Reconnect(client, deadline_us); !problem.empty())
+                return Fail(problem);
+            ask();
+        }
         Pause_Tick();
     }
     return Fail("no picture from " + client.target + " within 20 seconds: " + No_Picture_Cause(e));
@@ -244,16 +253,18 @@ int Run_Snapshot(int argc, char** argv) {
     }
     if (!o.at_given) {
         // From this press on, units made for the earlier view are dropped.
-        Key_Change_Write(e, 0, e.max_channels, 0, 0, view_code, 0);
-        return Write_First_Picture(client, o.out, 0);
+        auto ask = [&] { Key_Change_Write(e, 0, e.max_channels, 0, 0, view_code, 0); };
+        ask();
+        return Write_First_Picture(client, o.out, 0, ask);
     }
     const uint32_t camera = static_cast<uint32_t>(o.channel - 1);
     if (std::string problem = Check_Recorded(client, camera, o.at); !problem.empty()) {
         return Fail(problem);
     }
     const uint32_t at = Time_To_Stamp(o.at);
-    Start_Playback(e, view_code, at);
-    return Write_First_Picture(client, o.out, at);
+    auto ask = [&] { Start_Playback(e, view_code, at); };
+    ask();
+    return Write_First_Picture(client, o.out, at, ask);
 }
 
 }  // namespace vistrel::cli

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "cli/cli_session.h"
@@ -79,7 +80,7 @@ int Parse(int argc, char** argv, Titles_Request& r) {
         } else if (!r.verb.empty()) {
             r.args.push_back(a);  // a title may start with '-'
         } else {
-            return Fail("unknown argument: " + a, 2);
+            return Fail(Argument_Problem(a, {"--font", "--ratio"}), 2);
         }
     }
     if (!have_address || r.login.user.empty()) return Usage();
@@ -92,14 +93,23 @@ int Parse(int argc, char** argv, Titles_Request& r) {
 }
 
 // Ticks until `done` or the limit; a problem text or empty.
+// With `again`, a recorder that goes away is tried again and `again` starts
+// over what was being waited for.
 template <class Done>
-std::string Tick_Until(Cli_Client& client, int limit_ms, Done done, const char* late) {
+std::string Tick_Until(Cli_Client& client, int limit_ms, Done done, const char* late,
+                       const std::function<void()>& again = {}) {
     Engine& e = *client.engine;
     const uint64_t deadline_us = client.time.wall_us() + uint64_t(limit_ms) * 1000u;
     while (!done()) {
         if (client.time.wall_us() >= deadline_us) return late;
         Timer10ms_Loop(e);
-        if (std::string fault = Fault_Message(e); !fault.empty()) return fault;
+        if (std::string fault = Fault_Message(e); !fault.empty()) {
+            if (!again) return fault;
+            std::fprintf(stderr, "\n");  // the progress line ends here
+            if (std::string problem = Reconnect(client, deadline_us); !problem.empty())
+                return problem;
+            again();
+        }
         Pause_Tick();
     }
     return "";
@@ -130,6 +140,13 @@ int Upload(Cli_Client& client) {
     }
     uint32_t shown = 101;
     bool reached_all = false;
+    // A recorder that went away gets the whole upload again.
+    auto again = [&] {
+        // The title page has no text of its own to refuse: it always goes out.
+        static_cast<void>(Setup_Apply(e, 0, kSetupPageTitles, nullptr, 0, nullptr));
+        shown = 101;
+        reached_all = false;
+    };
     // The upload's own time-out ends a transfer the recorder stopped asking for.
     const std::string problem = Tick_Until(
         client, static_cast<int>(kTitleUploadTimeoutMs) * 4,
@@ -139,7 +156,7 @@ int Upload(Cli_Client& client) {
             reached_all = reached_all || percent == 100;
             return state.upload_active == 0;
         },
-        "the upload did not end");
+        "the upload did not end", again);
     std::fprintf(stderr, "\n");
     if (!problem.empty()) return Fail(problem);
     if (state.upload_failed == 1) return Fail("the recorder stopped asking for the titles");

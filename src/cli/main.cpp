@@ -45,16 +45,37 @@ int usage(FILE* out = stderr) {
     return out == stdout ? 0 : 2;
 }
 
+bool Asks_For_Help(const char* arg) {
+    return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+}
+
+// A command's --help, wherever it stands among its arguments: its usage to
+// standard output, status 0, and nothing is connected to.
+int Command_Usage(const Command& c) {
+    std::printf("usage: vistrel-cli %s\n", c.usage);
+    if (std::strstr(c.usage, "--password-stdin") != nullptr) {
+        std::printf(
+            "  the password is read from VISTREL_PASSWORD or, with --password-stdin,\n"
+            "  from the first line of standard input; cameras count from 1\n");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
-        return usage(stdout);
+    if (Asks_For_Help(argv[1])) return usage(stdout);
     for (const Command& c : kCommands) {
-        if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
+        if (std::strcmp(argv[1], c.name) != 0) continue;
+        for (int i = 2; i < argc; ++i) {
+            if (Asks_For_Help(argv[i])) return Command_Usage(c);
+        }
+        return c.run(argc - 1, argv + 1);
     }
     if (std::strcmp(argv[1], "--version") == 0)
         return vistrel::cli::Run_Version(argc - 1, argv + 1);
+    std::fprintf(stderr, "vistrel-cli: %s %s\n",
+                 argv[1][0] == '-' ? "unknown option:" : "unknown command:", argv[1]);
     return usage();
 }

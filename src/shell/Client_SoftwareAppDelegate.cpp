@@ -17,6 +17,7 @@
 #include "shell/NSImage_Video.h"
 #include "shell/credential_store.h"
 #include "shell/dvr_list_prompts.h"
+#include "shell/viewer_extras.h"
 
 namespace vistrel {
 
@@ -119,6 +120,10 @@ bool Client_SoftwareAppDelegate::initAPP(std::string& error) {
     connect(w.ShowList_Btn, &QPushButton::clicked, this, [this] { Button_ShowList(); });
     connect(w.FullScreen_Btn, &QPushButton::clicked, this, [this] { Button_FullScreen(); });
     connect(w.ShowMode_Btn, &QPushButton::clicked, this, [this] { Button_ShowMode(); });
+    viewer_ = new Viewer_Extras(*engine_, w,
+                                {[this] { Button_Refresh(); }, [this] { Button_ShowList(); },
+                                 [this] { Button_FullScreen(); },
+                                 [this] { return QString::fromStdString(Link_Temp.name); }});
     w.ImageView_Clear();
     return true;
 }

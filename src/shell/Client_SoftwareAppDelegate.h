@@ -24,6 +24,7 @@ class MainView;
 class Credential_Store;
 class Dvr_List_Prompts;
 class Message_Box_Prompts;
+class Viewer_Extras;
 
 constexpr int kServiceTickMs = 30;
 constexpr const char kDemoRecorderName[] = "Demo recorder";
@@ -70,6 +71,7 @@ public:
     MainView& window() { return *window_; }
     MyDocument& doc() { return *doc_; }
     QTimer* timer() { return timer_10ms; }
+    Viewer_Extras& viewer() { return *viewer_; }
 
     int32_t Connect_Flag = 0;
     int32_t last_comboBox1_index = -1;
@@ -100,6 +102,7 @@ private:
     std::unique_ptr<MyDocument> doc_;
     YUV2_View_Count views_;
     QTimer* timer_10ms = nullptr;
+    Viewer_Extras* viewer_ = nullptr;  // owned by the window
     int plugin_total = 0;
     std::optional<DVR_Entry> extra_;
     bool extra_listed_ = false;  // the combo box holds the extra recorder's item
@@ -109,7 +112,7 @@ private:
     // is tried again, with growing pauses, until it answers or another is chosen.
     std::optional<DVR_Entry> target_;
     Reconnect_Backoff backoff_;
-    bool lost_shown_ = false;       // the present loss is on screen
+    bool lost_shown_ = false;  // the present loss is on screen
 };
 
 }  // namespace vistrel

@@ -62,7 +62,9 @@ MainView::MainView()
     ShowList_Btn->setToolTip("Edit the list of recorders");
     FullScreen_Btn->setToolTip("Show the video on the whole screen (Esc leaves)");
     ShowMode_Btn->setToolTip("Show mode: the picture at its native size or fitted to a frame");
-    for (QPushButton* b : {Close_Btn, Refresh_Btn, ShowList_Btn, FullScreen_Btn, ShowMode_Btn}) {
+    Snapshot_Btn = new QPushButton("Snapshot", central);
+    for (QPushButton* b :
+         {Close_Btn, Refresh_Btn, ShowList_Btn, FullScreen_Btn, ShowMode_Btn, Snapshot_Btn}) {
         b->setFocusPolicy(Qt::NoFocus);
         bar->addWidget(b);
     }
@@ -198,6 +200,7 @@ void MainView::Enter_Full_Screen() {
     view->setWindowTitle(windowTitle());
     if (QScreen* on = screen()) view->setScreen(on);  // the screen the window is on
     full_view_ = view;
+    if (on_full_screen_view) on_full_screen_view(view);
     view->showFullScreen();
     view->activateWindow();
     view->setFocus();

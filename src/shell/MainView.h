@@ -96,6 +96,8 @@ public:
     std::string backup_folder;
     std::function<void(const std::string&)> reveal_folder;
 
+    // Called with each new full-screen view, before it is shown.
+    std::function<void(NSImage_Video*)> on_full_screen_view;
     // Called when the window is closed by the user.
     std::function<void()> on_close;
     // Called once, when the video view shows its first picture.
@@ -114,6 +116,7 @@ public:
     QPushButton* ShowList_Btn = nullptr;
     QPushButton* FullScreen_Btn = nullptr;
     QPushButton* ShowMode_Btn = nullptr;
+    QPushButton* Snapshot_Btn = nullptr;
 
     int video_refreshes = 0;  // redraws asked by the tick, for tests
     int video_clears = 0;

@@ -42,7 +42,10 @@ const char kShellUsage[] =
     "  --skin FILE       use FILE as the control panel's skin\n"
     "  --paint-log FILE  write a line for each new picture painted: the time, and the\n"
     "                    simulated recorder's strip read from the painted image\n"
-    "  --connect HOST:PORT:USER  connect at start, the password read from standard input\n";
+    "  --connect HOST:PORT:USER  connect at start, the password read from standard input\n"
+    "In the window: keys 1-9 and 0 show cameras 1-10, Ctrl+1-Ctrl+6 cameras 11-16; a double\n"
+    "click shows a split page's camera alone (and again, the page); F11 full screen, F5\n"
+    "Refresh, Ctrl+L the DVR list, Ctrl+S a snapshot into the Pictures folder.\n";
 
 bool Parse_Shell_Options(const std::vector<std::string>& args, Shell_Options& options,
                          std::string& error) {

@@ -414,6 +414,20 @@ void IE_DOING_Set(Skin_State& e, int32_t kind, int32_t a, int32_t b) {
     Repaint_Now(e);
 }
 
+bool IE_Choose_Live_View(Skin_State& e, int32_t layout) {
+    UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
+    if (d.IE_M_CH == 0 || d.IE_Page2 != kPageLive) return false;
+    const bool split = layout >= kLayoutFirstSplit && layout <= kLayoutSplit16;
+    if (!split && (layout < 0 || layout >= d.IE_M_CH)) return false;
+    Set_UI_Input_IE_COM(e);
+    d.IE_DOING = layout;
+    d.IE_CH = layout;
+    if (split) d.IE_CH2 = layout - kLayoutFirstSplit;
+    Set_UI_Output_IE_COM(e, 0);
+    Repaint_Now(e);
+    return true;
+}
+
 int32_t Back_UP_Icon(Skin_State& e, int32_t step) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     if (step == 0) {

@@ -56,6 +56,14 @@ void IE_UI_Conn_Init(Skin_State& e, int32_t channels, int32_t logo, int32_t mode
 // channel): the keys follow it and nothing is sent back.
 void IE_DOING_Set(Skin_State& e, int32_t kind, int32_t a, int32_t b);
 
+// A camera or split key of the live page chosen from outside the panel (the
+// window's double click or keyboard shortcut): the panel lights it and the
+// recorder is asked for it, as pressing the key does. `layout` is a camera
+// index below the channel count or a split layout (kLayoutFirstSplit to
+// kLayoutSplit16). False, and nothing changed, off the live page, before the
+// recorder is known, or for a camera it does not have.
+bool IE_Choose_Live_View(Skin_State& e, int32_t layout);
+
 // Backup start (0), stop (1) or finished (2); always 1.
 int32_t Back_UP_Icon(Skin_State& e, int32_t step);
 // Selects playback control k (0 to 3) and sends it when it changed.

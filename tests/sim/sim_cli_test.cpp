@@ -104,7 +104,11 @@ TEST(Sim_Cli, RefusesBadArgumentsWithAReason) {
         {{"--account", "nopassword"}, "ID:PASSWORD"},
         {{"--size", "700x576"}, "multiples of 16"},
         {{"--channels"}, "needs a value"},
-        {{"--frobnicate", "1"}, "unknown argument"},
+        {{"--frobnicate", "1"}, "unknown option: --frobnicate"},
+        // An unknown option last is not taken for one that lacks its value.
+        {{"--bogus"}, "unknown option: --bogus"},
+        {{"--no-video", "stray"}, "unexpected argument: stray"},
+        {{"--fault-after"}, "--fault-after needs a value"},
         {{"--account-file", "/nonexistent/accounts"}, "cannot read"},
         {{"--title", "17=Gate"}, "N=TEXT"},
         {{"--title", "Gate"}, "N=TEXT"},

@@ -1,0 +1,260 @@
+#include "shell/viewer_extras.h"
+
+#include <QAction>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "media/mobile_service.h"
+#include "shell/MainView.h"
+#include "shell/NSImage_Video.h"
+#include "skin/IE_COM.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr int kStatusShownMs = 15000;
+constexpr int32_t kCameras = 16;
+constexpr uint8_t kClearGrey = 0x80;
+
+struct Split_Page {
+    int32_t side;   // cells across and down
+    int32_t first;  // camera in the top-left cell
+};
+
+// The split layouts as the recorder composes them: four-way pages from
+// cameras 1, 5, 9 and 13, nine-way from 1 and from 10 (wrapping round to 1
+// and 2), sixteen-way. An 8-camera recorder shows its nine-way page for the
+// third four-way key.
+bool Page_Of(int32_t layout, int32_t channels, Split_Page& page) {
+    if (channels == 8 && layout == kLayoutSplit9to12) layout = kLayoutSplit9;
+    static constexpr Split_Page kPages[] = {{2, 0}, {2, 4}, {2, 8}, {2, 12},
+                                            {3, 0}, {3, 9}, {4, 0}};
+    if (layout < kLayoutFirstSplit || layout > kLayoutSplit16) return false;
+    page = kPages[layout - kLayoutFirstSplit];
+    return true;
+}
+
+// The cameras of a split page, for the snapshot's name.
+QString Cameras_Text(int32_t layout, int32_t channels) {
+    Split_Page page;
+    if (!Page_Of(layout, channels, page)) return QString("CH%1").arg(layout + 1, 2, 10, QChar('0'));
+    const int32_t cells = page.side * page.side;
+    int32_t last = (page.first + cells - 1) % kCameras;
+    if (page.first == 0) last = std::min(cells, std::max(channels, 1)) - 1;
+    return QString("CH%1-%2")
+        .arg(page.first + 1, 2, 10, QChar('0'))
+        .arg(last + 1, 2, 10, QChar('0'));
+}
+
+bool All_Grey(const uint8_t* rgb, int w, int h) {
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = rgb + static_cast<size_t>(y) * kVideoFrameStride;
+        for (int x = 0; x < w * 3; ++x) {
+            if (row[x] != kClearGrey) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t Split_Cell_Camera(int32_t layout, int32_t channels, double fx, double fy) {
+    Split_Page page;
+    if (!Page_Of(layout, channels, page)) return -1;
+    if (!(fx >= 0.0 && fx < 1.0 && fy >= 0.0 && fy < 1.0)) return -1;
+    const auto column = static_cast<int32_t>(fx * page.side);
+    const auto row = static_cast<int32_t>(fy * page.side);
+    const int32_t camera = (page.first + row * page.side + column) % kCameras;
+    return camera < channels ? camera : -1;
+}
+
+QString Snapshot_File_Name(const QString& recorder, int32_t layout, int32_t channels,
+                           const Time_Struct_HEADER& t) {
+    QString name = recorder.trimmed();
+    for (QChar& c : name) {
+        if (c == '/' || c == '\\' || c == ':' || c.isSpace() ||
+            c.category() == QChar::Other_Control)
+            c = '_';
+    }
+    if (name.isEmpty() || name.startsWith('.')) name.prepend("Recorder");
+    const QString when = QString::asprintf("%04u%02u%02u-%02u%02u%02u", t.year, t.month, t.day,
+                                           t.hour, t.minute, t.second);
+    return QString("%1_%2_%3.png").arg(name, Cameras_Text(layout, channels), when);
+}
+
+QString Default_Snapshot_Folder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+        .filePath("Vistrel Client Software");
+}
+
+Viewer_Extras::Viewer_Extras(Engine& e, MainView& window, Actions actions)
+    : QObject(&window),
+      e_(e),
+      window_(window),
+      video_view_(window.SplitView),
+      actions_(std::move(actions)) {
+    window_.SplitView->installEventFilter(this);
+    Add_Shortcuts();
+    // The full-screen view answers the same double click and keys.
+    window_.on_full_screen_view = [this](NSImage_Video* view) {
+        view->installEventFilter(this);
+        full_view_ = view;
+        for (QAction* a : window_.actions()) view->addAction(a);
+    };
+    connect(window_.Snapshot_Btn, &QPushButton::clicked, this, [this] { Take_Snapshot(); });
+}
+
+QString Viewer_Extras::Shortcut_Text() {
+    return "1 ... 9, 0\tcameras 1 to 10\n"
+           "Ctrl+1 ... Ctrl+6\tcameras 11 to 16\n"
+           "Double click\ta camera of a split page alone, and back\n"
+           "F11\tfull screen (Esc or F11 leaves it)\n"
+           "F5\tRefresh: connect to the chosen recorder again\n"
+           "Ctrl+L\tthe DVR list\n"
+           "Ctrl+S\tsnapshot of the picture into the Pictures folder";
+}
+
+QAction* Viewer_Extras::Add_Action(const QString& text, const QKeySequence& key,
+                                   std::function<void()> run) {
+    auto* action = new QAction(text, &window_);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    window_.addAction(action);
+    return action;
+}
+
+void Viewer_Extras::Add_Shortcuts() {
+    QMenu* view = window_.menuBar()->addMenu("&View");
+    snapshot_action =
+        Add_Action("Snapshot", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Take_Snapshot(); });
+    view->addAction(snapshot_action);
+    view->addAction(Add_Action("Full screen", QKeySequence(Qt::Key_F11), [this] {
+        if (actions_.full_screen) actions_.full_screen();
+    }));
+    // Esc in the window itself: the full-screen view takes it while it has the keys.
+    Add_Action("Leave full screen", QKeySequence(Qt::Key_Escape),
+               [this] { window_.Leave_Full_Screen(); });
+    view->addAction(Add_Action("Refresh", QKeySequence(Qt::Key_F5), [this] {
+        if (actions_.refresh) actions_.refresh();
+    }));
+    view->addAction(Add_Action("DVR list", QKeySequence(Qt::CTRL | Qt::Key_L), [this] {
+        if (actions_.show_list) actions_.show_list();
+    }));
+    QMenu* cameras = view->addMenu("Cameras");
+    for (int32_t camera = 0; camera < kCameras; ++camera) {
+        // 1 to 9 and 0 for cameras 1 to 10; Ctrl with 1 to 6 for 11 to 16.
+        const QKeySequence key = camera < 10 ? QKeySequence(Qt::Key_0 + (camera + 1) % 10)
+                                             : QKeySequence(Qt::CTRL | (Qt::Key_1 + camera - 10));
+        QAction* a = Add_Action(QString("Camera %1").arg(camera + 1), key,
+                                [this, camera] { Show_Camera(camera); });
+        cameras->addAction(a);
+        camera_actions.push_back(a);
+    }
+    help_menu = window_.menuBar()->addMenu("&Help");
+    help_menu->addAction("Keyboard shortcuts", this, [this] {
+        auto* box = new QMessageBox(QMessageBox::Information, "Keyboard shortcuts", Shortcut_Text(),
+                                    QMessageBox::Ok, &window_);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();  // window-modal: the tick goes on
+    });
+    window_.Snapshot_Btn->setToolTip("Save the picture as a PNG in the Pictures folder (Ctrl+S)");
+    window_.FullScreen_Btn->setToolTip("Show the video on the whole screen (F11; Esc leaves)");
+    window_.Refresh_Btn->setToolTip("Connect to the chosen recorder again (F5)");
+    window_.ShowList_Btn->setToolTip("Edit the list of recorders (Ctrl+L)");
+    // The menu bar takes room above the picture, which stays unscaled.
+    window_.resize(window_.sizeHint());
+}
+
+int32_t Viewer_Extras::Layout() const {
+    return e_.UI_Main_Doing.IE_DOING;
+}
+
+bool Viewer_Extras::Show_Camera(int32_t camera) {
+    const int32_t before = Layout();
+    if (!IE_Choose_Live_View(e_, camera)) return false;
+    if (before >= kLayoutFirstSplit) split_before_single_ = before;
+    return true;
+}
+
+bool Viewer_Extras::eventFilter(QObject* watched, QEvent* event) {
+    const bool view = watched == video_view_ || (full_view_ && watched == full_view_.data());
+    if (view && event->type() == QEvent::MouseButtonDblClick) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            Double_Click(static_cast<QWidget*>(watched), mouse->position());
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// On a split page: the camera under the pointer alone. On a single camera:
+// back to the split page it was chosen from (the four-way page holding it
+// when it was chosen otherwise).
+void Viewer_Extras::Double_Click(QWidget* view, QPointF at) {
+    if (!window_.Live()) return;
+    const int32_t layout = Layout();
+    const int32_t channels = e_.UI_Main_Doing.IE_M_CH;
+    if (layout >= kLayoutFirstSplit) {
+        const QRect r = static_cast<NSImage_Video*>(view)->Picture_Rect();
+        if (r.width() <= 0 || r.height() <= 0) return;
+        const int32_t camera = Split_Cell_Camera(layout, channels, (at.x() - r.x()) / r.width(),
+                                                 (at.y() - r.y()) / r.height());
+        if (camera >= 0) Show_Camera(camera);
+        return;
+    }
+    const int32_t back =
+        split_before_single_ >= 0 ? split_before_single_ : kLayoutFirstSplit + layout / 4;
+    if (IE_Choose_Live_View(e_, back)) split_before_single_ = -1;
+}
+
+QString Viewer_Extras::Take_Snapshot() {
+    const int w = window_.SplitView->Bitmap_Width();
+    const int h = window_.SplitView->Bitmap_Height();
+    const uint8_t* pixels = window_.Shown_Pixels();
+    auto say = [this](const QString& text) {
+        window_.statusBar()->showMessage(text, kStatusShownMs);
+    };
+    if (!window_.Live() || window_.video_refreshes == 0 || w <= 0 || h <= 0 ||
+        All_Grey(pixels, w, h)) {
+        say("Snapshot not saved: no picture on screen.");
+        return {};
+    }
+    const QImage image =
+        QImage(pixels, w, h, static_cast<qsizetype>(kVideoFrameStride), QImage::Format_RGB888)
+            .copy();
+    QDir folder(snapshot_folder);
+    if (!folder.mkpath(".")) {
+        say("Snapshot not saved: cannot make the folder " + snapshot_folder + ".");
+        return {};
+    }
+    const QString recorder = actions_.recorder_name ? actions_.recorder_name() : QString();
+    const QString name =
+        Snapshot_File_Name(recorder, Layout(), e_.UI_Main_Doing.IE_M_CH, e_.nowPlay_Time_Stamp);
+    // Two snapshots within one second of picture time: the second gets a number.
+    QString path = folder.filePath(name);
+    for (int n = 2; QFileInfo::exists(path); ++n) {
+        path = folder.filePath(QFileInfo(name).completeBaseName() + QString("-%1.png").arg(n));
+    }
+    if (!image.save(path, "PNG")) {
+        say("Snapshot not saved: cannot write " + path + ".");
+        return {};
+    }
+    say("Snapshot saved to " + path);
+    return path;
+}
+
+}  // namespace vistrel
