@@ -36,23 +36,25 @@ inline Bytes Text(const std::string& s) {
 // A 64-byte packet head followed by `payload`.
 inline Bytes Packet(uint32_t kind, uint32_t session, const Bytes& payload = {},
                     uint32_t magic = make_tag("QNLP"), uint32_t index = 0) {
-    Bytes p(64, 0);
-    put_u32le(&p[0], static_cast<uint32_t>(64 + payload.size()));
+    Bytes p(64 + payload.size(), 0);
+    put_u32le(&p[0], static_cast<uint32_t>(p.size()));
     put_u32le(&p[4], magic);
     put_u32le(&p[8], kind);
     put_u32le(&p[12], session);
     put_u32le(&p[52], index);
-    p.insert(p.end(), payload.begin(), payload.end());
+    // A plain loop: GCC 12 reports a copy into a vector that may be only the
+    // head long as out of bounds, although the copy is then empty.
+    for (size_t i = 0; i < payload.size(); ++i) p[64 + i] = payload[i];
     return p;
 }
 
 // One service record: 32-byte head (length, tag, check sum) and `body`.
 inline Bytes Record(uint32_t tag, const Bytes& body) {
-    Bytes r(32, 0);
-    put_u32le(&r[0], static_cast<uint32_t>(32 + body.size()));
+    Bytes r(32 + body.size(), 0);
+    put_u32le(&r[0], static_cast<uint32_t>(r.size()));
     put_u32le(&r[4], tag);
     put_u32le(&r[8], Record_Check_Sum(body.data(), body.size()));
-    r.insert(r.end(), body.begin(), body.end());
+    for (size_t i = 0; i < body.size(); ++i) r[32 + i] = body[i];
     return r;
 }
 
