@@ -75,10 +75,7 @@ int Parse_Options(int argc, char** argv, Backup_Options& o) {
         if (Parse_Login_Option(argc, argv, i, o.login)) {
             continue;
         } else if (arg == "--channel" && has_value) {
-            char* end = nullptr;
-            const long v = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || v < 1 || v > 16) return Usage("--channel takes 1 to 16");
-            o.channel = static_cast<int>(v);
+            if (!Parse_Int(argv[++i], 1, 16, o.channel)) return Usage("--channel takes 1 to 16");
         } else if ((arg == "--from" || arg == "--to") && has_value) {
             uint32_t& stamp = arg == "--from" ? o.from : o.to;
             if (!Parse_Stamp(argv[++i], stamp))

@@ -50,10 +50,7 @@ int Parse_Options(int argc, char** argv, Recordings_Options& o) {
         if (Parse_Login_Option(argc, argv, i, o.login)) {
             continue;
         } else if (arg == "--channel" && has_value) {
-            char* end = nullptr;
-            const long v = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || v < 1 || v > 16) return Usage("--channel takes 1 to 16");
-            o.channel = static_cast<int>(v);
+            if (!Parse_Int(argv[++i], 1, 16, o.channel)) return Usage("--channel takes 1 to 16");
         } else if (arg == "--month" && has_value) {
             if (!Parse_Month(argv[++i], o.when))
                 return Usage("not a month YYYY-MM (2000 to 2099): " + std::string(argv[i]));

@@ -70,6 +70,14 @@ bool Attempt(Cli_Client& client, uint64_t deadline_us) {
 
 }  // namespace
 
+bool Parse_Int(const char* text, int low, int high, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < low || v > high) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
 bool Parse_Host_Port(const char* text, Recorder_Login& login) {
     const char* colon = std::strrchr(text, ':');
     if (colon == nullptr || colon == text || colon[1] == '\0') return false;

@@ -23,6 +23,8 @@ struct Recorder_Login {
     bool password_stdin = false;
 };
 
+// Reads a whole decimal number from low to high.
+bool Parse_Int(const char* text, int low, int high, int& out);
 // Reads "HOST:PORT" (port 1 to 65535).
 bool Parse_Host_Port(const char* text, Recorder_Login& login);
 // Takes --user ID or --password-stdin at argv[i] (advancing i past a value);

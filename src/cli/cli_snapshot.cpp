@@ -60,14 +60,6 @@ int Usage(const std::string& problem) {
     return 2;
 }
 
-bool Parse_Int(const char* text, int low, int high, int& out) {
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < low || v > high) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
 int Parse_Options(int argc, char** argv, Snapshot_Options& o) {
     bool have_address = false;
     for (int i = 1; i < argc; ++i) {

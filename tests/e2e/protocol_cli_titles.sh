@@ -6,24 +6,8 @@
 set -u
 cli=$1
 recorder=$2
-work=$(mktemp -d)
-recorder_pid=
-cleanup() {
-    if [ -n "$recorder_pid" ]; then kill "$recorder_pid" 2>/dev/null; wait "$recorder_pid" 2>/dev/null; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-"$recorder" --listen 127.0.0.1:0 --account-file /dev/stdin --channels 4 >"$work/rec.out" \
-    2>"$work/rec.err" <<<"ad:pw9" &
-recorder_pid=$!
-for _ in $(seq 100); do
-    grep -q '^listening on ' "$work/rec.out" 2>/dev/null && break
-    sleep 0.05
-done
-port=$(sed -n '1s/^listening on .*:\([0-9]*\)$/\1/p' "$work/rec.out")
-[ -n "$port" ] || fail "the recorder did not start: $(cat "$work/rec.err")"
+. "$(dirname "$0")/recorder_rig.sh"
+start_recorder --channels 4
 run() { VISTREL_PASSWORD=pw9 "$cli" "$1" "127.0.0.1:$port" --user ad "${@:2}"; }
 
 run snapshot --channel 3 --out "$work/before.png" >/dev/null 2>&1 || fail "snapshot before"
