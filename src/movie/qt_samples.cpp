@@ -97,16 +97,32 @@ void Write_Video_Sample(QT_Writer& w, uint8_t* data, uint32_t data_len, const ui
     w.work.resize(data_len + kQtTrailerSize);
     uint8_t* out = w.work.data();
     std::memcpy(out, data, data_len);
-    uint8_t* trailer = out + data_len;
-    std::memset(trailer, 0, kQtTrailerSize);
-    trailer[3] = 0x02;
-    std::memcpy(trailer + 4, head_bytes, kFrameHeadSize);
+    Hide_Frame_Head(head_bytes, out + data_len);
     if (sum) add_checksum(w, out, data_len + kQtTrailerSize);
     add_QTSB_two(w, out, data_len + kQtTrailerSize);
     ++q.frame_count;
 }
 
 }  // namespace
+
+void Hide_Frame_Head(const uint8_t* head, uint8_t trailer[kQtTrailerSize]) {
+    std::memset(trailer, 0, kQtTrailerSize);
+    trailer[3] = 0x02;
+    // Players look for start codes in what follows the slice data, so a head
+    // holding 00 00 01 (a unit of 257 blocks does) would show them a NAL unit
+    // of garbage. An emulation prevention byte before such a 01 breaks the
+    // start code; the room comes from the zero tail (at most 10 bytes for a
+    // 32-byte head), so the sample keeps its size.
+    uint32_t at = 4, zeros = 0;
+    for (uint32_t i = 0; i < kFrameHeadSize; ++i) {
+        if (zeros >= 2 && head[i] == 0x01) {
+            trailer[at++] = 0x03;
+            zeros = 0;
+        }
+        trailer[at++] = head[i];
+        zeros = head[i] == 0 ? zeros + 1 : 0;
+    }
+}
 
 void Make_Skip_Sample(uint32_t width, uint32_t height, uint32_t frame_num,
                       uint8_t out[kQtSkipSampleSize]) {

@@ -34,6 +34,12 @@ int32_t Make_QT_Text_Data(QT_Writer& w, uint32_t stamp, uint32_t stamp_corr);
 // The 22-byte time text "YYYY/MM/DD HH:MM:SS   " of `stamp`.
 void Make_Time_Data(uint32_t stamp, uint8_t out[kQtTimeTextSize]);
 
+// The 64-byte trailer of a video sample: 00 00 00 02, the unit's frame head,
+// zeros. A 00 00 01 inside the head gets an emulation prevention byte (03)
+// before its 01, so that no player finds a start code in the trailer; every
+// other head is kept byte for byte.
+void Hide_Frame_Head(const uint8_t* head, uint8_t trailer[kQtTrailerSize]);
+
 // The 32-byte skip sample of a picture size with frame_num `frame_num`.
 void Make_Skip_Sample(uint32_t width, uint32_t height, uint32_t frame_num,
                       uint8_t out[kQtSkipSampleSize]);

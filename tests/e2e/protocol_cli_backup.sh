@@ -30,9 +30,6 @@ download() {
     errors=$(ffmpeg -v error -i "$movie" -f null - 2>&1)
 }
 download 1
-# Every sample's length and slice header are right, yet in about half of the
-# runs of an optimised build one picture around 15 s in fails to decode. The
-# cause is still open; until it is found the complaint is shown, not failed.
-[ -z "$errors" ] || echo "open fault: ffmpeg: $errors" >&2
+[ -z "$errors" ] || fail "ffmpeg: $errors"
 grep -q 'protocol error' "$work/rec.out" "$work/rec.err" && fail "protocol errors: $(grep 'protocol error' "$work/rec.out")"
 echo "backup: $movie, $duration s, $frames frames"

@@ -69,6 +69,12 @@ int Write_Recording(QT_Writer& w, const Recording& r) {
             const std::vector<uint8_t>& made = video.Next_Unit(r.start + s, uint32_t(f));
             unit = made;
             put_u32le(unit.data() + kFHeadStampCorrAt, r.stamp_corr);
+            if (unit.size() < size_t(r.pad_blocks) * 64) {
+                unit.resize(size_t(r.pad_blocks) * 64, 0);
+                const uint32_t len_word = get_u32le(unit.data() + kFHeadLenWordAt);
+                put_u32le(unit.data() + kFHeadLenWordAt,
+                          (len_word & 0xFFFF) | (r.pad_blocks << 16));
+            }
             const H_File_Head_rec_H head = Read_FHead_Rec(fixed_bytes<kFrameHeadSize>(unit.data()));
             if (check_file_size_one(w, head) != 0) {
                 ++refused;

@@ -28,7 +28,8 @@ struct Recording {
     bool audio = false;  // one 1 088-byte audio unit after each 10th frame
     uint32_t stamp_corr = 0;
     uint8_t aspect_code = 0;
-    int key_interval = 0;  // 0: one key frame a second
+    int key_interval = 0;     // 0: one key frame a second
+    uint32_t pad_blocks = 0;  // video units shorter than this are padded to it
 };
 
 // Feeds the recording to `w` unit by unit (fit check, then the write) and

@@ -92,13 +92,22 @@ Recording With_Audio(Recording r) {
     return r;
 }
 
+// Units of 257 blocks carry len_word bytes 00 00 01 01 in their frame head,
+// which a player reads as a start code followed by a slice.
+Recording With_Start_Code_In_Head(Recording r) {
+    r.pad_blocks = 0x0101;
+    return r;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Movies, QtPlayer,
     ::testing::Values(Player_Case{"ntsc", Rec(704, 480, 30, 4), 120, "30/1"},
                       Player_Case{"pal_audio", With_Audio(Rec(704, 576, 25, 4)), 100, "25/1"},
                       Player_Case{"cif_gap", With_Gap(Rec(352, 288, 25, 6), 2, 4), 150, "25/1"},
                       Player_Case{"ntsc_gap_audio",
-                                  With_Audio(With_Gap(Rec(704, 480, 30, 5), 1, 3)), 150, "30/1"}),
+                                  With_Audio(With_Gap(Rec(704, 480, 30, 5), 1, 3)), 150, "30/1"},
+                      Player_Case{"start_code_in_head",
+                                  With_Start_Code_In_Head(Rec(352, 288, 25, 3)), 75, "25/1"}),
     [](const ::testing::TestParamInfo<Player_Case>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -52,6 +52,49 @@ TEST(QtSamples, VideoSampleHidesTheFrameHeadUnderOneLengthPrefix) {
     EXPECT_TRUE(std::all_of(trailer + 36, trailer + 64, [](uint8_t b) { return b == 0; }));
 }
 
+// A head that holds a start code keeps it broken by one 03; the trailer
+// keeps its 64 bytes and no 00 00 01 is left in it.
+TEST(QtSamples, FrameHeadTrailerNeverHoldsAStartCode) {
+    struct Case {
+        const char* name;
+        Bytes head;
+        Bytes trailer_start;  // the trailer's first bytes after 00 00 00 02
+    };
+    Bytes ordinary = Make_Unit(kUnitKindVideo, 1000, 0, true, 16);
+    ordinary.resize(32);
+    Bytes long_unit = Make_Unit(kUnitKindVideo, 1000, 0, true, 0x0101);
+    long_unit.resize(32);
+    Bytes escaped = long_unit;
+    escaped.insert(escaped.begin() + 18, 0x03);  // 00 00 | 03 | 01 01
+    const Bytes worst = [] {
+        Bytes b;
+        while (b.size() < 32) b.insert(b.end(), {0, 0, 1});
+        b.resize(32);
+        return b;
+    }();
+    Bytes worst_escaped;
+    for (size_t i = 0; i < 32; ++i) {
+        if (worst[i] == 1) worst_escaped.push_back(3);
+        worst_escaped.push_back(worst[i]);
+    }
+    const Case cases[] = {{"ordinary head", ordinary, ordinary},
+                          {"257 blocks: len_word 00 00 01 01", long_unit, escaped},
+                          {"00 00 01 over and over", worst, worst_escaped}};
+    for (const Case& c : cases) {
+        uint8_t t[kQtTrailerSize];
+        std::memset(t, 0xEE, sizeof t);
+        Hide_Frame_Head(c.head.data(), t);
+        EXPECT_EQ(Bytes(t, t + 4), (Bytes{0, 0, 0, 2})) << c.name;
+        EXPECT_EQ(Bytes(t + 4, t + 4 + c.trailer_start.size()), c.trailer_start) << c.name;
+        EXPECT_TRUE(std::all_of(t + 4 + c.trailer_start.size(), t + kQtTrailerSize, [](uint8_t b) {
+            return b == 0;
+        })) << c.name;
+        for (uint32_t i = 0; i + 2 < kQtTrailerSize; ++i) {
+            EXPECT_FALSE(t[i] == 0 && t[i + 1] == 0 && t[i + 2] == 1) << c.name << " at " << i;
+        }
+    }
+}
+
 TEST(QtSamples, GapOfOneSecondIsFilledWithSkipSamples) {
     Writer_File f("gap");
     f.Put(Make_Unit(kUnitKindVideo, 1000, 0, true, 4));
