@@ -19,6 +19,7 @@ namespace vistrel {
 namespace {
 
 constexpr const char* kProgressVariable = "IE_percentage#SD";
+constexpr const char* kBackupKeyState = "IE_ST2#SD";  // 0 idle, 1 running, 2 finished
 
 ICMD_PIVOT_STRUCT_H& Command(Movie_State& e) {
     return e.icmd.icmd_pivot[0];
@@ -44,6 +45,14 @@ H_File_Head_rec_H Head_Of(const uint8_t* unit) {
 void Set_Progress(Movie_State& e, int32_t percent) {
     int32_t* var = Services_Panel_Variable(e, kProgressVariable);
     if (var != nullptr) *var = percent;
+    Services_Time_Shown(e, 0);
+}
+
+// A download that ended on its own leaves the panel's key saying so; one the
+// user stopped has its key back at idle already.
+void Mark_Panel_Done(Movie_State& e) {
+    int32_t* key = Services_Panel_Variable(e, kBackupKeyState);
+    if (key != nullptr && *key == 1) *key = 2;
     Services_Time_Shown(e, 0);
 }
 
@@ -105,8 +114,10 @@ void Preview(Movie_State& e, PLAY_PIVOT_STRUCT_H& player, const H_File_Head_rec_
     // The writer turned the first length into one covering its trailer;
     // the decoder needs the frame's own.
     std::memcpy(unit + kFrameHeadSize, first_bytes, 4);
-    uint8_t header[kFrameHeadSize];
-    const int32_t n = MakeHeader(header, sizeof header, fh.width_mb, fh.height_mb);
+    // The decoder takes the parameter sets length-prefixed, as in live view
+    // (the avcC form is the movie's).
+    uint8_t header[kH264DataHeaderMaxSize];
+    const int32_t n = Make_H264_Data_Header(header, sizeof header, fh.width_mb, fh.height_mb);
     if (n <= 0 || n > static_cast<int32_t>(kFrameHeadSize)) return;
     uint8_t* start = unit + kFrameHeadSize - n;
     std::memcpy(start, header, static_cast<size_t>(n));
@@ -288,6 +299,7 @@ void After_File(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     if (bu.file_counter == 0) {
         bu.state = kBackupIdle;
         ++e.backup_outcome.downloads_ended;
+        Mark_Panel_Done(e);
         if (Command(e).backup_block.backup_status == 1)
             INet_BackUp_Status_Change(e, Command(e), 0, nullptr);
         bu.state = kBackupIdle;
@@ -388,6 +400,7 @@ void INet_Backup_State_Change(Movie_State& e, PLAY_PIVOT_STRUCT_H* /*player*/, i
         }
         Finish_File(e);
         ++e.backup_outcome.downloads_ended;
+        Mark_Panel_Done(e);
         bu.file_counter = 0;
     }
     if (state == kBackupFinishFile) {

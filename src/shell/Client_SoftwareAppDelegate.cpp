@@ -5,12 +5,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
 
 #include "engine/engine.h"
 #include "engine/inet_main.h"
+#include "movie/backup_download.h"
 #include "net/inet_lan.h"
 #include "net/login_answer_watch.h"
 #include "shell/MainView.h"
@@ -139,6 +141,7 @@ void Client_SoftwareAppDelegate::Timer10ms_Loop() {
     vistrel::Timer10ms_Loop(*engine_);
     ILAN_Login_Answer_Watch(*engine_, engine_->ilan_pivot[0]);
     ++ticks_run;
+    Follow_Backup();
     Follow_Connection();
     in_tick_ = false;
 }
@@ -166,6 +169,29 @@ QString Client_SoftwareAppDelegate::Target_Text() const {
         .arg(target_->port);
 }
 
+namespace {
+
+// How a download ended, in words for the status line.
+QString Backup_End_Text(const Backup_Outcome& o) {
+    if (!o.error.empty()) return "Backup failed: " + QString::fromStdString(o.error);
+    if (o.files.empty()) return "Backup ended: no video of that camera in that time";
+    QStringList files;
+    for (const std::string& f : o.files) files << QString::fromStdString(f);
+    return "Backup saved: " + files.join(", ");
+}
+
+}  // namespace
+
+// The end of a download is said once, and stays in the status line until the
+// next backup is started.
+void Client_SoftwareAppDelegate::Follow_Backup() {
+    const Backup_Outcome& o = engine_->backup_outcome;
+    if (o.downloads_ended == backups_seen_) return;
+    backups_seen_ = o.downloads_ended;
+    window_->backup_note = Backup_End_Text(o);
+    window_->Show_Status(window_->backup_note);
+}
+
 // What the window shows follows the connection record after every tick: the
 // picture is live only while logged in; a connection the engine ended is
 // said in words (the engine's own cause) and tried again with growing pauses.
@@ -178,7 +204,9 @@ void Client_SoftwareAppDelegate::Follow_Connection() {
             lost_shown_ = false;
             if (!window_->Live()) window_->Show_Time_Label("");
             window_->Set_Live(true);
-            window_->Show_Status("Connected to " + Target_Text());
+            const QString& note = window_->backup_note;
+            window_->Show_Status("Connected to " + Target_Text() +
+                                 (note.isEmpty() ? QString() : " \u2014 " + note));
         } else {
             window_->Set_Live(false);
             window_->Show_Time_Label("Logging in ...");

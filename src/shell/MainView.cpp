@@ -106,9 +106,13 @@ void MainView::Attach_Engine(Engine& e, YUV2_View_Count& views) {
     ControlView = new YUV2_View(e, views, panel_.data(), panel_home_);
     ControlView->move(0, 0);
     // The backup path label over the panel; shown while the backup page is.
+    // It sits under the start key, where the shipped panel leaves room (its
+    // TO field is at the label's customary place, 40, 250), in the panel's
+    // light text colour and a size at which a whole file name fits.
     saveFilePathField = new QLabel(ControlView);
-    saveFilePathField->setGeometry(40, 250, 250, 22);
-    saveFilePathField->setFont(QFont("Arial", 12));
+    saveFilePathField->setGeometry(36, 335, 288, 22);
+    saveFilePathField->setFont(QFont("Arial", 11));
+    saveFilePathField->setStyleSheet("color: #c8d0dc;");
     saveFilePathField->setTextInteractionFlags(Qt::NoTextInteraction);
     saveFilePathField->hide();
     setupView = new Setup_Pages(e, video_home_);
@@ -264,17 +268,20 @@ void MainView::StartBackup() {
     std::error_code error;
     std::filesystem::create_directories(backup_folder, error);
     if (error) {
-        Show_Status(QString("Backup not started: the folder %1 cannot be made (%2)")
-                        .arg(QString::fromStdString(backup_folder),
-                             QString::fromStdString(error.message())));
+        backup_note = QString("Backup not started: the folder %1 cannot be made (%2)")
+                          .arg(QString::fromStdString(backup_folder),
+                               QString::fromStdString(error.message()));
+        Show_Status(backup_note);
         return;
     }
     const std::string path = backup_folder + "/" + name;
     if (INet_BackUp_Status_Change(*e_, state, 1, path.c_str()) != 1) {
-        Show_Status("Backup not started: the end time must be after the start time");
+        backup_note = "Backup not started: the end time must be after the start time";
+        Show_Status(backup_note);
         return;
     }
-    Show_Status(QString("Backup to %1 ...").arg(QString::fromStdString(path)));
+    backup_note = QString("Backup to %1 ...").arg(QString::fromStdString(path));
+    Show_Status(backup_note);
 }
 
 void MainView::FinishBackup() {

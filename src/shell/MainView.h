@@ -95,6 +95,9 @@ public:
     // unless a test replaces it).
     std::string backup_folder;
     std::function<void(const std::string&)> reveal_folder;
+    // What the status line adds about the latest backup: where it goes, why
+    // it did not start, or how it ended. Empty before the first.
+    QString backup_note;
 
     // Called with each new full-screen view, before it is shown.
     std::function<void(NSImage_Video*)> on_full_screen_view;

@@ -631,8 +631,13 @@ private Q_SLOTS:
         state.backup_block.channel = 1;
         state.backup_block.start_time = from;
         state.backup_block.end_time = from + 8;
+        const uint64_t pictures_before = e.inet_decoder.pictures_out[0];
+        e.UI_Main_Doing.IE_ST2 = 1;  // running, as the start key leaves it
         e.isStartBackup = 1;
         QTRY_COMPARE_WITH_TIMEOUT(revealed.size(), size_t{1}, 60000);
+        // Its key frames were shown on the way, one a second.
+        QVERIFY2(e.inet_decoder.pictures_out[0] >= pictures_before + 6,
+                 qPrintable(QString::number(e.inet_decoder.pictures_out[0] - pictures_before)));
         QCOMPARE(revealed.front(), s.app->locations.backup_dir);
         const QStringList movies = QDir(QString::fromStdString(s.app->locations.backup_dir))
                                        .entryList({"*.mov"}, QDir::Files);
@@ -643,6 +648,12 @@ private Q_SLOTS:
                 QDir(QString::fromStdString(s.app->locations.backup_dir)).filePath(movies.front()))
                 .size() > 100000);
         QCOMPARE(s.app->w().saveFilePathField->text(), movies.front());
+        QCOMPARE(e.UI_Main_Doing.IE_ST2, 2);  // the key says the backup is done
+        // The status line says where the movie went, and keeps saying it.
+        QTest::qWait(100);
+        QVERIFY2(s.app->w().Status().contains("Backup saved: " +
+                                              QString::fromStdString(s.app->locations.backup_dir)),
+                 qPrintable(s.app->w().Status()));
     }
 
     void aFinishedBackupRevealsTheBackupFolder() {
