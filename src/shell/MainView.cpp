@@ -24,6 +24,7 @@
 #include "shell/NSImage_Video.h"
 #include "shell/setup_pages.h"
 #include "shell/title_editor.h"
+#include "skin/IE_COM.h"
 
 namespace vistrel {
 
@@ -268,20 +269,25 @@ void MainView::StartBackup() {
     std::error_code error;
     std::filesystem::create_directories(backup_folder, error);
     if (error) {
-        backup_note = QString("Backup not started: the folder %1 cannot be made (%2)")
-                          .arg(QString::fromStdString(backup_folder),
-                               QString::fromStdString(error.message()));
-        Show_Status(backup_note);
+        Backup_Refused(QString("Backup not started: the folder %1 cannot be made (%2)")
+                           .arg(QString::fromStdString(backup_folder),
+                                QString::fromStdString(error.message())));
         return;
     }
     const std::string path = backup_folder + "/" + name;
     if (INet_BackUp_Status_Change(*e_, state, 1, path.c_str()) != 1) {
-        backup_note = "Backup not started: the end time must be after the start time";
-        Show_Status(backup_note);
+        Backup_Refused("Backup not started: the end time must be after the start time");
         return;
     }
     backup_note = QString("Backup to %1 ...").arg(QString::fromStdString(path));
     Show_Status(backup_note);
+}
+
+void MainView::Backup_Refused(const QString& why) {
+    backup_note = why;
+    Show_Status(why);
+    if (saveFilePathField != nullptr) saveFilePathField->clear();
+    Backup_Not_Started(*e_);
 }
 
 void MainView::FinishBackup() {

@@ -62,6 +62,8 @@ public:
     void StartBackup() override;
     // A backup download ended: the backup folder is shown in the file manager.
     void FinishBackup() override;
+    // A backup that cannot start: said in the status line, the key idle again.
+    void Backup_Refused(const QString& why);
     // The setup pages take the video view's place while the panel is on its
     // setup page.
     void Setup_Page_Step(int32_t setup_successful, int32_t setup_write_flag) override;

@@ -446,6 +446,14 @@ int32_t Back_UP_Icon(Skin_State& e, int32_t step) {
     return 1;
 }
 
+void Backup_Not_Started(Skin_State& e) {
+    UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
+    d.IE_ST2 = 0;
+    d.IE_percentage = 0;
+    e.yuv2_input.YUV2_Base_EN_Mod = 1;
+    Request_Repaint(e);
+}
+
 void CALL_PLAY_ICON(Skin_State& e, int32_t k) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     Show_Control(d, k);

@@ -656,6 +656,27 @@ private Q_SLOTS:
                  qPrintable(s.app->w().Status()));
     }
 
+    // A backup whose folder cannot be made says so and does not leave the
+    // panel locked behind a running key.
+    void aBackupThatCannotStartFreesThePanel() {
+        QTemporaryDir dir;
+        App app(dir.path());
+        app.w().backup_folder = "/proc/no-such-folder/backup";
+        Engine& e = app.e();
+        ICMD_PIVOT_STRUCT_H& state = e.icmd.icmd_pivot[0];
+        state.backup_block.start_time = 1000;
+        state.backup_block.end_time = 1100;
+        e.UI_Main_Doing.IE_ST2 = 1;  // as the start key leaves the panel
+        e.yuv2_input.YUV2_Base_EN_Mod = 2;
+        e.isStartBackup = 1;
+        QTRY_COMPARE(e.isStartBackup, 0);
+        QCOMPARE(e.UI_Main_Doing.IE_ST2, 0);
+        QCOMPARE(e.yuv2_input.YUV2_Base_EN_Mod, 1);
+        QVERIFY2(app.w().Status().startsWith("Backup not started: the folder "),
+                 qPrintable(app.w().Status()));
+        QCOMPARE(state.backup_block.backup_status, 0);
+    }
+
     void aFinishedBackupRevealsTheBackupFolder() {
         QTemporaryDir dir;
         App app(dir.path());
