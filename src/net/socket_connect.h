@@ -1,6 +1,6 @@
-// A TCP connect that never holds the main thread for long: it is started
-// without blocking, given a short moment to complete (a recorder on the local
-// network answers within it), and otherwise completed later from the tick.
+// A TCP connect that never holds the main thread: it is started without
+// blocking and, unless it completed at once (as on loopback), completed later
+// from the tick.
 #pragma once
 
 #include <netinet/in.h>
@@ -14,8 +14,11 @@ constexpr int kConnectDone = 1;
 constexpr int kConnectPending = 0;
 constexpr int kConnectFailed = -1;
 
-// How long starting a connect may wait for it before leaving it to the tick.
-constexpr int kConnectStartWaitMs = 50;
+// How long starting a connect waits for it before leaving it to the tick: not
+// at all. Both connections are started from one user action, and even a short
+// wait for each is a pause the window shows; the tick looks again 30 ms later,
+// before anything is sent on either.
+constexpr int kConnectStartWaitMs = 0;
 
 // Starts connecting `fd` to `target`, waiting at most `wait_ms`. A completed
 // connect leaves the socket in blocking mode; a pending one non-blocking.

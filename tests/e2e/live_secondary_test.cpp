@@ -3,6 +3,11 @@
 // the units arrive there as a plain byte stream.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
 #include "live_rig.h"
 #include "net/qvrt_command_service.h"
 #include "services/icmd_command_service.h"
@@ -23,12 +28,19 @@ sim::RecorderOptions Secondary(const char* model, uint32_t drop = 0) {
     return o;
 }
 
-bool Connect_On_Camera_1(LiveRig& rig) {
-    if (!rig.Connect()) return false;
-    for (int t = 0; t < LiveRig::kTickCap && rig.e.UI_Main_Doing.IE_M_CH == 0; ++t) rig.Tick();
-    if (rig.e.UI_Main_Doing.IE_M_CH == 0) return false;
+// Once the session is set up, asks for camera 1 alone.
+bool On_Camera_1(LiveRig& rig) {
+    auto ready = [&rig] {
+        return rig.e.ilan_pivot[0].connected == 1 && rig.e.UI_Main_Doing.IE_M_CH != 0;
+    };
+    for (int t = 0; t < LiveRig::kTickCap && !ready(); ++t) rig.Tick();
+    if (!ready()) return false;
     Key_Change_Write(rig.e, 0, 16, 0, 0, 0, 0);
     return true;
+}
+
+bool Connect_On_Camera_1(LiveRig& rig) {
+    return rig.Connect() && On_Camera_1(rig);
 }
 
 // Pictures drawn in `ticks` ticks.
@@ -48,6 +60,8 @@ TEST(LiveSecondary, BothModelFamiliesShowLiveVideoAndFollowViewChanges) {
         ASSERT_TRUE(Connect_On_Camera_1(rig));
         sim::Strip seen;
         ASSERT_TRUE(rig.Wait_For_View(0, 0, kUnitsForPicture, &seen));
+        // The "[N] 6" family paces and waits for key frames its own way.
+        EXPECT_EQ(rig.e.icmd.mach_alt_flag, std::string(model) == "6004" ? 1u : 0u);
         EXPECT_EQ(rig.e.qvrt.qvrt_vss.state, kQvrtStreaming);
         // The main connection carried no video body: everything came over
         // the second connection.
@@ -99,16 +113,39 @@ TEST(LiveSecondary, ADroppedUnitHidesPicturesOnlyUntilTheNextKeyFrame) {
     EXPECT_EQ(after_gap, 5) << "and a key frame sets it again";
 }
 
+// True once the recorder holds `open` connections (or about 5 s pass).
+bool Open_Connections_Become(LiveRig& rig, uint64_t open) {
+    for (int t = 0; t < 1000 && rig.recorder.Stats().open_connections != open; ++t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return rig.recorder.Stats().open_connections == open;
+}
+
 TEST(LiveSecondary, ARecorderOnTheMainConnectionNeverGetsTheStreamRequest) {
     LiveRig rig;  // streams on the main connection; its recorder refuses a request
     ASSERT_TRUE(Connect_On_Camera_1(rig));
-    sim::Strip seen;
-    ASSERT_TRUE(rig.Wait_For_View(0, 0, kUnitsForPicture, &seen));
-    EXPECT_EQ(rig.e.qvrt.qvrt_vss.state, kQvrtOpened);
-    EXPECT_NE(rig.e.ilan_pivot[0].qvrt_socket, 0) << "the second socket is open all the same";
-    ILAN_Disconnect(rig.e, rig.e.ilan_pivot[0]);
-    EXPECT_EQ(rig.e.qvrt.qvrt_vss.state, kQvrtClosed);
-    EXPECT_EQ(rig.e.ilan_pivot[0].qvrt_socket, 0);
+    ILAN_PIVOT_STRUCT_H& record = rig.e.ilan_pivot[0];
+    for (int connection = 1; connection <= 2; ++connection) {
+        SCOPED_TRACE(connection);
+        sim::Strip seen;
+        ASSERT_TRUE(rig.Wait_For_View(0, 0, kUnitsForPicture, &seen));
+        EXPECT_EQ(rig.e.qvrt.qvrt_vss.state, kQvrtOpened);
+        EXPECT_NE(record.qvrt_socket, 0) << "the second socket is open all the same";
+        EXPECT_TRUE(Open_Connections_Become(rig, 2)) << "the main one and the second one";
+        EXPECT_EQ(rig.recorder.Stats().connections, uint64_t(2 * connection));
+        // The second socket closes with the login; the main one stays open
+        // until the next connect.
+        ILAN_Disconnect(rig.e, record);
+        EXPECT_EQ(rig.e.qvrt.qvrt_vss.state, kQvrtClosed);
+        EXPECT_EQ(record.qvrt_socket, 0);
+        EXPECT_TRUE(Open_Connections_Become(rig, 1));
+        std::strcpy(record.address, "127.0.0.1");
+        record.port = rig.recorder.Port();
+        Connect_Ctrl(rig.e, 0, 0);
+        ASSERT_TRUE(On_Camera_1(rig));
+    }
+    // Had a stream request reached this recorder, it would have reported a
+    // protocol error, which the rig fails on.
 }
 
 }  // namespace

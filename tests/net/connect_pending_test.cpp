@@ -1,44 +1,18 @@
 // A recorder that does not answer the connect: the window's thread is not
 // held while the connect is under way; the tick completes or gives it up.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "engine/inet_main.h"
 #include "engine_fixture.h"
 #include "net/inet_lan.h"
+#include "net/silent_listener.h"
 #include "net/transport_fixture.h"
 
 namespace vistrel {
 namespace {
 
 using testing::EngineFixture;
-
-// A loopback listener whose accept queue is full: further connects get no
-// answer and stay under way.
-struct Silent_Listener {
-    int listener = -1, filler = -1;
-    uint16_t port = 0;
-    Silent_Listener() {
-        listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(listener, 0);
-        socklen_t len = sizeof a;
-        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        filler = socket(AF_INET, SOCK_STREAM, 0);
-        connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    }
-    ~Silent_Listener() {
-        close(filler);
-        close(listener);
-    }
-};
+using testing::Silent_Listener;
 
 TEST(ConnectPending, TheTickGivesUpAConnectWithoutAnswerAfter20Seconds) {
     Silent_Listener silent;
