@@ -162,6 +162,7 @@ void Recorder_Rig::Reset_Engine() {
     e_.UI_Main_Doing = UI_MAIN_DOING_STRUCT_H{};
     e_.ie_com = IE_COM_STRUCT_H{};
     e_.speed_dome = SPEED_DOME_STRUCT_H{};
+    e_.month = MONTH_STRUCT_H{};
     Init_UI_Main_Doing(e_);
 }
 
@@ -199,6 +200,8 @@ void Recorder_Rig::Reset_Media() {
     e_.draw_image = DRAW_IMAGE_STRUCT_H{};
     e_.draw_image.rgb = rgb;
     e_.play_image = PLAY_IMAGE_STRUCT_H{};
+    e_.picture_check = PICTURE_SIZE_CHECK_STRUCT_H{};
+    e_.nowPlay_Time_Stamp = Time_Struct_HEADER{0, 0, 0, 0, 0, 0};
 
     // The audio step as a new connection finds it, with the sound switched on
     // so that accepted units reach the ring.
