@@ -176,6 +176,16 @@ Bytes Secondary_Stream(const std::vector<vt::Frame>& frames, uint32_t stream_kin
     return out;
 }
 
+// An audio body of the backup whose frame head claims 64 blocks, four times
+// what the body holds.
+Bytes Audio_Claiming_More(uint32_t stream_kind, uint32_t seq) {
+    vt::Unit_Fields a = fuzz_seeds::Audio_Fields(1, kRecordingStart, stream_kind, 1);
+    a.cache_seq = seq;
+    Bytes body = vt::Body(fuzz_seeds::Padded(a));
+    put_u32le(&body[kVidoHeadSize + kFHeadLenWordAt], 64u << 16);
+    return Records(5, {Vido(kVidoTypeData, body)});
+}
+
 // One unit group in one video body: a key frame, a predicted frame and an
 // audio unit one after the other, the first head counting the two further.
 Bytes Group_Answer(const std::vector<vt::Frame>& frames, uint32_t stream_kind) {
@@ -443,6 +453,12 @@ int main(int argc, char** argv) {
         {"backup_unit_group", Concat({first, mark, Group_Answer(small, kStreamKindPlayback)}),
          kWhole | kBackup},
         {"backup_without_mark", Concat({first, Stream_Answers(small, kStreamKindPlayback, true)}),
+         kWhole | kBackup},
+        // Audio whose head claims more than its body brought: once handed
+        // to the writer with the stale bytes of the decode buffer behind it.
+        {"backup_audio_claiming_more",
+         Concat({first, mark, Stream_Answers(small, kStreamKindPlayback, false),
+                 Audio_Claiming_More(kStreamKindPlayback, 7)}),
          kWhole | kBackup},
         // The secondary channel's stream, in each use mode it serves.
         {"secondary_live",
