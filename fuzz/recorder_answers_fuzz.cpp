@@ -1,65 +1,55 @@
 // Fuzz target for the recorder's answers: any bytes as if read from the main
 // socket of a logged-in connection, landing in the receive buffer where the
-// socket read puts them. The ticks that follow cut HTTP answers out of the
-// buffer, decode their packets, dispatch the records to the services' read
-// handlers, deliver the video bodies in order from the receive cache and let
-// the player assemble, decode and compose what arrives.
+// socket read puts them, and, for a recorder that streams over the secondary
+// channel, bytes arriving on that channel's socket. The ticks that follow cut
+// HTTP answers out of the buffer, decode their packets, dispatch the records
+// to the services' read handlers (session, commands and settings records,
+// named controls, titles, playback bar), deliver the video and audio bodies
+// in order from the receive cache, and let the player assemble, decode and
+// compose what arrives, the audio step fill its ring and, in a backup
+// download, the movie writer write its file.
 //
-// The first byte of an input says how the rest arrives: bit 0 set has the
-// target put right the check sum of every record it can find (so that
-// mutated bodies reach the read handlers instead of stopping at the check
-// sum), and bits 1 to 7 give the size of the socket reads (0: all at once,
-// n: pieces of 61 × n bytes, one a tick), so that answers split over reads
-// are parsed too.
-//
-// One engine serves every input (building one opens the decoders and
-// allocates megabytes of buffers); before each input everything an input can
-// change is put back as a new connection finds it.
+// The first byte of an input says how the rest arrives:
+//   bit 0     the target puts right the check sum of every record it can find
+//             (so that mutated bodies reach the read handlers instead of
+//             stopping at the check sum);
+//   bits 1-4  the size of the socket reads (0: all at once, n: pieces of
+//             61 x n bytes, one a tick), so that answers split over reads are
+//             parsed too;
+//   bits 5-6  the use mode the connection is in (recorder_rig.h): live,
+//             remote playback, backup download, setup;
+//   bit 7     the recorder streams over the secondary channel: the next four
+//             bytes (little-endian) give how many of the rest go to the main
+//             socket; the bytes after those arrive on the secondary channel.
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <utility>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/log.h>
-}
 
 #include "core/A_Function.h"
-#include "engine/engine.h"
-#include "engine/headless_window.h"
-#include "engine/inet_main.h"
-#include "core/time_source.h"
-#include "media/mobile_service.h"
-#include "media/play_service.h"
-#include "media/vido_cache.h"
-#include "media/vido_command_service.h"
+#include "core/bytes.h"
 #include "net/inet_lan.h"
-#include "services/icmd_command_service.h"
-#include "services/ictl_command_service.h"
-#include "services/inet_command_service.h"
-#include "services/vdtt_command_service.h"
-#include "skin/UI_A_Variable.h"
+#include "net/lan_service.h"
+#include "recorder_rig.h"
 
 namespace {
 
 using namespace vistrel;
+using fuzz::Recorder_Rig;
+using fuzz::Scenario;
 
-constexpr uint32_t kSession = 0x1234;
-constexpr uint64_t kStartUs = 1'700'000'000'000'000ull;
-// Answers are parsed one a tick, so ticks run while the receive buffer still
-// shrinks, then a few more (a quarter of a second) for the player to pace and
-// show the frames that arrived; never more than kMaxTicks.
+// Answers are parsed one a tick; after the last bytes, a quarter of a second
+// of ticks lets the player pace and show the frames that arrived.
 constexpr int kMaxTicks = 4096;
 constexpr int kQuietTicks = 8;
 
-constexpr uint32_t kRepairCheckSums = 1;
+constexpr uint8_t kRepairCheckSums = 0x01;
+constexpr uint32_t kPieceShift = 1;
+constexpr uint32_t kPieceMask = 0x0F;
+constexpr uint32_t kScenarioShift = 5;
+constexpr uint32_t kScenarioMask = 0x03;
+constexpr uint8_t kSecondaryChannel = 0x80;
 constexpr size_t kReadPiece = 61;  // a prime, so pieces cut answers at changing places
-
-void Quiet(void*, const char*) {}
 
 // Finds `text` in [from, size) of `data`; size when it is not there.
 size_t Find(const uint8_t* data, size_t from, size_t size, const char* text) {
@@ -103,160 +93,57 @@ void Repair_Check_Sums(uint8_t* data, size_t size) {
     }
 }
 
-// Puts a service record back to its start-up state, keeping its buffer.
-template <typename T>
-void Renew(T& record, std::unique_ptr<uint8_t[]> T::*buffer) {
-    std::unique_ptr<uint8_t[]> kept = std::move(record.*buffer);
-    record = T{};
-    record.*buffer = std::move(kept);
-}
-
-void Renew_Loop(PLAY_LOOP_BUF_STRUCT_H& loop) {
-    loop.write = 0;
-    loop.read = 0;
-}
-
-struct Rig {
-    ManualTimeSource time{kStartUs};
-    HeadlessWindow window;
-    std::unique_ptr<Engine> engine = std::make_unique<Engine>(time, window);
-    Engine& e = *engine;
-
-    Rig() {
-        e.diagnostic_sink = Quiet;
-        // Damaged frames would have the decoder write a line about each to stderr.
-        av_log_set_level(AV_LOG_QUIET);
-        // No skin file: the panel stays empty.
-        if (INET_FormCreate(e) != 0) std::abort();
-    }
-
-    // The engine as a fresh connection that has just logged in finds it.
-    void Reset() {
-        time.set_wall_us(kStartUs);
-        e.clocks = Clock_Slots{};
-        e.registry = Lan_Registry{};
-
-        ILAN_PIVOT_STRUCT_H& old = e.ilan_pivot[0];
-        ILAN_RCV_BUF_STRUCT_H rcv = std::move(old.rcv_buf);
-        ILAN_RCV_CACHE_STRUCT_H* cache = old.rcv_cache;  // emptied again by VIDO_Init
-        old = ILAN_PIVOT_STRUCT_H{};
-        old.rcv_buf = std::move(rcv);
-        old.rcv_cache = cache;
-
-        Renew(e.inet, &INET_Service::inet_packet_buf);
-        Renew(e.icmd, &ICMD_Service::icmd_packet_buf);
-        Renew(e.ictl, &ICTL_Service::ictl_packet_buf);
-        Renew(e.vdtt, &VDTT_Service::vdtt_packet_buf);
-        VIDO_PIVOT_STRUCT_H& vido = e.vido_pivot;
-        auto vido_buf = std::move(vido.vido_packet_buf);
-        auto vido_snd = std::move(vido.vido_packet_snd_buf);
-        auto vido_tmp = std::move(vido.rcv_tmp_buf);
-        vido = VIDO_PIVOT_STRUCT_H{};
-        vido.vido_packet_buf = std::move(vido_buf);
-        vido.vido_packet_snd_buf = std::move(vido_snd);
-        vido.rcv_tmp_buf = std::move(vido_tmp);
-        PLAY_PIVOT_STRUCT_H& player = e.play_pivot;
-        PLAY_LOOP_BUF_STRUCT_H video = std::move(player.video);
-        PLAY_LOOP_BUF_STRUCT_H audio = std::move(player.audio);
-        auto decode = std::move(player.decode_buf);
-        auto audio_tmp = std::move(player.audio_tmp_buf);
-        player = PLAY_PIVOT_STRUCT_H{};
-        player.video = std::move(video);
-        player.audio = std::move(audio);
-        Renew_Loop(player.video);
-        Renew_Loop(player.audio);
-        player.decode_buf = std::move(decode);
-        player.decode_size = kPlayBufferSize;
-        player.audio_tmp_buf = std::move(audio_tmp);
-
-        // The decoders stay open; what they hold of the last input's stream goes.
-        for (int n = 0; n < kDecoderInstances; ++n) {
-            INET_VIDEO_STREAM_STRUCT_H& stream = e.inet_decoder.stream[n];
-            if (stream.context != nullptr) avcodec_flush_buffers(stream.context);
-            stream.output_configured = 0;
-            e.inet_decoder.arm.exhausted[n] = 0;
-        }
-        uint8_t* rgb = e.draw_image.rgb;
-        e.draw_image = DRAW_IMAGE_STRUCT_H{};
-        e.draw_image.rgb = rgb;
-        e.play_image = PLAY_IMAGE_STRUCT_H{};
-        e.cover_display_vout = 1;
-        e.last_play_time = 0;
-        e.frame_init_flag = 0;
-        e.clear_image_flag = 0;
-        e.max_channels = 0;
-        e.isSetupSuccessful = 0;
-        e.Setup_Write_flag = 0;
-        e.UI_Main_Doing = UI_MAIN_DOING_STRUCT_H{};
-        e.ie_com = IE_COM_STRUCT_H{};
-        e.speed_dome = SPEED_DOME_STRUCT_H{};
-        Init_UI_Main_Doing(e);
-
-        // The services in start-up order, then what connecting does.
-        ILAN_Init(e);
-        INET_Init(e);
-        ICMD_Init(e);
-        VIDO_Init(e);
-        PLAY_Init(e);
-        VDTT_Init(e);
-        ICTL_Init(e);
-        Ctrl_Name_Pivot_Init(e);
-        Start_C_Time(e.clocks, e.time, 1);
-        ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
-        Add_PLAY_Image(e, 0, record.port, 0, 0, record.address);
-        Add_PLAY_Image(e, 0, record.port, 0, 1, record.address);
-        record.pictures_registered = 1;
-        std::strcpy(record.address, "127.0.0.1");
-        std::strcpy(record.user_id, "ad");
-        std::strcpy(record.password, "7");
-        record.sub_state = 1;
-        record.session_number = kSession;
-        record.login_state = kLoggedIn;
-        record.reply_pending = 2;  // answer bytes arriving
-    }
-
-    // The receive steps of the tick and everything after them; the send
-    // step is left out, as there is no socket to send on.
-    void Tick() {
-        e.YUV_ptr = e.window.Panel_Pixels();
-        e.draw_image.rgb = e.window.Video_Pixels();
-        Timer6_Process(e);
-        e.sheetSec = 0;
-        Timer3_Process(e);
-        time.advance_ms(30);
-    }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    static Rig* rig = new Rig;  // kept to the end of the process, as the client keeps its engine
+    static Recorder_Rig rig;  // one engine for the whole process, as the client keeps its own
     static uint8_t* arriving = new uint8_t[kRcvBufSize];
-    rig->Reset();
     const uint8_t mode = data[0];
     ++data;
     --size;
-    // No more than the receive buffer can ever take.
-    if (size > kRcvBufSize) size = kRcvBufSize;
-    std::memcpy(arriving, data, size);
-    if ((mode & kRepairCheckSums) != 0) Repair_Check_Sums(arriving, size);
-    const size_t piece = (mode >> 1) == 0 ? size : kReadPiece * (mode >> 1);
-
-    ILAN_RCV_BUF_STRUCT_H& buf = rig->e.ilan_pivot[0].rcv_buf;
-    size_t sent = 0;
-    int quiet = 0;
-    for (int tick = 0; tick < kMaxTicks && (sent < size || quiet < kQuietTicks); ++tick) {
-        // One socket read a tick: what has arrived, as far as the buffer has room.
-        if (sent < size && buf.area && buf.used < buf.capacity) {
-            size_t n = std::min({piece, size - sent, size_t{buf.capacity - buf.used}});
-            std::memcpy(buf.area.get() + buf.used, arriving + sent, n);
-            buf.used += static_cast<uint32_t>(n);
-            sent += n;
-        }
-        const uint32_t before = buf.used;
-        rig->Tick();
-        quiet = buf.used == before ? quiet + 1 : 0;
+    const bool secondary = (mode & kSecondaryChannel) != 0;
+    size_t main_size = size;
+    const uint8_t* second = nullptr;
+    size_t second_size = 0;
+    if (secondary) {
+        if (size < 4) return 0;
+        main_size = std::min<size_t>(get_u32le(data), size - 4);
+        data += 4;
+        size -= 4;
+        second = data + main_size;
+        second_size = size - main_size;
     }
+    // No more than the receive buffer can ever take.
+    main_size = std::min<size_t>(main_size, kRcvBufSize);
+    std::memcpy(arriving, data, main_size);
+    if ((mode & kRepairCheckSums) != 0) Repair_Check_Sums(arriving, main_size);
+    const size_t pieces = (mode >> kPieceShift) & kPieceMask;
+    rig.Reset(static_cast<Scenario>((mode >> kScenarioShift) & kScenarioMask), secondary);
+
+    size_t sent = 0;
+    size_t sent_second = 0;
+    // Ticks run while bytes arrive or something in the client still moves
+    // (the receive buffer shrinks, the player takes units), then a few more;
+    // bytes that can never be taken (a full buffer nobody empties) end it too.
+    int quiet = 0;
+    for (int tick = 0; tick < kMaxTicks && quiet < kQuietTicks; ++tick) {
+        // One socket read a tick on each socket: what has arrived, as far as
+        // there is room.
+        const size_t n = pieces == 0 ? main_size : kReadPiece * pieces;
+        const size_t took = rig.Arrive_Main(arriving + sent, std::min(n, main_size - sent));
+        sent += took;
+        const size_t m = pieces == 0 ? second_size : kReadPiece * pieces;
+        const size_t took_second =
+            rig.Arrive_Secondary(second + sent_second, std::min(m, second_size - sent_second));
+        sent_second += took_second;
+        const uint32_t waiting = rig.Main_Waiting();
+        const uint32_t read = rig.Video_Read();
+        rig.Tick();
+        const bool moved = took != 0 || took_second != 0 || rig.Main_Waiting() != waiting ||
+                           rig.Video_Read() != read;
+        quiet = moved ? 0 : quiet + 1;
+    }
+    rig.Finish();
     return 0;
 }

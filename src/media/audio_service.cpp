@@ -208,7 +208,9 @@ int Audio_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const View& v) {
     }
     a.present = backup ? 0 : 1;
     if (backup) {
-        player.dec_len = FHead_Unit_Len(fh);
+        // The unit as far as its body brought it: a head that claims more
+        // would hand the writer stale bytes of the decode buffer behind it.
+        player.dec_len = std::min(FHead_Unit_Len(fh), pos + rest);
         Media_Backup_Data(e, player);
         return 0;
     }

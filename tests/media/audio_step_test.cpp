@@ -2,6 +2,9 @@
 // gate that keeps audio behind the picture, and the flushes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "audio_fixture.h"
 
 namespace vistrel::testing {
@@ -158,6 +161,52 @@ TEST(AudioStep, CorruptHeadsFlushTheBufferAndForeignUnitsAreSkipped) {
             EXPECT_EQ(f.Step(), 0) << "the next unit is read from its own head";
             EXPECT_EQ(f.Ring_Len(), 256u);
         }
+    }
+}
+
+// What the backup step was handed.
+struct Backup_Seen {
+    uint32_t dec_len = 0;
+    uint32_t calls = 0;
+};
+
+TEST(AudioStep, InBackupDownloadTheBackupStepGetsTheUnitOnlyAsFarAsItsBodyBroughtIt) {
+    struct Case {
+        const char* name;
+        uint32_t claimed_blocks;  // the frame head's length; the body holds 17 blocks
+        uint32_t dec_len;
+    };
+    const Case cases[] = {
+        {"the length the body has", 17, 1088},
+        {"a shorter length", 4, 256},
+        {"more than the body holds", 64, 1088},
+        {"the largest length there is", 0xFFFF, 1088},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioFixture f;
+        f.Command().use_mode = kUseModeBackup;
+        f.Command().backup_block.channel = 1;
+        // Bytes of an earlier, longer unit still lie in the decode buffer.
+        std::fill_n(f.Player().decode_buf.get(), 8192, 0xEE);
+        Backup_Seen seen;
+        f.e.media_hooks.context = &seen;
+        f.e.media_hooks.backup_data = [](void* context, PLAY_PIVOT_STRUCT_H& player) {
+            Backup_Seen& s = *static_cast<Backup_Seen*>(context);
+            s.dec_len = player.dec_len;
+            ++s.calls;
+            player.dec_len = 0;
+            return 0;
+        };
+        Unit_Fields u = Audio_Unit(1, 512);
+        std::vector<uint8_t> body = Body(u);
+        ASSERT_EQ(body.size(), kVidoHeadSize + 1088u);
+        put_u32le(&body[kVidoHeadSize + kFHeadLenWordAt], c.claimed_blocks << 16);
+        ASSERT_EQ(Audio_Stream_Append(f.e, body.data(), uint32_t(body.size()), false), 0);
+        EXPECT_EQ(get_Decode_Audio_Stream(f.e, f.Player()), 0);
+        EXPECT_EQ(seen.calls, 1u);
+        EXPECT_EQ(seen.dec_len, c.dec_len);
+        EXPECT_EQ(f.Ring_Len(), 0u) << "backup audio goes to the movie, not the ring";
     }
 }
 
