@@ -4,6 +4,8 @@
 // because the client fell behind. Counted in frames, not in milliseconds.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <atomic>
 #include <memory>
 
@@ -30,10 +32,19 @@ struct SharedClockRig {
         o.clock_ms = [now_ms] { return now_ms->load(); };
         return o;
     }
+    // The clock moves on only once the answer the client waits for can be
+    // read: the recorder encodes on real time, and a loaded machine must not
+    // let the shared clock run ahead of it and make it skip frames.
     void Tick() {
+        const ILAN_PIVOT_STRUCT_H& record = rig.e.ilan_pivot[0];
+        if (record.reply_pending == 1 && record.socket > 0) {
+            pollfd p{record.socket, POLLIN, 0};
+            (void)poll(&p, 1, kAnswerWaitMs);
+        }
         rig.Tick();
         *recorder_ms += kTickMs;
     }
+    static constexpr int kAnswerWaitMs = 500;
 };
 
 struct Watched {
