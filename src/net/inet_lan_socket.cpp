@@ -91,8 +91,8 @@ void Lookup_Check(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
 int32_t ILAN_Socket_Connect(Net_State& e, ILAN_PIVOT_STRUCT_H& record, const char* address,
                             uint32_t port, uint32_t /*sub*/) {
     ILAN_Packet_Rcv_Init(e, record);
-    if (record.socket != 0) CloseSocket(e, record);
-    record.lookup.reset();
+    // A socket still held, or a lookup or connect still under way, goes.
+    CloseSocket(e, record);
     if (address == nullptr || port > 0xFFFF) {
         ILAN_Set_Fault(record, kIlanFaultConnectFailed, "%s", "");
         return -1;

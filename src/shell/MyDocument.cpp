@@ -190,7 +190,10 @@ void MyDocument::show_list() {
     activateWindow();
     // After a failed save, or while one is being made, the file is older than
     // the list in memory; reading it now would throw the unsaved entries away.
-    if (!memory_only_ && !saver_->Busy()) Read_Cells_ALL();
+    // The saves that have finished have their results taken first.
+    const bool saving = saver_->Busy();
+    Saves_Finished();
+    if (!memory_only_ && !saving) Read_Cells_ALL();
     Re_Paint_Cells();
     int row = Dvr_Selected_Row(*DVR_Setup_ALL_Temp);
     if (row < 0) row = 0;

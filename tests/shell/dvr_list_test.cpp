@@ -478,6 +478,34 @@ private Q_SLOTS:
         QCOMPARE(f.doc.Saves_Made(), 2);
     }
 
+    void showingTheListBeforeASaveIsKnownToBeOnDiskKeepsTheEntries() {
+        struct Case {
+            const char* name;
+            int delay_ms;  // how long the disk takes
+            bool written;  // and whether the save then succeeds
+        };
+        for (const Case c : {Case{"save under way", 300, true}, Case{"save failed", 0, false}}) {
+            List_Fixture f;
+            f.Open();
+            f.doc.Wait_For_Saves();
+            f.doc.Use_File_Writer([c](const std::string& path, const DVR_SETUP_ALL_STRUCT_H& image,
+                                      std::string& error) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.delay_ms));
+                if (c.written) return Write_Dvr_File(path, image, error);
+                error = "disk full";
+                return false;
+            });
+            Add(f, Make_Entry("A", "10.0.0.1", 80, "u", ""));
+            // The failed save has ended, and its result waits for the event loop.
+            if (!c.written) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            f.doc.show_list();
+            QVERIFY2(Dvr_Entry_Count(f.doc.Working()) == 1, c.name);
+            QCOMPARE(f.doc.write_failures_reported, c.written ? 0 : 1);
+            f.doc.hide();
+            QCOMPARE(Dvr_Entry_Count(To_List(f.Bytes())), c.written ? 1 : 0);
+        }
+    }
+
     void detailsThatMakeNoUsableEntryAreRefusedWithAReason_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("host");
