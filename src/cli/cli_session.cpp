@@ -45,6 +45,16 @@ void Open_Connection(Cli_Client& client) {
     Connect_Ctrl(*client.engine, 0, 0);
 }
 
+// Ticks while the connect is under way (the host name being looked up, or a
+// recorder slow to answer): the tick completes it or gives it up in 20 s.
+void Wait_For_Connect(Cli_Client& client) {
+    Engine& e = *client.engine;
+    while (e.ilan_pivot[0].connect_pending == 1) {
+        Timer10ms_Loop(e);
+        Pause_Tick();
+    }
+}
+
 // Losses worth trying again; a refused login or a key too long would only be
 // refused again.
 bool Worth_Retrying(uint32_t fault) {
@@ -58,6 +68,7 @@ bool Attempt(Cli_Client& client, uint64_t deadline_us) {
     ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
     ILAN_Disconnect(e, record);
     Open_Connection(client);
+    Wait_For_Connect(client);
     while (client.time.wall_us() < deadline_us) {
         if (record.sub_state != 1) return false;
         Timer10ms_Loop(e);
@@ -136,7 +147,12 @@ std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login) {
     client.password = password;
     client.target = login.host + ":" + std::to_string(login.port);
     Open_Connection(client);
-    if (record.sub_state != 1) return "cannot reach the recorder at " + client.target;
+    Wait_For_Connect(client);
+    if (record.sub_state != 1) {
+        const std::string fault = Fault_Message(e);
+        return "cannot reach the recorder at " + client.target +
+               (fault.empty() ? "" : ": " + fault);
+    }
     return "";
 }
 

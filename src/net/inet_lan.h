@@ -9,6 +9,8 @@
 // parsed, or after the 60-second answer time-out on clock slot 1.
 #pragma once
 
+#include <netinet/in.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,6 +29,7 @@ struct VDTT_PIVOT_STRUCT_H;
 struct ICTL_PIVOT_STRUCT_H;
 struct PLAY_PIVOT_STRUCT_H;
 struct ILAN_RCV_CACHE_STRUCT_H;
+class Host_Lookup;
 
 constexpr int kConnectionRecords = 1;
 
@@ -68,7 +71,9 @@ constexpr uint32_t kIlanFaultSessionEnded = 4;    // the recorder ended the sess
 constexpr uint32_t kIlanFaultLoginRefused = 5;    // closed during login without any answer
 constexpr uint32_t kIlanFaultLoginBadAnswer = 6;  // closed during login after an unusable answer
 constexpr uint32_t kIlanFaultLoginTimeout = 7;    // the login head got no answer in time
-constexpr uint32_t kIlanFaultBadChannels = 8;  // the recorder reports an impossible channel count
+constexpr uint32_t kIlanFaultBadChannels = 8;    // the recorder reports an impossible channel count
+constexpr uint32_t kIlanFaultNameNotFound = 9;   // the name servers know no such host name
+constexpr uint32_t kIlanFaultNameNoAnswer = 10;  // the host name could not be looked up in time
 
 // The longest detail text kept with a fault, NUL included.
 constexpr uint32_t kIlanFaultDetailSize = 160;
@@ -141,10 +146,13 @@ struct ILAN_PIVOT_STRUCT_H {
     int32_t socket = 0;  // main socket descriptor, 0 when none
     int32_t qvrt_socket = 0;
     PLAY_PIVOT_STRUCT_H* play_pivot = nullptr;
-    // 1 while the main socket's connect has not completed; the tick finishes
-    // it by the deadline (wall clock, microseconds).
+    // 1 while the main socket's connect has not completed (its host name
+    // being looked up, then the connect itself); the tick finishes it by the
+    // deadline (wall clock, microseconds).
     uint32_t connect_pending = 0;
     uint64_t connect_deadline_us = 0;
+    std::shared_ptr<Host_Lookup> lookup;           // the host name's lookup while it is under way
+    sockaddr_in connect_target{};                  // the port, and the address once it is known
     uint32_t fault = kIlanFaultNone;               // why the connection stopped working, if it did
     char fault_detail[kIlanFaultDetailSize] = {};  // what was last received when it did
     ILAN_RCV_NOTE_STRUCT_H rcv_note;
@@ -190,10 +198,13 @@ void ILAN_Note_Progress(ILAN_PIVOT_STRUCT_H& record);
 // Opens the main socket to `address`:`port` (host name or dotted-decimal
 // IPv4). Returns 0 when connected, -1 when it failed, 1 when the connect is
 // still under way: the tick then completes it (ILAN_Socket_Connect_Check)
-// within 20 s, so the window never waits for an unreachable recorder.
+// within 20 s, so the window never waits for an unreachable recorder. A host
+// name is looked up on a lookup thread first, within the same 20 s, so the
+// window never waits for a name server either.
 [[nodiscard]] int32_t ILAN_Socket_Connect(Net_State& e, ILAN_PIVOT_STRUCT_H& record,
                                           const char* address, uint32_t port, uint32_t sub);
-// Completes a connect that is under way, or gives it up after 20 s.
+// Completes a connect that is under way (the host name's lookup first, when
+// it has one), or gives it up after 20 s.
 void ILAN_Socket_Connect_Check(Net_State& e, ILAN_PIVOT_STRUCT_H& record);
 // Shuts the main socket down and releases it.
 void CloseSocket(Net_State& e, ILAN_PIVOT_STRUCT_H& record);

@@ -104,6 +104,10 @@ const char* ILAN_Fault_Text(uint32_t fault) {
             return "the recorder did not answer the login";
         case kIlanFaultBadChannels:
             return "the recorder reports a channel count this client cannot show";
+        case kIlanFaultNameNotFound:
+            return "the recorder's name could not be found";
+        case kIlanFaultNameNoAnswer:
+            return "the recorder's name could not be looked up (no name server answered)";
         default:
             return "unknown fault";
     }

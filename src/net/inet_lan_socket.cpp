@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "net/host_lookup.h"
 #include "net/inet_lan.h"
 #include "net/net_state.h"
 #include "net/qvrt_command_service.h"
@@ -37,38 +38,23 @@ void Socket_Failed(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
     ILAN_Set_Fault(record, kIlanFaultConnectFailed, "%s", "");
 }
 
-}  // namespace
-
-int32_t ILAN_Socket_Connect(Net_State& e, ILAN_PIVOT_STRUCT_H& record, const char* address,
-                            uint32_t port, uint32_t /*sub*/) {
-    ILAN_Packet_Rcv_Init(e, record);
-    if (record.socket != 0) CloseSocket(e, record);
-    if (address == nullptr || port > 0xFFFF) {
-        ILAN_Set_Fault(record, kIlanFaultConnectFailed, "%s", "");
-        return -1;
-    }
-
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(static_cast<uint16_t>(port));
-    if (!Resolve_Address(address, target.sin_addr)) {
-        ILAN_Set_Fault(record, kIlanFaultConnectFailed, "%s", "");
-        return -1;
-    }
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// Creates the socket and starts connecting it to the record's target; what
+// the connect has not finished by now the tick completes by the deadline.
+int32_t Start_Connect(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
+        record.connect_pending = 0;
         ILAN_Set_Fault(record, kIlanFaultConnectFailed, "%s", "");
         return -1;
     }
     record.socket = fd;
-    const int r = Socket_Connect_Start(fd, target, kConnectStartWaitMs);
+    const int r = Socket_Connect_Start(fd, record.connect_target, kConnectStartWaitMs);
     if (r == kConnectFailed) {
         Socket_Failed(e, record);
         return -1;
     }
     if (r == kConnectPending) {
         record.connect_pending = 1;
-        record.connect_deadline_us = e.time.wall_us() + uint64_t(kConnectWaitSeconds) * 1000000u;
         ILAN_Set_Fault(record, kIlanFaultNone, "%s", "");
         return 1;
     }
@@ -76,8 +62,60 @@ int32_t ILAN_Socket_Connect(Net_State& e, ILAN_PIVOT_STRUCT_H& record, const cha
     return 0;
 }
 
+// The host name's lookup: its answer starts the connect; a name that does
+// not exist, or no answer by the deadline, fails the attempt.
+void Lookup_Check(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
+    if (!record.lookup->Done()) {
+        if (e.time.wall_us() < record.connect_deadline_us) return;
+        record.lookup.reset();
+        record.connect_pending = 0;
+        ILAN_Set_Fault(record, kIlanFaultNameNoAnswer, "waited %d s", kConnectWaitSeconds);
+        return;
+    }
+    const Host_Lookup_Outcome outcome = record.lookup->Outcome();
+    record.connect_target.sin_addr = record.lookup->Address();
+    record.lookup.reset();
+    if (outcome == Host_Lookup_Outcome::Found) {
+        static_cast<void>(Start_Connect(e, record));
+        return;
+    }
+    record.connect_pending = 0;
+    ILAN_Set_Fault(record,
+                   outcome == Host_Lookup_Outcome::Unknown_Name ? kIlanFaultNameNotFound
+                                                                : kIlanFaultNameNoAnswer,
+                   "%s", "");
+}
+
+}  // namespace
+
+int32_t ILAN_Socket_Connect(Net_State& e, ILAN_PIVOT_STRUCT_H& record, const char* address,
+                            uint32_t port, uint32_t /*sub*/) {
+    ILAN_Packet_Rcv_Init(e, record);
+    // A socket still held, or a lookup or connect still under way, goes.
+    CloseSocket(e, record);
+    if (address == nullptr || port > 0xFFFF) {
+        ILAN_Set_Fault(record, kIlanFaultConnectFailed, "%s", "");
+        return -1;
+    }
+
+    record.connect_target = sockaddr_in{};
+    record.connect_target.sin_family = AF_INET;
+    record.connect_target.sin_port = htons(static_cast<uint16_t>(port));
+    record.connect_deadline_us = e.time.wall_us() + uint64_t(kConnectWaitSeconds) * 1000000u;
+    if (Numeric_Address(address, record.connect_target.sin_addr)) return Start_Connect(e, record);
+    // A host name: the tick takes the answer and starts the connect then.
+    record.lookup = Start_Host_Lookup(e, address);
+    record.connect_pending = 1;
+    ILAN_Set_Fault(record, kIlanFaultNone, "%s", "");
+    return 1;
+}
+
 void ILAN_Socket_Connect_Check(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
     if (record.connect_pending == 0) return;
+    if (record.lookup) {
+        Lookup_Check(e, record);
+        return;
+    }
     if (record.socket == 0) {
         record.connect_pending = 0;
         return;
@@ -92,6 +130,7 @@ void ILAN_Socket_Connect_Check(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
 
 void CloseSocket(Net_State& /*e*/, ILAN_PIVOT_STRUCT_H& record) {
     record.connect_pending = 0;
+    record.lookup.reset();
     if (record.socket == 0) return;
     shutdown(record.socket, SHUT_RDWR);
     close(record.socket);

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/time_source.h"
 #include "core/time_test.h"
+#include "net/host_lookup.h"
 #include "net/inet_lan.h"
 #include "net/lan_service.h"
 #include "net/qvrt_command_service.h"
@@ -49,6 +51,11 @@ struct Net_State {
 
     // The secondary channel.
     QVRT_STATE_STRUCT_H qvrt;
+
+    // How host names are looked up (on a lookup thread); tests put a resolver
+    // of their own here. The last lookup started, shared while under way.
+    Host_Lookup_Fn host_lookup = System_Host_Lookup;
+    std::weak_ptr<Host_Lookup> recent_lookup;
 
     Net_Hooks net_hooks;
 };

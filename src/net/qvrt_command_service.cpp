@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/A_Function.h"
+#include "net/host_lookup.h"
 #include "net/inet_lan.h"
 #include "net/lan_service.h"
 #include "net/net_state.h"
@@ -51,11 +52,53 @@ void Release(ILAN_PIVOT_STRUCT_H& connection, QVRT_STATE_STRUCT_H& q) {
     connection.qvrt_socket = 0;
     q.connecting = 0;
     q.connected = 0;
+    q.lookup.reset();
+}
+
+// Creates the socket and starts connecting it to the channel's target.
+void Start_Connect(Net_State& e, ILAN_PIVOT_STRUCT_H& connection) {
+    QVRT_STATE_STRUCT_H& q = e.qvrt;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        Release(connection, q);
+        return;
+    }
+    connection.qvrt_socket = fd;
+    const int r = Socket_Connect_Start(fd, q.connect_target, kConnectStartWaitMs);
+    if (r == kConnectDone) {
+        Connected(e, connection);
+    } else if (r == kConnectPending) {
+        q.connecting = 1;
+    } else {
+        Release(connection, q);
+    }
+}
+
+// The host name's lookup: its answer starts the connect; without one by the
+// deadline the channel stays without a socket, as after a failed connect.
+void Lookup_Progress(Net_State& e, ILAN_PIVOT_STRUCT_H& connection) {
+    QVRT_STATE_STRUCT_H& q = e.qvrt;
+    if (!q.lookup->Done()) {
+        if (e.time.wall_us() >= q.connect_deadline_us) Release(connection, q);
+        return;
+    }
+    const bool found = q.lookup->Outcome() == Host_Lookup_Outcome::Found;
+    q.connect_target.sin_addr = q.lookup->Address();
+    q.lookup.reset();
+    if (found) {
+        Start_Connect(e, connection);
+    } else {
+        Release(connection, q);
+    }
 }
 
 // Finishes a pending connect, or gives it up after 10 s.
 void Connect_Progress(Net_State& e, ILAN_PIVOT_STRUCT_H& connection) {
     QVRT_STATE_STRUCT_H& q = e.qvrt;
+    if (q.lookup) {
+        Lookup_Progress(e, connection);
+        return;
+    }
     const int r = Socket_Connect_Check(connection.qvrt_socket, 0);
     if (r == kConnectDone) {
         Connected(e, connection);
@@ -86,22 +129,18 @@ void qvrt_socket_connect(Net_State& e, ILAN_PIVOT_STRUCT_H& connection, const ch
     // A socket of an earlier connection is not left open behind the new one.
     Release(connection, q);
 
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(static_cast<uint16_t>(port));
-    if (host == nullptr || port > 0xFFFF || !Resolve_Address(host, target.sin_addr)) return;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
-    connection.qvrt_socket = fd;
-    const int r = Socket_Connect_Start(fd, target, kConnectStartWaitMs);
-    if (r == kConnectDone) {
-        Connected(e, connection);
-    } else if (r == kConnectPending) {
-        q.connecting = 1;
-        q.connect_deadline_us = e.time.wall_us() + uint64_t(kQvrtConnectWaitSeconds) * 1000000u;
-    } else {
-        Release(connection, q);
+    if (host == nullptr || port > 0xFFFF) return;
+    q.connect_target = sockaddr_in{};
+    q.connect_target.sin_family = AF_INET;
+    q.connect_target.sin_port = htons(static_cast<uint16_t>(port));
+    q.connect_deadline_us = e.time.wall_us() + uint64_t(kQvrtConnectWaitSeconds) * 1000000u;
+    if (Numeric_Address(host, q.connect_target.sin_addr)) {
+        Start_Connect(e, connection);
+        return;
     }
+    // A host name: the tick takes the answer and starts the connect then.
+    q.lookup = Start_Host_Lookup(e, host);
+    q.connecting = 1;
 }
 
 void qvrt_socket_close(Net_State& e, ILAN_PIVOT_STRUCT_H& connection) {
@@ -167,7 +206,7 @@ void qvrt_socket_send(Net_State& /*e*/, ILAN_PIVOT_STRUCT_H& connection, const u
 int32_t chk_qvrt_recv(Net_State& e) {
     QVRT_STATE_STRUCT_H& q = e.qvrt;
     ILAN_PIVOT_STRUCT_H& connection = e.ilan_pivot[0];
-    if (connection.qvrt_socket == 0) return 0;
+    if (connection.qvrt_socket == 0 && q.connecting == 0) return 0;
     if (q.connecting == 1) {
         Connect_Progress(e, connection);
         if (q.connected == 0) return 0;

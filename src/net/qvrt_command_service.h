@@ -5,9 +5,12 @@
 // the player's stream input. Other recorders get the socket opened and closed
 // with each connection but are never asked for anything.
 //
-// The connect never blocks the window: it is started without waiting and
-// completed from the tick (chk_qvrt_recv), within 10 s on the engine's clock.
+// The connect never blocks the window: it is started without waiting (a host
+// name looked up on a lookup thread first) and completed from the tick
+// (chk_qvrt_recv), within 10 s on the engine's clock.
 #pragma once
+
+#include <netinet/in.h>
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +21,7 @@ namespace vistrel {
 
 struct Net_State;
 struct ILAN_PIVOT_STRUCT_H;
+class Host_Lookup;
 
 constexpr uint32_t kQvrtTag = make_tag("QVRT");
 constexpr uint32_t kQvrtBufSize = 1048576;  // send, registry and receive buffers
@@ -55,7 +59,9 @@ struct QVRT_STATE_STRUCT_H {
     // the tick finishes it by the deadline (wall clock, microseconds).
     uint32_t connecting = 0;
     uint64_t connect_deadline_us = 0;
-    uint32_t connected = 0;  // 1 once the socket is connected
+    std::shared_ptr<Host_Lookup> lookup;  // the host name's lookup while it is under way
+    sockaddr_in connect_target{};         // the port, and the address once it is known
+    uint32_t connected = 0;               // 1 once the socket is connected
 };
 
 // Start-up: the two buffers (once) and the "QVRT" registry slot.

@@ -1,8 +1,6 @@
 #include "net/socket_connect.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -20,20 +18,6 @@ bool Set_Blocking(int fd, bool blocking) {
 }
 
 }  // namespace
-
-bool Resolve_Address(const char* address, in_addr& out) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* result = nullptr;
-    if (getaddrinfo(address, nullptr, &hints, &result) == 0 && result != nullptr) {
-        out = reinterpret_cast<const sockaddr_in*>(result->ai_addr)->sin_addr;
-        freeaddrinfo(result);
-        return true;
-    }
-    if (result != nullptr) freeaddrinfo(result);
-    return inet_pton(AF_INET, address, &out) == 1;
-}
 
 int Socket_Connect_Start(int fd, const sockaddr_in& target, int wait_ms) {
     if (!Set_Blocking(fd, false)) return kConnectFailed;

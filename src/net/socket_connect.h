@@ -7,9 +7,6 @@
 
 namespace vistrel {
 
-// The first IPv4 address of a host name, else the text read as dotted decimal.
-[[nodiscard]] bool Resolve_Address(const char* address, in_addr& out);
-
 constexpr int kConnectDone = 1;
 constexpr int kConnectPending = 0;
 constexpr int kConnectFailed = -1;

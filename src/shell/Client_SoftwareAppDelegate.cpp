@@ -169,6 +169,18 @@ QString Client_SoftwareAppDelegate::Target_Text() const {
         .arg(target_->port);
 }
 
+// What an attempt is doing ("Connecting to", "Logging in to"). Once one has
+// failed, the attempts after it say which one they are and why the last one
+// failed: the pause between them is short, the attempt itself may take 20 s.
+QString Client_SoftwareAppDelegate::Attempt_Text(const char* doing) const {
+    const QString head = QString::fromUtf8(doing) + " " + Target_Text();
+    if (last_failure_.isEmpty()) return head + " ...";
+    return QString("%1, attempt %2 ... last try: %3")
+        .arg(head)
+        .arg(backoff_.Attempts() + 1)
+        .arg(last_failure_);
+}
+
 namespace {
 
 // How a download ended, in words for the status line.
@@ -202,6 +214,7 @@ void Client_SoftwareAppDelegate::Follow_Connection() {
         if (record.login_state == kLoggedIn) {
             backoff_.Succeeded();
             lost_shown_ = false;
+            last_failure_.clear();
             if (!window_->Live()) window_->Show_Time_Label("");
             window_->Set_Live(true);
             const QString& note = window_->backup_note;
@@ -210,7 +223,7 @@ void Client_SoftwareAppDelegate::Follow_Connection() {
         } else {
             window_->Set_Live(false);
             window_->Show_Time_Label("Logging in ...");
-            window_->Show_Status("Logging in to " + Target_Text() + " ...");
+            window_->Show_Status(Attempt_Text("Logging in to"));
         }
         return;
     }
@@ -226,6 +239,7 @@ void Client_SoftwareAppDelegate::Follow_Connection() {
         window_->Show_Status(Target_Text() + ": " + cause + ".");
         return;
     }
+    last_failure_ = QString::fromUtf8(ILAN_Fault_Text(record.fault));
     backoff_.Failed();
     if (backoff_.Due()) {
         Attempt_Connection();
@@ -240,7 +254,7 @@ void Client_SoftwareAppDelegate::Follow_Connection() {
 void Client_SoftwareAppDelegate::Attempt_Connection() {
     if (!target_) return;
     window_->Show_Time_Label("Connecting ...");
-    window_->Show_Status("Connecting to " + Target_Text() + " ...");
+    window_->Show_Status(Attempt_Text("Connecting to"));
     ILAN_Disconnect(*engine_, engine_->ilan_pivot[0]);
     const DVR_Entry entry = *target_;
     ILAN_PIVOT_STRUCT_H& record = engine_->ilan_pivot[0];
@@ -257,6 +271,7 @@ void Client_SoftwareAppDelegate::Drop_Target(const char* label) {
     target_.reset();
     backoff_.Stop();
     lost_shown_ = false;
+    last_failure_.clear();
     window_->Set_Live(false);
     window_->ImageView_Clear();
     window_->Show_Time_Label(label);
@@ -279,6 +294,7 @@ void Client_SoftwareAppDelegate::Open_Connection(const DVR_Entry& entry) {
     target_ = entry;
     backoff_.Stop();
     lost_shown_ = false;
+    last_failure_.clear();
     window_->Set_Live(false);
     window_->ImageView_Clear();
     Attempt_Connection();

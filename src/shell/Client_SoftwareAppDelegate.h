@@ -92,6 +92,7 @@ private:
     void Follow_Connection();
     void Follow_Backup();
     QString Target_Text() const;
+    QString Attempt_Text(const char* doing) const;
     void Set_Title(const QString& name, const QString& address, const QString& port);
 
     File_Locations locations_;
@@ -113,7 +114,10 @@ private:
     // is tried again, with growing pauses, until it answers or another is chosen.
     std::optional<DVR_Entry> target_;
     Reconnect_Backoff backoff_;
-    bool lost_shown_ = false;   // the present loss is on screen
+    bool lost_shown_ = false;  // the present loss is on screen
+    // Why the last attempt failed (or the connection was lost), shown with
+    // every attempt after it until one succeeds or another recorder is chosen.
+    QString last_failure_;
     int32_t backups_seen_ = 0;  // downloads whose end the window has said
 };
 

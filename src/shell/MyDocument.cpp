@@ -76,10 +76,27 @@ MyDocument::MyDocument(Credential_Store& store, Dvr_List_Prompts& prompts, QWidg
     Empty_Dvr_List(*DVR_Setup_ALL_Temp);
     Build_Window();
     store_.on_session_only = [this] { Report_Session_Only(); };
+    saver_ = Make_Saver({});
 }
 
 MyDocument::~MyDocument() {
+    // The last saves are made before the window goes.
+    saver_.reset();
     store_.on_session_only = nullptr;
+}
+
+std::unique_ptr<Dvr_List_Saver> MyDocument::Make_Saver(Dvr_File_Writer writer) {
+    // Called on the writer thread: the results are taken on the window's.
+    auto finished = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Saves_Finished(); }, Qt::QueuedConnection);
+    };
+    return std::make_unique<Dvr_List_Saver>(finished, std::move(writer));
+}
+
+void MyDocument::Use_File_Writer(Dvr_File_Writer writer) {
+    Wait_For_Saves();
+    saver_ = Make_Saver(std::move(writer));
 }
 
 void MyDocument::Build_Window() {
@@ -171,9 +188,12 @@ void MyDocument::show_list() {
     show();
     raise();
     activateWindow();
-    // After a failed save the file is older than the list in memory; reading
-    // it again would throw the unsaved entries away.
-    if (!memory_only_) Read_Cells_ALL();
+    // After a failed save, or while one is being made, the file is older than
+    // the list in memory; reading it now would throw the unsaved entries away.
+    // The saves that have finished have their results taken first.
+    const bool saving = saver_->Busy();
+    Saves_Finished();
+    if (!memory_only_ && !saving) Read_Cells_ALL();
     Re_Paint_Cells();
     int row = Dvr_Selected_Row(*DVR_Setup_ALL_Temp);
     if (row < 0) row = 0;
@@ -194,17 +214,9 @@ void MyDocument::closeEvent(QCloseEvent* event) {
 
 void MyDocument::Read_Cells_ALL() {
     const Dvr_File_Read result = Read_Dvr_File(dvr_file_, *DVR_Setup_ALL);
-    if (result == Dvr_File_Read::Missing) {
-        std::string error;
-        if (Write_Dvr_File(dvr_file_, *DVR_Setup_ALL, error)) {
-            memory_only_ = false;
-        } else {
-            memory_only_ = true;
-            ++write_failures_reported;
-            Show_Notice("The DVR list cannot be saved: " + Q(error) +
-                        ". Changes are kept until the program ends.");
-        }
-    }
+    saver_->File_Read(dvr_file_, result == Dvr_File_Read::Loaded ? DVR_Setup_ALL.get() : nullptr);
+    // A new user has no list yet: the empty one is written for them.
+    if (result == Dvr_File_Read::Missing) saver_->Save(dvr_file_, *DVR_Setup_ALL);
     *DVR_Setup_ALL_Temp = *DVR_Setup_ALL;
     const bool must_save = Normalise_Dvr_List(*DVR_Setup_ALL_Temp);
     *DVR_Setup_ALL = *DVR_Setup_ALL_Temp;
@@ -282,24 +294,32 @@ void MyDocument::Store_Passwords() {
 
 void MyDocument::Save_DVR_List() {
     *DVR_Setup_ALL = *DVR_Setup_ALL_Temp;
-    // The file holds no password, so it is written at once; the passwords go
-    // to the store, which may take its time.
-    const DVR_SETUP_ALL_STRUCT_H image = Dvr_File_Image(*DVR_Setup_ALL);
-    std::string error;
-    const bool written = Write_Dvr_File(dvr_file_, image, error);
+    // The file holds no password, so it is written without waiting for the
+    // store, which may take its time with the passwords.
+    static_cast<void>(saver_->Save(dvr_file_, Dvr_File_Image(*DVR_Setup_ALL)));
     Store_Passwords();
     if (store_.Session_Only()) Report_Session_Only();
-    if (written) {
-        memory_only_ = false;
-        return;
+}
+
+void MyDocument::Wait_For_Saves() {
+    saver_->Wait();
+    Saves_Finished();
+}
+
+void MyDocument::Saves_Finished() {
+    for (const Dvr_Save_Result& result : saver_->Take_Results()) {
+        if (result.written) {
+            memory_only_ = false;
+            continue;
+        }
+        // Reported once until a save succeeds again.
+        if (!memory_only_) {
+            ++write_failures_reported;
+            Show_Notice("The DVR list cannot be saved: " + Q(result.error) +
+                        ". Changes are kept until the program ends.");
+        }
+        memory_only_ = true;
     }
-    // Reported once until a save succeeds again.
-    if (!memory_only_) {
-        ++write_failures_reported;
-        Show_Notice("The DVR list cannot be saved: " + Q(error) +
-                    ". Changes are kept until the program ends.");
-    }
-    memory_only_ = true;
 }
 
 void MyDocument::Report_Session_Only() {

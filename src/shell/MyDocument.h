@@ -14,6 +14,7 @@
 
 #include "shell/Bookmark.h"
 #include "shell/dvr_list_file.h"
+#include "shell/dvr_list_saver.h"
 
 class QLabel;
 class QLineEdit;
@@ -52,7 +53,15 @@ public:
     void close_list();
 
     void Read_Cells_ALL();
+    // Copies the working copy over the saved copy and saves it; the file is
+    // written on the writer thread, and a failure is reported when it is known.
     void Save_DVR_List();
+    // Waits until the file holds what was saved, and reports how it went.
+    void Wait_For_Saves();
+    // Files written (or tried) so far; saves of what the file held are not made.
+    int Saves_Made() const { return saver_->Saves_Made(); }
+    // Writes the file with `writer` from now on (after the saves under way).
+    void Use_File_Writer(Dvr_File_Writer writer);
     void Re_Paint_Cells();
     // Shows `row` and runs the change check; `then` runs once it is answered.
     void Set_Cell_UI(int row, int confirm, std::function<void()> then = {});
@@ -127,6 +136,9 @@ private:
     void Ask(const QString& title, const QString& text, std::function<void(bool)> answer);
     void Report_Session_Only();
     void Show_Notice(const QString& text);
+    std::unique_ptr<Dvr_List_Saver> Make_Saver(Dvr_File_Writer writer);
+    // Takes the results of the saves that have finished (on the window's thread).
+    void Saves_Finished();
 
     Credential_Store& store_;
     Dvr_List_Prompts& prompts_;
@@ -143,6 +155,7 @@ private:
     bool question_open_ = false;
     int shown_row_ = -1;   // the row the detail fields were filled from
     bool placed_ = false;  // moved over the main window once
+    std::unique_ptr<Dvr_List_Saver> saver_;
 };
 
 }  // namespace vistrel

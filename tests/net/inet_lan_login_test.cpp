@@ -124,21 +124,14 @@ TEST(Disconnect, DropsLoginAndAddressButKeepsTheSocketForTheNextConnect) {
     EXPECT_EQ(f.e.qvrt.qvrt_vss.state, kQvrtClosed);  // the secondary channel closes with it
 }
 
-TEST(Connect, AnAddressThatIsNeitherNameNorNumberOrAPortOutOfRangeFails) {
-    struct Case {
-        const char* address;
-        uint32_t port;
-    };
-    for (const Case& c : {Case{"no such host.invalid", 9600}, Case{"127.0.0.1", 70000}}) {
-        SCOPED_TRACE(c.address);
-        EngineFixture f;
-        testing::Start_Protocol(f.e);
-        ILAN_PIVOT_STRUCT_H& rec = f.e.ilan_pivot[0];
-        EXPECT_EQ(ILAN_Socket_Connect(f.e, rec, c.address, c.port, 0), -1);
-        EXPECT_EQ(rec.sub_state, 0u);
-        EXPECT_EQ(rec.socket, 0);
-        EXPECT_EQ(rec.fault, kIlanFaultConnectFailed);
-    }
+TEST(Connect, APortOutOfRangeFailsAtOnce) {
+    EngineFixture f;
+    testing::Start_Protocol(f.e);
+    ILAN_PIVOT_STRUCT_H& rec = f.e.ilan_pivot[0];
+    EXPECT_EQ(ILAN_Socket_Connect(f.e, rec, "127.0.0.1", 70000, 0), -1);
+    EXPECT_EQ(rec.sub_state, 0u);
+    EXPECT_EQ(rec.socket, 0);
+    EXPECT_EQ(rec.fault, kIlanFaultConnectFailed);
 }
 
 TEST(Connect, ARefusedPortFailsAndNoLoginIsSent) {

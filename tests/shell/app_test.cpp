@@ -109,13 +109,6 @@ bool All_Grey(MainView& w) {
     return true;
 }
 
-// The engine's text for a fault, as the window's status line shows it.
-QString Sentence_Of(uint32_t fault) {
-    QString s = QString::fromUtf8(ILAN_Fault_Text(fault));
-    s[0] = s[0].toUpper();
-    return s;
-}
-
 // A client whose list holds the simulated recorder alone, for the tests that
 // drive the panel of a connected recorder.
 struct Sim_App {
@@ -154,6 +147,7 @@ private Q_SLOTS:
         const QString config = dir.filePath("new/Vistrel Client Software/config");
         App app(config);
         QVERIFY(app.started);
+        app.doc().Wait_For_Saves();
         const QByteArray bytes = Read_All(QDir(config).filePath("Dvr.ini"));
         QCOMPARE(bytes.size(), qsizetype(kDvrListBytes));
         const uint8_t* b = reinterpret_cast<const uint8_t*>(bytes.constData());
@@ -380,6 +374,7 @@ private Q_SLOTS:
         app.doc().close_Button->click();
         QCOMPARE(box->count(), 2);
         QCOMPARE(box->currentIndex(), 1);
+        app.doc().Wait_For_Saves();
         QCOMPARE(Dvr_Entry_Count(To_List(Read_All(dir.filePath("Dvr.ini")))), 1);
         QVERIFY(!Read_All(dir.filePath("Dvr.ini")).contains("Demo"));
         app.w().Refresh_Btn->click();
@@ -493,6 +488,7 @@ private Q_SLOTS:
         App app(dir.path());
         app.Choose(0);
         QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, kPictureTimeoutMs);
+        app.doc().Wait_For_Saves();
         QVERIFY(!Read_All(file).contains(kSimPassword));
         QCOMPARE(Dvr_Selected_Row(To_List(Read_All(file))), 0);  // the choice is kept
         QCOMPARE(app.store.passwords.at(Credential_Key(Sim_Entry(*recorder, "Old"))),
@@ -518,6 +514,7 @@ private Q_SLOTS:
         QTRY_VERIFY(app.delegate->ticks_run > before + 5);
         app.prompts.Answer_Open(true);  // the edit is saved, then the connection opens
         QCOMPARE(app.delegate->Connect_Flag, 1);
+        app.doc().Wait_For_Saves();
         QCOMPARE(Get_Dvr_Entry(To_List(Read_All(dir.filePath("Dvr.ini"))), 0).name,
                  std::string("A2"));
     }

@@ -1,8 +1,10 @@
-// Connects without answer never hold the window: while the main connection
-// or the second one waits for a recorder that does not answer, the window
-// goes on handling its events (a timer, resizes, repaints) and says what it
-// is doing, and a main connection that never comes ends in a clear failure.
-// On Qt's offscreen platform with the real 30 ms service timer.
+// Nothing a connection waits for holds the window: while the main connection
+// or the second one waits for a recorder or a name server that does not
+// answer, or the list file is synced to a slow disk, the window goes on
+// handling its events (a timer, resizes, repaints) and says what it is doing;
+// a main connection that never comes ends in a clear failure, and the
+// attempts after it keep saying why. On Qt's offscreen platform with the real
+// 30 ms service timer.
 #include <poll.h>
 
 #include <QApplication>
@@ -10,15 +12,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <thread>
 
 #include "engine/engine.h"
+#include "net/held_resolver.h"
 #include "net/inet_lan.h"
 #include "net/qvrt_command_service.h"
 #include "net/silent_listener.h"
@@ -230,6 +236,116 @@ private Q_SLOTS:
         QVERIFY2(Was_Responsive(probe), Probe_Text(probe).constData());
         QVERIFY(probe.turns > 1500);
         QVERIFY(rig.w().SplitView->paints > paints + probe.resizes_asked / 2);
+        // Tried again a second later; while that attempt waits its 20 s, the
+        // window still says why the last one failed.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.w().Status().startsWith("Connecting to Silent"), 3000);
+        QCOMPARE(rig.w().Status(),
+                 QString("Connecting to Silent (127.0.0.1:%1), attempt 2 ... last try: %2")
+                     .arg(silent.port)
+                     .arg(ILAN_Fault_Text(kIlanFaultConnectFailed)));
+        QCOMPARE(rig.Label(), QString("Connecting ..."));
+        QTest::qWait(1500);
+        QVERIFY(rig.w().Status().endsWith(ILAN_Fault_Text(kIlanFaultConnectFailed)));
+    }
+
+    void aNameServerThatNeverAnswersLeavesTheWindowFreeThenFailsClearly() {
+        Held_Resolver resolver(std::chrono::seconds(60));
+        Client_Rig rig(Make_Entry("Named", "dvr.example", 9600, "admin", "pw"));
+        QVERIFY(rig.started);
+        rig.e().host_lookup = resolver.Fn();
+        Responsiveness_Probe probe(rig.w());
+        QTest::qWait(100);
+        QElapsedTimer since_choice;
+        since_choice.start();
+        rig.Choose();
+        QVERIFY2(since_choice.elapsed() < 100, "choosing waited for the name server");
+        QVERIFY(resolver.Wait_Asked());
+        QCOMPARE(resolver.Last_Name(), std::string("dvr.example"));
+        const ILAN_PIVOT_STRUCT_H& record = rig.e().ilan_pivot[0];
+        QCOMPARE(record.connect_pending, 1u);
+        QCOMPARE(rig.e().qvrt.connecting, 1u);
+        QCOMPARE(rig.Label(), QString("Connecting ..."));
+        QCOMPARE(rig.w().Status(), QString("Connecting to Named (dvr.example:9600) ..."));
+        // After the connect's 20 s the attempt fails, in words.
+        const QString failed = Sentence_Of(kIlanFaultNameNoAnswer);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.w().Status().contains(failed), 22000);
+        QVERIFY2(since_choice.elapsed() >= 19000, "it waited its 20 s");
+        QVERIFY(rig.w().Status().startsWith("Named (dvr.example:9600): "));
+        QCOMPARE(rig.Label(), QString("Disconnect !"));
+        QVERIFY2(Was_Responsive(probe), Probe_Text(probe).constData());
+        QVERIFY(probe.turns > 1500);
+        // The attempt after it waits for the same lookup, saying why.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.w().Status().startsWith("Connecting to Named"), 3000);
+        QVERIFY(rig.w().Status().endsWith(QString(", attempt 2 ... last try: ") +
+                                          ILAN_Fault_Text(kIlanFaultNameNoAnswer)));
+        QCOMPARE(resolver.Calls(), 1);
+    }
+
+    void aNameIsLookedUpAsideAndADottedAddressConnectsAtOnce() {
+        sim::RecorderOptions options;
+        options.port = 0;
+        options.channels = 16;
+        options.accounts.push_back({"admin", "pw-1"});
+        sim::Recorder recorder(std::move(options));
+        std::string error;
+        QVERIFY2(recorder.Start(&error), error.c_str());
+        for (const char* address : {"recorder.example", "127.0.0.1"}) {
+            const bool named = std::strcmp(address, "127.0.0.1") != 0;
+            Held_Resolver resolver(std::chrono::seconds(10));
+            Client_Rig rig(Make_Entry("Shop", address, recorder.Port(), "admin", "pw-1"));
+            QVERIFY(rig.started);
+            rig.e().host_lookup = resolver.Fn();
+            Responsiveness_Probe probe(rig.w());
+            rig.Choose();
+            const ILAN_PIVOT_STRUCT_H& record = rig.e().ilan_pivot[0];
+            if (named) {
+                // The name server takes a second and a half to answer.
+                QVERIFY(resolver.Wait_Asked());
+                QTest::qWait(1500);
+                QCOMPARE(record.connect_pending, 1u);
+                QCOMPARE(rig.Label(), QString("Connecting ..."));
+                resolver.Answer(Host_Lookup_Outcome::Found, "127.0.0.1");
+            } else {
+                QCOMPARE(record.sub_state, 1u);  // connected before the choice returned
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(rig.w().Live() && rig.w().video_refreshes > 0,
+                                     kPictureTimeoutMs);
+            QVERIFY(rig.w().Status().startsWith("Connected to Shop"));
+            QCOMPARE(resolver.Calls(), named ? 1 : 0);
+            QVERIFY2(Was_Responsive(probe), Probe_Text(probe).constData());
+        }
+    }
+
+    void choosingARecorderSavesTheListWithoutWaitingForTheDisk() {
+        Silent_Listener silent;
+        Client_Rig rig(Make_Entry("Silent", "127.0.0.1", silent.port, "admin", ""));
+        QVERIFY(rig.started);
+        // A disk that takes 400 ms for every save.
+        rig.delegate->doc().Use_File_Writer(
+            [](const std::string& path, const DVR_SETUP_ALL_STRUCT_H& image, std::string& e) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                return Write_Dvr_File(path, image, e);
+            });
+        Responsiveness_Probe probe(rig.w());
+        QTest::qWait(100);
+        QElapsedTimer clock;
+        clock.start();
+        rig.Choose();
+        QVERIFY2(clock.elapsed() < 100, "choosing waited for the disk");
+        QVERIFY(rig.w().Status().startsWith("Connecting to Silent"));
+        QTest::qWait(1000);
+        QVERIFY2(Was_Responsive(probe), Probe_Text(probe).constData());
+        rig.delegate->doc().Wait_For_Saves();
+        const QByteArray file = Read_All(rig.dir.filePath("Dvr.ini"));
+        QCOMPARE(file.size(), qsizetype(kDvrListBytes));
+        QCOMPARE(Dvr_Selected_Row(To_List(file)), 0);  // the choice is kept
+        QCOMPARE(rig.delegate->doc().write_failures_reported, 0);
+        // Choosing it again changes nothing in the list, and nothing is written.
+        const int saves = rig.delegate->doc().Saves_Made();
+        QVERIFY(saves >= 1);
+        rig.w().Refresh_Btn->click();
+        rig.delegate->doc().Wait_For_Saves();
+        QCOMPARE(rig.delegate->doc().Saves_Made(), saves);
     }
 
     void aSecondConnectionWithoutAnswerHoldsNeitherTheWindowNorThePicture() {

@@ -12,11 +12,16 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include "core/bytes.h"
 #include "shell/credential_store.h"
+#include "shell/dvr_list_saver.h"
 #include "shell_fixture.h"
 
 using namespace vistrel;
@@ -34,7 +39,11 @@ struct List_Fixture {
 
     QString File() const { return dir.filePath("Dvr.ini"); }
     void Open() { doc.init_list(&owner, File().toStdString()); }
-    QByteArray Bytes() const { return Read_All(File()); }
+    // The file once the saves made so far are on disk.
+    QByteArray Bytes() {
+        doc.Wait_For_Saves();
+        return Read_All(File());
+    }
 };
 
 void Add(List_Fixture& f, const DVR_Entry& entry) {
@@ -334,10 +343,13 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(sub));
         const std::string path = (sub + "/Dvr.ini").toStdString();
         f.doc.init_list(&f.owner, path);
+        f.doc.Wait_For_Saves();
         QCOMPARE(f.doc.write_failures_reported, 0);
         QVERIFY(QDir(sub).removeRecursively());  // the folder goes away under the list
         Add(f, Make_Entry("A", "10.0.0.1", 80, "u", ""));
+        f.doc.Wait_For_Saves();
         Add(f, Make_Entry("B", "10.0.0.2", 80, "u", ""));
+        f.doc.Wait_For_Saves();
         QCOMPARE(f.doc.write_failures_reported, 1);
         QVERIFY(f.doc.status_Label->text().contains("cannot be saved"));
         // Showing the list again keeps what the file could not take.
@@ -347,6 +359,7 @@ private Q_SLOTS:
         // Once the folder is back, saving works and a later failure is reported anew.
         QVERIFY(QDir().mkpath(sub));
         f.doc.Save_DVR_List();
+        f.doc.Wait_For_Saves();
         QCOMPARE(Dvr_Count_Word(To_List(Read_All(QString::fromStdString(path)))), 4);
     }
 
@@ -375,6 +388,122 @@ private Q_SLOTS:
         QCOMPARE(Read_All(QString::fromStdString(path)).size(), qsizetype(kDvrListBytes));
         QCOMPARE(Dvr_Count_Word(To_List(Read_All(QString::fromStdString(path)))), 3);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    }
+
+    void savesOnTheWriterThreadNeverRaceAndLeaveTheFileWholeWithTheNewest() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("Dvr.ini");
+        const std::string path = file.toStdString();
+        auto list = [](int n) {
+            DVR_SETUP_ALL_STRUCT_H l;
+            Empty_Dvr_List(l);
+            Put_Dvr_Entry(l, 0, Make_Entry("List " + std::to_string(n), "10.0.0.1", 80, "u", ""));
+            Set_Dvr_Count_Word(l, 3);
+            return l;
+        };
+        std::string error;
+        QVERIFY(Write_Dvr_File(path, list(0), error));
+        // A writer that notes how many saves are under way at once.
+        std::atomic<int> in_flight{0};
+        std::atomic<int> most_in_flight{0};
+        auto writer = [&](const std::string& p, const DVR_SETUP_ALL_STRUCT_H& image,
+                          std::string& e) {
+            most_in_flight = std::max(most_in_flight.load(), ++in_flight);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const bool ok = Write_Dvr_File(p, image, e);
+            --in_flight;
+            return ok;
+        };
+        std::atomic<int> finished{0};
+        Dvr_List_Saver saver([&] { ++finished; }, writer);
+        // Someone reading the file meanwhile always finds a whole list.
+        std::atomic<bool> stop{false};
+        int reads = 0;
+        int bad_reads = 0;
+        std::thread reader([&] {
+            while (!stop) {
+                const QByteArray bytes = Read_All(file);
+                ++reads;
+                if (bytes.size() != qsizetype(kDvrListBytes) ||
+                    Get_Dvr_Entry(To_List(bytes), 0).name.rfind("List ", 0) != 0)
+                    ++bad_reads;
+            }
+        });
+        for (int n = 1; n <= 200; ++n) {
+            QVERIFY(saver.Save(path, list(n)));
+            if (n % 20 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        saver.Wait();
+        stop = true;
+        reader.join();
+        QCOMPARE(bad_reads, 0);
+        QVERIFY(reads > 0);
+        QCOMPARE(most_in_flight.load(), 1);
+        QCOMPARE(Read_All(file), Image_Bytes(list(200)));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"Dvr.ini"}));
+        // A save still waiting gives way to a newer one: fewer writes than saves.
+        const int made = saver.Saves_Made();
+        QVERIFY(made >= 1 && made < 200);
+        const std::vector<Dvr_Save_Result> results = saver.Take_Results();
+        QCOMPARE(int(results.size()), made);
+        QVERIFY(std::all_of(results.begin(), results.end(), [](auto& r) { return r.written; }));
+        QTRY_COMPARE(finished.load(), made);
+    }
+
+    void aSaveOfWhatTheFileHoldsIsNotMade() {
+        List_Fixture f;
+        const DVR_Entry a = Make_Entry("Shop", "10.0.0.7", 9600, "admin", "");
+        QVERIFY(Write_All(f.File(), List_Image({a})));
+        f.Open();
+        f.doc.Save_DVR_List();
+        f.doc.Wait_For_Saves();
+        QCOMPARE(f.doc.Saves_Made(), 0);  // as it was read
+        f.doc.Set_Selected_Row(0);
+        f.doc.Save_DVR_List();
+        f.doc.Save_DVR_List();
+        QCOMPARE(Dvr_Selected_Row(To_List(f.Bytes())), 0);
+        QCOMPARE(f.doc.Saves_Made(), 1);
+        // Written behind the list's back: the file is read again when the
+        // list is shown, and a save then writes what differs from it.
+        DVR_SETUP_ALL_STRUCT_H other = To_List(List_Image({a, a}));
+        QVERIFY(Write_All(f.File(), Image_Bytes(other)));
+        f.doc.show_list();
+        f.doc.hide();
+        f.doc.Save_DVR_List();
+        QCOMPARE(f.Bytes(), Image_Bytes(other));
+        QCOMPARE(f.doc.Saves_Made(), 1);
+        f.doc.Set_Selected_Row(1);
+        f.doc.Save_DVR_List();
+        QCOMPARE(Dvr_Selected_Row(To_List(f.Bytes())), 1);
+        QCOMPARE(f.doc.Saves_Made(), 2);
+    }
+
+    void showingTheListBeforeASaveIsKnownToBeOnDiskKeepsTheEntries() {
+        struct Case {
+            const char* name;
+            int delay_ms;  // how long the disk takes
+            bool written;  // and whether the save then succeeds
+        };
+        for (const Case c : {Case{"save under way", 300, true}, Case{"save failed", 0, false}}) {
+            List_Fixture f;
+            f.Open();
+            f.doc.Wait_For_Saves();
+            f.doc.Use_File_Writer([c](const std::string& path, const DVR_SETUP_ALL_STRUCT_H& image,
+                                      std::string& error) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.delay_ms));
+                if (c.written) return Write_Dvr_File(path, image, error);
+                error = "disk full";
+                return false;
+            });
+            Add(f, Make_Entry("A", "10.0.0.1", 80, "u", ""));
+            // The failed save has ended, and its result waits for the event loop.
+            if (!c.written) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            f.doc.show_list();
+            QVERIFY2(Dvr_Entry_Count(f.doc.Working()) == 1, c.name);
+            QCOMPARE(f.doc.write_failures_reported, c.written ? 0 : 1);
+            f.doc.hide();
+            QCOMPARE(Dvr_Entry_Count(To_List(f.Bytes())), c.written ? 1 : 0);
+        }
     }
 
     void detailsThatMakeNoUsableEntryAreRefusedWithAReason_data() {

@@ -77,6 +77,7 @@ private Q_SLOTS:
         doc.init_list(&owner, file.toStdString());
         QCOMPARE(doc.pw_Field->text(), QString("Old-Clear-Pw"));
         doc.Save_DVR_List();
+        doc.Wait_For_Saves();
         const QByteArray bytes = Read_All(file);
         QVERIFY(!bytes.contains("Old-Clear-Pw"));
         QCOMPARE(bytes.mid(12 + 200, 64), QByteArray(64, '\0'));

@@ -35,6 +35,7 @@ private Q_SLOTS:
         // Still in use for this run, never written to the file.
         QCOMPARE(Read_Now(store, Credential_Key(a)), std::string("Pw-A-123"));
         QCOMPARE(Get_Dvr_Entry(doc.Working(), 1).password, std::string("Pw-B-456"));
+        doc.Wait_For_Saves();
         const QByteArray bytes = Read_All(file);
         QVERIFY(!bytes.contains("Pw-A") && !bytes.contains("Pw-B"));
         doc.show_list();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/bytes.h"
+#include "net/inet_lan.h"
 #include "shell/MyDocument.h"
 #include "shell/credential_store.h"
 #include "shell/dvr_list_file.h"
@@ -90,6 +91,13 @@ public:
     int connects_to_first = 0;
     DVR_Entry linked;
 };
+
+// The engine's text for a fault, as the window's status line shows it.
+inline QString Sentence_Of(uint32_t fault) {
+    QString s = QString::fromUtf8(ILAN_Fault_Text(fault));
+    s[0] = s[0].toUpper();
+    return s;
+}
 
 inline QByteArray Read_All(const QString& path) {
     QFile f(path);

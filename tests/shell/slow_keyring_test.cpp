@@ -41,6 +41,7 @@ private Q_SLOTS:
         clock.start();
         doc->addBookmark();
         QVERIFY2(clock.elapsed() < 500, "adding waited for the keyring");
+        doc->Wait_For_Saves();
         QCOMPARE(Dvr_Entry_Count(To_List(Read_All(file))), 1);
         QCOMPARE(owner.items.size(), 1);  // the main window's box has it at once
         QVERIFY(store->Jobs_Pending() > 0);
