@@ -115,6 +115,19 @@ void Show_Progress(const Engine& e, const Backup_Options& o, bool terminal, int&
     }
 }
 
+// A download that ended before its end time: why, where, and that the
+// files listed are complete all the same.
+std::string Ended_Early(const Engine& e, const Backup_Options& o) {
+    const uint32_t reached = e.play_pivot.cur_time > o.from ? e.play_pivot.cur_time : o.from;
+    char when[32], end[32];
+    get_Time_String(reached, when, sizeof when, 0);
+    get_Time_String(o.to, end, sizeof end, 0);
+    std::string text =
+        e.backup_outcome.ended_early + " after " + when + ": the download ended before " + end;
+    if (e.backup_outcome.files.empty()) return text + "; no file was written";
+    return text + "; the files listed are complete up to there";
+}
+
 }  // namespace
 
 int Run_Backup(int argc, char** argv) {
@@ -172,6 +185,7 @@ int Run_Backup(int argc, char** argv) {
     for (const std::string& f : e.backup_outcome.files) std::printf("%s\n", f.c_str());
     std::fflush(stdout);
     if (!e.backup_outcome.error.empty()) return Fail(e.backup_outcome.error);
+    if (!e.backup_outcome.ended_early.empty()) return Fail(Ended_Early(e, o));
     if (e.backup_outcome.files.empty()) return Fail("no video of that camera in that time");
     return 0;
 }

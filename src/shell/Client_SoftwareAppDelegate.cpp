@@ -140,7 +140,17 @@ void Client_SoftwareAppDelegate::Timer10ms_Loop() {
     ILAN_Login_Answer_Watch(*engine_, engine_->ilan_pivot[0]);
     ++ticks_run;
     Follow_Connection();
+    Follow_Backup();
     in_tick_ = false;
+}
+
+// A download that ended says how in the window: written, ended early, or
+// failed with the file and the reason.
+void Client_SoftwareAppDelegate::Follow_Backup() {
+    const Backup_Outcome& outcome = engine_->backup_outcome;
+    if (outcome.downloads_ended == backups_ended_) return;
+    backups_ended_ = outcome.downloads_ended;
+    window_->Backup_Ended(outcome);
 }
 
 namespace {

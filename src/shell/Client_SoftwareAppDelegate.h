@@ -90,6 +90,7 @@ private:
     void Attempt_Connection();
     void Drop_Target(const char* label);
     void Follow_Connection();
+    void Follow_Backup();
     QString Target_Text() const;
     void Set_Title(const QString& name, const QString& address, const QString& port);
 
@@ -112,7 +113,8 @@ private:
     // is tried again, with growing pauses, until it answers or another is chosen.
     std::optional<DVR_Entry> target_;
     Reconnect_Backoff backoff_;
-    bool lost_shown_ = false;  // the present loss is on screen
+    bool lost_shown_ = false;    // the present loss is on screen
+    int32_t backups_ended_ = 0;  // downloads whose outcome the window has shown
 };
 
 }  // namespace vistrel

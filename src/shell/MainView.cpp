@@ -169,9 +169,34 @@ void MainView::Show_Time_Label(const QString& text) {
 }
 
 void MainView::Show_Status(const QString& text) {
-    if (status_line->text() == text) return;
-    status_line->setText(text);
+    status_text_ = text;
+    const QString line = backup_note_.isEmpty() ? text
+                         : text.isEmpty()       ? backup_note_
+                                                : text + "   " + backup_note_;
+    if (status_line->text() == line) return;
+    status_line->setText(line);
     status_line->repaint();
+}
+
+void MainView::Show_Backup_Note(const QString& note) {
+    backup_note_ = note;
+    Show_Status(status_text_);
+}
+
+void MainView::Backup_Ended(const Backup_Outcome& o) {
+    const QString files =
+        o.files.size() == 1 ? QString("1 file") : QString("%1 files").arg(o.files.size());
+    if (!o.error.empty()) {
+        Show_Backup_Note("Backup failed: " + QString::fromStdString(o.error));
+    } else if (!o.ended_early.empty()) {
+        Show_Backup_Note(QString("Backup ended early, %1: %2 written")
+                             .arg(QString::fromStdString(o.ended_early), files));
+    } else if (o.files.empty()) {
+        Show_Backup_Note("Backup: no video of that camera in that time");
+    } else {
+        Show_Backup_Note(
+            QString("Backup written: %1 in %2").arg(files, QString::fromStdString(backup_folder)));
+    }
 }
 
 QString MainView::Status() const {
@@ -264,17 +289,17 @@ void MainView::StartBackup() {
     std::error_code error;
     std::filesystem::create_directories(backup_folder, error);
     if (error) {
-        Show_Status(QString("Backup not started: the folder %1 cannot be made (%2)")
-                        .arg(QString::fromStdString(backup_folder),
-                             QString::fromStdString(error.message())));
+        Show_Backup_Note(QString("Backup not started: the folder %1 cannot be made (%2)")
+                             .arg(QString::fromStdString(backup_folder),
+                                  QString::fromStdString(error.message())));
         return;
     }
     const std::string path = backup_folder + "/" + name;
     if (INet_BackUp_Status_Change(*e_, state, 1, path.c_str()) != 1) {
-        Show_Status("Backup not started: the end time must be after the start time");
+        Show_Backup_Note("Backup not started: the end time must be after the start time");
         return;
     }
-    Show_Status(QString("Backup to %1 ...").arg(QString::fromStdString(path)));
+    Show_Backup_Note(QString("Backup to %1 ...").arg(QString::fromStdString(path)));
 }
 
 void MainView::FinishBackup() {
