@@ -209,6 +209,7 @@ void Open_File(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     }
     INet_BackUp_Init(e.qt_writer, bu.file_name, s, b.end_time, e.ictl.Watermark_Var);
     e.qt_writer.Audio_Offset = e.icmd.Audio_Offset;
+    e.qt_writer.RSA_Var = e.RSA_Var;
     e.backup_cl.count = 0;
     e.backup_cl.used = 0;
     e.backup_cl.video_units = 0;
