@@ -203,7 +203,10 @@ int Run_Backup(int argc, char** argv) {
     std::fflush(stdout);
     if (!e.backup_outcome.error.empty()) return Fail(e.backup_outcome.error);
     if (!e.backup_outcome.ended_early.empty()) return Fail(Ended_Early(e, o));
-    if (e.backup_outcome.files.empty()) return Fail("no video of that camera in that time");
+    if (e.backup_outcome.files.empty()) {
+        return Fail(stopped ? "stopped before any video was written"
+                            : "no video of that camera in that time");
+    }
     return 0;
 }
 

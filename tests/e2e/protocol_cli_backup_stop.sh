@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Ctrl-C in the middle of vistrel-cli backup stops like the panel's Stop: the
 # file being written is completed (moov, mark, padding) and listed, and the
-# command exits 0 soon after.
+# command exits 0 soon after; before any file it ends at once and says so.
 # usage: protocol_cli_backup_stop.sh VISTREL_CLI VISTREL_RECORDER
 set -u
 cli=$1
@@ -39,3 +39,23 @@ check_movie "${files[0]}" 352 288 10:00:00 - -
     fail "stopped at $text_last, not in the middle"
 no_protocol_errors
 echo "stop: ${files[0]} up to $text_last, $video_duration s, $((SECONDS - stopped)) s after Ctrl-C"
+stop_recorder
+
+# Ctrl-C before the first file is open (the download waits up to 10 s for a
+# mark record that never comes): it ends at once, without a file, and says so.
+start_recorder --channels 4 --size 352x288 --withhold-mark
+backup_cmd 10:00:00 10:10:00 "$work/early"
+VISTREL_PASSWORD=pw9 "${cmd[@]}" >"$work/cli.out" 2>"$work/cli.err" &
+pid=$!
+for _ in $(seq 100); do
+    grep -q 'backup mark data of camera 1 withheld' "$work/rec.err" && break
+    sleep 0.1
+done
+kill -INT "$pid"
+wait "$pid"
+status=$?
+[ "$status" -eq 1 ] || fail "early Ctrl-C: status $status: $(cli_said)"
+grep -q '^vistrel-cli backup: stopped before any video was written$' "$work/cli.err" ||
+    fail "early Ctrl-C: not said: $(cli_said)"
+[ ! -s "$work/cli.out" ] && [ -z "$(ls -A "$work/early")" ] || fail "early Ctrl-C: a file left"
+echo "early stop: $(tail -1 "$work/cli.err")"
