@@ -1,5 +1,6 @@
 #include "sim/cli_options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -47,6 +48,38 @@ bool Read_Account_File(const std::string& path, RecorderOptions* o, std::string*
     return true;
 }
 
+// "WxH" in multiples of 16, at most 960 x 576.
+bool Parse_Size(const std::string& s, int* width, int* height) {
+    const size_t x = s.find('x');
+    long w = 0, h = 0;
+    if (x == std::string::npos || !Number(s.substr(0, x), 16, 960, &w) ||
+        !Number(s.substr(x + 1), 16, 576, &h) || w % 16 != 0 || h % 16 != 0)
+        return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+// Two decimal digits at s[at] from 0 to hi.
+bool Two_Digits(const std::string& s, size_t at, long hi, long* out) {
+    if (at + 2 > s.size() || !std::isdigit(static_cast<unsigned char>(s[at])) ||
+        !std::isdigit(static_cast<unsigned char>(s[at + 1])))
+        return false;
+    *out = (s[at] - '0') * 10 + (s[at + 1] - '0');
+    return *out <= hi;
+}
+
+// "HH:MM:SS=WxH".
+bool Parse_Size_Change(const std::string& s, RecorderOptions* o) {
+    long hh = 0, mm = 0, ss = 0;
+    if (s.size() < 9 || s[2] != ':' || s[5] != ':' || s[8] != '=' || !Two_Digits(s, 0, 23, &hh) ||
+        !Two_Digits(s, 3, 59, &mm) || !Two_Digits(s, 6, 59, &ss) ||
+        !Parse_Size(s.substr(9), &o->size_change_width, &o->size_change_height))
+        return false;
+    o->size_change_at = static_cast<int>(hh * 3600 + mm * 60 + ss);
+    return true;
+}
+
 // The options that take a value; every other word is unknown.
 bool Takes_Value(const std::string& a) {
     static const char* const kValueOptions[] = {
@@ -58,6 +91,7 @@ bool Takes_Value(const std::string& a) {
         "--channels",
         "--video-standard",
         "--size",
+        "--size-change",
         "--logo",
         "--model",
         "--os",
@@ -99,6 +133,8 @@ const char* Recorder_Usage() {
            "  --channels 4|8|16         camera channels (default 16)\n"
            "  --video-standard 25|30    704x576 at 25 or 704x480 at 30 frames/s (default 25)\n"
            "  --size WxH                picture size (for example 352x288)\n"
+           "  --size-change HH:MM:SS=WxH  from that time of every day to midnight the\n"
+           "                            pictures are WxH instead\n"
            "  --logo N                  logo word (default 0; 1 the brand variant)\n"
            "  --settings FILE           keep the setup records and titles in FILE across restarts\n"
            "  --title N=TEXT            channel N's (1..16) title to start with (repeatable)\n"
@@ -132,7 +168,9 @@ const char* Recorder_Usage() {
            "  --fault NAME[:VALUE]      a failure in every answer, one of\n"
            "                            close-mid-answer, stall, garbage, oversize-length,\n"
            "                            malformed-length, status[:CODE], drip, bad-checksum,\n"
-           "                            wrong-session, new-peer, oversize-body, channels:N\n"
+           "                            wrong-session, new-peer, oversize-body, channels:N,\n"
+           "                            backup-silence:N (N units of a backup download,\n"
+           "                            then none, the connection kept)\n"
            "  --fault-after N           answers served well before the fault starts\n";
 }
 
@@ -215,13 +253,10 @@ bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* 
             if (!Number(v, 25, 30, &n) || (n != 25 && n != 30)) return bad("expected 25 or 30");
             o->video_standard = static_cast<int>(n);
         } else if (a == "--size") {
-            size_t x = v.find('x');
-            long w = 0, h = 0;
-            if (x == std::string::npos || !Number(v.substr(0, x), 16, 960, &w) ||
-                !Number(v.substr(x + 1), 16, 576, &h) || w % 16 != 0 || h % 16 != 0)
+            if (!Parse_Size(v, &o->width, &o->height))
                 return bad("expected WxH in multiples of 16, at most 960x576");
-            o->width = static_cast<int>(w);
-            o->height = static_cast<int>(h);
+        } else if (a == "--size-change") {
+            if (!Parse_Size_Change(v, o)) return bad("expected HH:MM:SS=WxH");
         } else if (a == "--logo") {
             if (!Number(v, 0, 0xFFFFFFFFL, &n)) return bad("expected a number");
             o->logo = static_cast<uint32_t>(n);

@@ -31,6 +31,7 @@ constexpr Name kNames[] = {
     {"new-peer", FaultKind::kNewPeer, false},
     {"oversize-body", FaultKind::kOversizeBody, false},
     {"channels", FaultKind::kChannels, true},
+    {"backup-silence", FaultKind::kBackupSilence, true},
 };
 
 // Where the packet starts: behind the first empty line of the HTTP header.
@@ -82,9 +83,10 @@ bool Parse_Fault(const std::string& text, FaultMode* out) {
                 return false;
             }
             f.value = static_cast<uint32_t>(v);
-        } else if (n.kind == FaultKind::kChannels) {
+        } else if (n.kind == FaultKind::kChannels || n.kind == FaultKind::kBackupSilence) {
             return false;
         }
+        if (f.kind == FaultKind::kBackupSilence && f.value > 0x7FFFFFFFu) return false;
         if (f.kind == FaultKind::kStatus && (f.value < 100 || f.value > 999 || f.value == 200)) {
             return false;
         }
@@ -102,6 +104,7 @@ FaultAction Apply_Fault(const FaultMode& fault, std::vector<uint8_t>& answer) {
     switch (fault.kind) {
         case FaultKind::kNone:
         case FaultKind::kChannels:
+        case FaultKind::kBackupSilence:
             break;
         case FaultKind::kCloseMidAnswer:
             answer.resize(packet + (answer.size() - packet) / 2);
@@ -161,6 +164,10 @@ FaultAction Apply_Fault(const FaultMode& fault, std::vector<uint8_t>& answer) {
 
 uint32_t Fault_Channels(const FaultMode& fault, uint32_t channels) {
     return fault.kind == FaultKind::kChannels ? fault.value : channels;
+}
+
+bool Fault_Backup_Silent(const FaultMode& fault, uint64_t units) {
+    return fault.kind == FaultKind::kBackupSilence && units >= fault.value;
 }
 
 }  // namespace vistrel::sim

@@ -3,7 +3,8 @@
 // that are no answer, a broken or oversized Content-Length, a status other
 // than 200 OK, answers trickling in a byte at a time, wrong check sums, a
 // wrong session number, login requests instead of answers, an answer larger
-// than a client takes, and an impossible channel count.
+// than a client takes, an impossible channel count, and a backup download
+// that goes silent while the connection stays up.
 #pragma once
 
 #include <cstddef>
@@ -27,16 +28,19 @@ enum class FaultKind {
     kNewPeer,          // login requests (kind 0) where answers belong
     kOversizeBody,     // an answer of 400,000 bytes, Content-Length and all
     kChannels,         // the second connect reply reports `value` channels
+    kBackupSilence,    // a backup download sends `value` units, then none while
+                       // every answer still goes out
 };
 
 struct FaultMode {
     FaultKind kind = FaultKind::kNone;
-    uint32_t value = 0;  // status code, or channel count
+    uint32_t value = 0;  // status code, channel count, or units before the silence
     uint32_t after = 0;  // answers served well before the fault starts
 };
 
 // Reads "NAME" or "NAME:VALUE" ("close-mid-answer", "status:503",
-// "channels:17"); false for an unknown name or a bad value.
+// "channels:17", "backup-silence:250"); false for an unknown name or a bad
+// value.
 bool Parse_Fault(const std::string& text, FaultMode* out);
 
 // What to do with an answer under a fault.
@@ -53,5 +57,8 @@ FaultAction Apply_Fault(const FaultMode& fault, std::vector<uint8_t>& answer);
 
 // The channel count the second connect reply reports.
 uint32_t Fault_Channels(const FaultMode& fault, uint32_t channels);
+
+// Whether a backup download that has sent `units` units goes silent.
+bool Fault_Backup_Silent(const FaultMode& fault, uint64_t units);
 
 }  // namespace vistrel::sim

@@ -1,6 +1,7 @@
 // The live video library's source of frame units, behind the recorder's
 // UnitSource interface.
 #include "sim/recorder.h"
+#include "sim/size_change_source.h"
 #include "sim/unit_source.h"
 
 #ifdef VISTREL_SIM_VIDEO
@@ -31,19 +32,28 @@ private:
     Live_Video video_;
 };
 
-}  // namespace
-
-std::unique_ptr<UnitSource> Make_Live_Source(const RecorderOptions& options) {
+std::unique_ptr<UnitSource> Make_Source(const RecorderOptions& options, int width, int height) {
     Live_Video_Options o;
     const bool ntsc = options.video_standard == 30;
     o.format.fps = ntsc ? 30 : 25;
-    o.format.width = options.width > 0 ? options.width : 704;
-    o.format.height = options.height > 0 ? options.height : (ntsc ? 480 : 576);
+    o.format.width = width > 0 ? width : 704;
+    o.format.height = height > 0 ? height : (ntsc ? 480 : 576);
     o.channels = options.channels;
     o.key_interval = options.key_interval;
     auto source = std::make_unique<Live_Video_Source>(o);
     if (!source->Ok()) return nullptr;
     return source;
+}
+
+}  // namespace
+
+std::unique_ptr<UnitSource> Make_Live_Source(const RecorderOptions& options) {
+    auto usual = Make_Source(options, options.width, options.height);
+    if (!usual || options.size_change_at < 0) return usual;
+    auto changed = Make_Source(options, options.size_change_width, options.size_change_height);
+    if (!changed) return nullptr;
+    return std::make_unique<Size_Change_Source>(std::move(usual), std::move(changed),
+                                                options.size_change_at);
 }
 
 #else

@@ -1,5 +1,6 @@
 #include "sim/live_stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vistrel::sim {
@@ -99,7 +100,8 @@ void LiveStream::Add_Sound(AnswerWriter& w, uint32_t session, uint32_t link_tag,
     ++audio_units_sent_;
 }
 
-int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64_t now_ms) {
+int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64_t now_ms,
+                     int max_units) {
     if (!active_) return 0;
     // Frames up to the present one; unpaced, as many as the answer holds.
     const int64_t due = unpaced_ ? next_ + kMaxUnitsPerAnswer : Frame_At(now_ms) + 1;
@@ -112,7 +114,8 @@ int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64
     }
     const uint32_t slot = slot_16_ ? 16 : Slot_Of(view_);
     int added = 0;
-    while (next_ < due && added < kMaxUnitsPerAnswer) {
+    const int most = std::min(max_units, kMaxUnitsPerAnswer);
+    while (next_ < due && added < most) {
         if (!has_pending_ && !Make_Pending()) break;
         const uint32_t body_len = static_cast<uint32_t>(kVidoHead + pending_.size());
         if (body_len > kMaxBody) {

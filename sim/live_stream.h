@@ -100,8 +100,10 @@ public:
     // Takes the client's credit and acknowledged units from an info report.
     void Report(uint32_t credit, uint32_t ack_tag);
 
-    // Adds VIDO data records for the frames due by now_ms; returns how many.
-    int Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64_t now_ms);
+    // Adds VIDO data records for the frames due by now_ms, at most
+    // `max_units` of them; returns how many.
+    int Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64_t now_ms,
+             int max_units = kMaxUnitsPerAnswer);
 
     // The VIDO channel slot a view travels in: the camera shown alone, or 0
     // for a page the recorder composes (the slot the client resets for it).

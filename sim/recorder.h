@@ -44,10 +44,16 @@ struct RecorderOptions {
     uint16_t port = kDefaultPort;   // 0 takes a free port; Port() tells which
     std::vector<Account> accounts;  // no accounts: every login is refused
 
-    int channels = 16;                     // 4, 8 or 16
-    int video_standard = 25;               // frames per second: 25 or 30
-    int width = 0;                         // picture size; 0 = from the standard
-    int height = 0;                        // (704 x 576 at 25, 704 x 480 at 30; 352 x 288 allowed)
+    int channels = 16;        // 4, 8 or 16
+    int video_standard = 25;  // frames per second: 25 or 30
+    int width = 0;            // picture size; 0 = from the standard
+    int height = 0;           // (704 x 576 at 25, 704 x 480 at 30; 352 x 288 allowed)
+    // From this second of every day (0..86399) to midnight, every camera's
+    // picture is size_change_width x size_change_height instead, as when a
+    // recorder's resolution setting is changed and back; -1: no change.
+    int size_change_at = -1;
+    int size_change_width = 0;
+    int size_change_height = 0;
     uint32_t logo = 0;                     // logo word of the second connect reply
     std::string os_version = "1.0.0_SIM";  // the four identity texts; each goes out
     std::string serial = "SIM0000001";     // behind its prefix ("[OS] ", "[SN] ",
@@ -86,7 +92,7 @@ struct RecorderOptions {
     // then 1): video and audio go on the client's second connection after
     // its stream request, none in the main connection's answers.
     bool secondary_channel = false;
-    uint32_t secondary_drop = 0;  // every n-th video unit on it is left out (0: never)
+    uint32_t secondary_drop = 0;      // every n-th video unit on it is left out (0: never)
     bool withhold_watermark = false;  // never answer a request for backup mark data
 
     // The file that keeps the setup records and the channel titles (texts

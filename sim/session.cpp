@@ -1,5 +1,6 @@
 #include "sim/session.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -629,6 +630,8 @@ void Session::Follow_Backup() {
     stream_.Set_Unpaced(true);
     stream_.Set_View(v, core_.Now_Ms());
     backing_up_ = true;
+    backup_units_from_ = stream_.Units_Sent();
+    backup_silent_ = false;
 }
 
 void Session::Follow_View() {
@@ -698,16 +701,34 @@ void Session::Build_Answer(const uint8_t** answer, size_t* answer_len) {
     // A recorder that streams over the secondary channel sends no units
     // here; they go out there once the client has asked for them.
     const bool here = !core_.options.secondary_channel;
-    if (stream_.Active() && !asks_back && (here || stream_.Raw())) {
+    const int most = Backup_Units_Allowed();
+    if (stream_.Active() && !asks_back && most > 0 && (here || stream_.Raw())) {
         const uint64_t before = stream_.Units_Sent();
         const uint64_t audio_before = stream_.Audio_Units_Sent();
-        stream_.Fill(writer_, session_, client_seq_, core_.Now_Ms());
+        stream_.Fill(writer_, session_, client_seq_, core_.Now_Ms(), most);
         core_.stats.video_units_sent += stream_.Units_Sent() - before;
         core_.stats.audio_units_sent += stream_.Audio_Units_Sent() - audio_before;
         const uint64_t end_after = core_.options.end_session_after_units;
         if (end_after != 0 && stream_.Units_Sent() >= end_after) Queue_Disconnect();
     }
     writer_.Finish(answer, answer_len);
+}
+
+int Session::Backup_Units_Allowed() {
+    const FaultMode& fault = core_.options.fault;
+    if (!backing_up_ || fault.kind != FaultKind::kBackupSilence)
+        return LiveStream::kMaxUnitsPerAnswer;
+    const uint64_t sent = stream_.Units_Sent() - backup_units_from_;
+    if (!Fault_Backup_Silent(fault, sent)) {
+        return static_cast<int>(
+            std::min<uint64_t>(fault.value - sent, LiveStream::kMaxUnitsPerAnswer));
+    }
+    if (!backup_silent_) {
+        backup_silent_ = true;
+        Log(Format("backup download silent after %llu units; the connection stays",
+                   static_cast<unsigned long long>(sent)));
+    }
+    return 0;
 }
 
 void Session::Attach_Secondary(uint32_t drop_every) {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "sim/backup_stream.h"
 #include "sim/live_stream.h"
 #include "sim/login_guard.h"
 #include "sim/pbba_answers.h"
-#include "sim/backup_stream.h"
 #include "sim/playback_clock.h"
 #include "sim/protocol_judge.h"
 #include "sim/recorder.h"
@@ -108,6 +108,9 @@ private:
     void Follow_View();
     void Follow_Playback();
     void Follow_Backup();
+    // Units the answer may carry: all it holds, or under a backup-silence
+    // fault what is left before the silence (0 once it has begun).
+    int Backup_Units_Allowed();
     void Build_Answer(const uint8_t** answer, size_t* answer_len);
     void Log(const std::string& line) const;
 
@@ -146,6 +149,8 @@ private:
     // Backup download: the recorded frames of the backup block's camera.
     Backup_Clock backup_clock_;
     bool backing_up_ = false;
+    uint64_t backup_units_from_ = 0;  // units sent before this download began
+    bool backup_silent_ = false;      // a fault has made this download go silent
     LiveView play_view_;
     uint32_t play_channel_ = 0;
     std::array<Bar_Window, kBarKinds> asked_{};  // windows we asked the client for

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "movie/movie_state.h"
+#include "movie/watermark_key.h"
 #include "shell/Client_SoftwareAppDelegate.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
@@ -43,6 +45,13 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    vistrel::Watermark_Key key;
+    if (!vistrel::Watermark_Key_Setting(options.watermark_key,
+                                        std::getenv(vistrel::kWatermarkKeyVariable), key, error)) {
+        std::fprintf(stderr, "vistrel-client: %s\n", error.c_str());
+        return 2;
+    }
+
     const vistrel::File_Locations locations = vistrel::Resolve_File_Locations(
         options, QCoreApplication::applicationDirPath().toStdString());
     if (locations.skin_file.empty()) {
@@ -52,6 +61,7 @@ int main(int argc, char** argv) {
 
     vistrel::Keychain_Credential_Store store;
     vistrel::Client_SoftwareAppDelegate delegate(locations, store);
+    vistrel::Set_Watermark_Key(delegate.engine(), key);
     if (!delegate.applicationDidFinishLaunching(error)) {
         std::fprintf(stderr, "vistrel-client: %s\n", error.c_str());
         return 1;

@@ -1,5 +1,6 @@
 // vistrel-cli backup HOST:PORT --user ID [--password-stdin] --channel N
 //     --from "YYYY-MM-DD HH:MM:SS" --to "YYYY-MM-DD HH:MM:SS" [--out-dir DIR]
+//     [--watermark-key P,Q,E]
 // Downloads the recording of one camera between two times (the recorder's
 // local time) into movie files in DIR (default: the current folder), shows
 // the progress, and prints the path of every file written. Exits 0 only when
@@ -21,7 +22,9 @@
 #include "core/time_text.h"
 #include "engine/inet_main.h"
 #include "movie/backup_download.h"
+#include "movie/movie_state.h"
 #include "movie/qt_format.h"
+#include "movie/watermark_key.h"
 #include "services/icmd_command_service.h"
 #include "services/inet_control.h"
 
@@ -43,6 +46,7 @@ struct Backup_Options {
     int channel = 0;  // 1-based
     uint32_t from = 0, to = 0;
     std::string out_dir = ".";
+    std::string watermark_key;  // "P,Q,E", or empty for the environment's or the default
 };
 
 int Fail(const std::string& message) {
@@ -56,7 +60,10 @@ int Usage(const std::string& problem) {
                  "usage: vistrel-cli backup HOST:PORT --user ID [--password-stdin] --channel N\n"
                  "         --from \"YYYY-MM-DD HH:MM:SS\" --to \"YYYY-MM-DD HH:MM:SS\""
                  " [--out-dir DIR]\n"
-                 "  cameras count from 1; times are the recorder's local time\n");
+                 "         [--watermark-key P,Q,E]\n"
+                 "  cameras count from 1; times are the recorder's local time\n"
+                 "  --watermark-key  the key of the files' marks (default 251,241,7; also\n"
+                 "                   VISTREL_WATERMARK_KEY)\n");
     return 2;
 }
 
@@ -82,11 +89,14 @@ int Parse_Options(int argc, char** argv, Backup_Options& o) {
                 return Usage("not a time \"YYYY-MM-DD HH:MM:SS\": " + std::string(argv[i]));
         } else if ((arg == "--out-dir" || arg == "--out") && has_value) {
             o.out_dir = argv[++i];
+        } else if (arg == "--watermark-key" && has_value) {
+            o.watermark_key = argv[++i];
         } else if (!have_address && arg[0] != '-') {
             if (!Parse_Host_Port(argv[i], o.login)) return Usage("not HOST:PORT: " + arg);
             have_address = true;
         } else {
-            return Usage("unknown argument: " + arg);
+            return Usage(Argument_Problem(
+                arg, {"--channel", "--from", "--to", "--out-dir", "--out", "--watermark-key"}));
         }
     }
     if (!have_address || o.login.user.empty() || o.channel == 0 || o.from == 0 || o.to == 0)
@@ -115,6 +125,19 @@ void Show_Progress(const Engine& e, const Backup_Options& o, bool terminal, int&
     }
 }
 
+// A download that ended before its end time: why, where, and that the
+// files listed are complete all the same.
+std::string Ended_Early(const Engine& e, const Backup_Options& o) {
+    const uint32_t reached = e.play_pivot.cur_time > o.from ? e.play_pivot.cur_time : o.from;
+    char when[32], end[32];
+    get_Time_String(reached, when, sizeof when, 0);
+    get_Time_String(o.to, end, sizeof end, 0);
+    std::string text =
+        e.backup_outcome.ended_early + " after " + when + ": the download ended before " + end;
+    if (e.backup_outcome.files.empty()) return text + "; no file was written";
+    return text + "; the files listed are complete up to there";
+}
+
 }  // namespace
 
 int Run_Backup(int argc, char** argv) {
@@ -125,7 +148,14 @@ int Run_Backup(int argc, char** argv) {
     if (!std::filesystem::is_directory(o.out_dir))
         return Fail("cannot use the folder " + o.out_dir + ": " + ec.message());
 
+    Watermark_Key key;
+    std::string key_problem;
+    if (!Watermark_Key_Setting(o.watermark_key, std::getenv(kWatermarkKeyVariable), key,
+                               key_problem))
+        return Usage(key_problem);
+
     Cli_Client client;
+    Set_Watermark_Key(*client.engine, key);
     if (std::string problem = Open_Recorder(client, o.login); !problem.empty())
         return Fail(problem);
     if (std::string problem = Wait_For_Session(client, kSessionLimitMs); !problem.empty())
@@ -172,7 +202,11 @@ int Run_Backup(int argc, char** argv) {
     for (const std::string& f : e.backup_outcome.files) std::printf("%s\n", f.c_str());
     std::fflush(stdout);
     if (!e.backup_outcome.error.empty()) return Fail(e.backup_outcome.error);
-    if (e.backup_outcome.files.empty()) return Fail("no video of that camera in that time");
+    if (!e.backup_outcome.ended_early.empty()) return Fail(Ended_Early(e, o));
+    if (e.backup_outcome.files.empty()) {
+        return Fail(stopped ? "stopped before any video was written"
+                            : "no video of that camera in that time");
+    }
     return 0;
 }
 

@@ -62,6 +62,13 @@ void Finish(Movie_State& e) {
     e.play_bu_pivot.state = kBackupFinishFile;
 }
 
+// No unit for 15 s: the file being written is finished and the download
+// ends, with the reason kept for the user.
+void Silent(Movie_State& e) {
+    e.backup_outcome.ended_early = "the recorder sent nothing for 15 s";
+    Finish(e);
+}
+
 void Fail(Movie_State& e, const std::string& why) {
     if (e.backup_outcome.error.empty()) e.backup_outcome.error = why;
 }
@@ -213,6 +220,7 @@ void Open_File(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     }
     INet_BackUp_Init(e.qt_writer, bu.file_name, s, b.end_time, e.ictl.Watermark_Var);
     e.qt_writer.Audio_Offset = e.icmd.Audio_Offset;
+    e.qt_writer.RSA_Var = e.RSA_Var;
     e.backup_cl.count = 0;
     e.backup_cl.used = 0;
     e.backup_cl.video_units = 0;
@@ -244,7 +252,7 @@ bool Cache_Unit(Movie_State& e, const uint8_t* unit, uint32_t len) {
 void Calibrate(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
     if (Now_Ms(e) - bu.last_activity > kBackupSilenceMs) {
-        Finish(e);
+        Silent(e);
         return;
     }
     if (!Unit_Waiting(player)) return;
@@ -274,7 +282,7 @@ void Calibrate(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
 void Write_Step(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
     if (Now_Ms(e) - bu.last_activity > kBackupSilenceMs) {
-        Finish(e);
+        Silent(e);
         return;
     }
     if (!Unit_Waiting(player)) return;
@@ -287,7 +295,8 @@ void Finish_Step(Movie_State& e) {
     PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
     Finish_File(e);
     if (bu.state != kBackupFinishFile) return;  // a failed write ended the download
-    if (bu.file_counter == 0) {
+    // A download that could not write its file is not shown as done.
+    if (bu.file_counter == 0 && e.backup_outcome.error.empty()) {
         Set_Progress(e, 100);
         e.isFinishBackup = 1;
     }
@@ -425,6 +434,7 @@ void INet_BackUp_Prepare(Movie_State& e, const char* path) {
     e.backup_outcome.files.clear();
     e.backup_outcome.error.clear();
     e.backup_outcome.partial_file.clear();
+    e.backup_outcome.ended_early.clear();
 }
 
 void BU_Percent_Adject(Movie_State& e, ICMD_PIVOT_STRUCT_H& state) {

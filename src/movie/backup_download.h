@@ -62,6 +62,7 @@ struct Backup_Outcome {
     std::vector<std::string> files;  // complete files, in order
     std::string error;               // empty unless the download failed
     std::string partial_file;        // a file left incomplete, under its partial name
+    std::string ended_early;         // why it ended before its end time, the files complete
     int32_t downloads_ended = 0;     // raised each time a download ends
 };
 

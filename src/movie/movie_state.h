@@ -25,12 +25,17 @@ struct Movie_State : Media_State {
     uint32_t Frame_Data_Adjust_Check_Diff_Time[3] = {};
     Backup_Outcome backup_outcome;
 
-    // The movie writer and the mark's key pair.
+    // The movie writer, the mark's key setting and the key pair made from
+    // it, which each file of a download takes.
     QT_Writer qt_writer;
+    Watermark_Key watermark_key;
     RSA_Var_STRUCT_H RSA_Var;
 
     // The download asks the window's finish step (reveal the backup folder).
     int32_t isFinishBackup = 0;
 };
+
+// Takes another key setting for the marks of the files written from now on.
+void Set_Watermark_Key(Movie_State& e, const Watermark_Key& key);
 
 }  // namespace vistrel

@@ -46,6 +46,7 @@ QT_Writer::QT_Writer()
     // Room for the largest moov: every table full, plus the atoms around them.
     work.reserve(size_t(kQtFrameMax) * 8 + kQtKeyFrameMax * 4 + kQtAudioChunkMax * 4 +
                  kQtAudioTableMax * 12 + kQtTextMax * 4 + 8192);
+    RSA_init(RSA_Var, Watermark_Key{});
 }
 
 void INet_BackUp_Init(QT_Writer& w, const char* file_name, uint32_t start, uint32_t end,

@@ -20,6 +20,7 @@
 
 #include "media/frame_head.h"
 #include "media/h264_header.h"
+#include "movie/watermark_key.h"
 
 namespace vistrel {
 
@@ -121,6 +122,9 @@ struct QT_Writer {
     uint8_t Watermark_Var[kQtMarkSize] = {};
     // Added to each 8-bit audio sample (0 or 0x80), as the player sets it.
     uint32_t Audio_Offset = 0;
+    // The key pair the mark's codes are made with, as the download sets it
+    // (the default key until then).
+    RSA_Var_STRUCT_H RSA_Var;
 };
 
 // Resets the writer for a new file of the backup from `start` to `end`

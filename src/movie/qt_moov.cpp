@@ -334,7 +334,7 @@ void Make_QT_moov_Header(QT_Writer& w) {
     w.work.clear();
     QT_Build_moov(w, w.work);
     // The mark and the padding go out with the moov in one write.
-    Watermark_Checksum(w.Watermark_Var, 1);
+    Watermark_Checksum(w.Watermark_Var, 1, w.RSA_Var);
     w.work.insert(w.work.end(), w.Watermark_Var, w.Watermark_Var + kQtMarkSize);
     const uint64_t end = w.QTI.pos + w.work.size();
     const uint32_t pad = kQtPadUnit - static_cast<uint32_t>(end % kQtPadUnit);

@@ -9,24 +9,18 @@ namespace vistrel {
 
 namespace {
 
-// A textbook pair: p = 251 and q = 241 give n = 60 491 (every code fits in
-// 16 bits) and a totient of 60 000.
-constexpr uint32_t kRsaModulus = 251u * 241u;
-constexpr uint32_t kRsaTotient = 250u * 240u;
-constexpr uint32_t kRsaExponent = 7;
-
 uint32_t Rotate_Left_1(uint32_t v) {
     return (v << 1) | (v >> 31);
 }
 
 }  // namespace
 
-void RSA_init(RSA_Var_STRUCT_H& rsa) {
-    rsa.n = kRsaModulus;
-    rsa.totient = kRsaTotient;
+void RSA_init(RSA_Var_STRUCT_H& rsa, const Watermark_Key& key) {
+    rsa.n = key.p * key.q;
+    rsa.totient = (key.p - 1) * (key.q - 1);
     // The exponent must not share the factor 3 with the totient, or there
     // is no inverse.
-    rsa.e = kRsaExponent % 3 == 0 ? kRsaExponent + 2 : kRsaExponent;
+    rsa.e = key.e % 3 == 0 ? key.e + 2 : key.e;
     rsa.d = 0;
     for (uint32_t d = 1; d < rsa.totient; ++d) {
         if (uint64_t(d) * rsa.e % rsa.totient == 1) {
@@ -50,10 +44,8 @@ void Watermark_Get_data_Cmd(Services_State& e, uint32_t session, uint32_t camera
     ICTL_Name_Command(e, session, "INet_Watermark_Var_R", e.ictl.Watermark_Camera, 4, 1);
 }
 
-void Watermark_Checksum(uint8_t record[kQtMarkSize], int32_t mode) {
+void Watermark_Checksum(uint8_t record[kQtMarkSize], int32_t mode, const RSA_Var_STRUCT_H& rsa) {
     if (mode != 1) return;
-    RSA_Var_STRUCT_H rsa;
-    RSA_init(rsa);
     const uint32_t w0 = get_u32le(record);
     const uint32_t w1 = get_u32le(record + 4);
     for (uint32_t k = 0; k < 4; ++k) {

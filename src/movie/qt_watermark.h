@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "movie/qt_format.h"
+#include "movie/watermark_key.h"
 
 namespace vistrel {
 
@@ -17,15 +18,10 @@ constexpr uint32_t kWatermarkSeedWord = 9;
 constexpr uint32_t kWatermarkCodes0At = 0x88;
 constexpr uint32_t kWatermarkCodes1At = 0x90;
 
-// The key pair of the mark's codes, the same in every build.
-struct RSA_Var_STRUCT_H {
-    uint32_t n = 0;  // modulus; every code fits in 16 bits
-    uint32_t totient = 0;
-    uint32_t e = 0;  // encoding exponent
-    uint32_t d = 0;  // inverse exponent (not used when writing)
-};
-
-void RSA_init(RSA_Var_STRUCT_H& rsa);
+// Builds the key pair of the mark's codes from the key setting: n = p x q,
+// the totient, e (moved on by 2 when it holds the factor 3) and the smallest
+// inverse d.
+void RSA_init(RSA_Var_STRUCT_H& rsa, const Watermark_Key& key);
 // x^e mod n by e repeated multiplications; 0 if n is 0.
 uint32_t RSA_encode(const RSA_Var_STRUCT_H& rsa, uint32_t x);
 
@@ -33,7 +29,8 @@ uint32_t RSA_encode(const RSA_Var_STRUCT_H& rsa, uint32_t x);
 // camera's mark record (named control "INet_Watermark_Var_R").
 void Watermark_Get_data_Cmd(Services_State& e, uint32_t session, uint32_t camera);
 
-// Finishes the mark in `record` (mode 1): codes, rotation, word sum.
-void Watermark_Checksum(uint8_t record[kQtMarkSize], int32_t mode);
+// Finishes the mark in `record` (mode 1): codes made with `rsa`, rotation,
+// word sum.
+void Watermark_Checksum(uint8_t record[kQtMarkSize], int32_t mode, const RSA_Var_STRUCT_H& rsa);
 
 }  // namespace vistrel

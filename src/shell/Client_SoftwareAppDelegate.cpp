@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStringList>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -141,9 +140,18 @@ void Client_SoftwareAppDelegate::Timer10ms_Loop() {
     vistrel::Timer10ms_Loop(*engine_);
     ILAN_Login_Answer_Watch(*engine_, engine_->ilan_pivot[0]);
     ++ticks_run;
-    Follow_Backup();
     Follow_Connection();
+    Follow_Backup();
     in_tick_ = false;
+}
+
+// A download that ended says how in the window: written, ended early, or
+// failed with the file and the reason.
+void Client_SoftwareAppDelegate::Follow_Backup() {
+    const Backup_Outcome& outcome = engine_->backup_outcome;
+    if (outcome.downloads_ended == backups_ended_) return;
+    backups_ended_ = outcome.downloads_ended;
+    window_->Backup_Ended(outcome);
 }
 
 namespace {
@@ -181,29 +189,6 @@ QString Client_SoftwareAppDelegate::Attempt_Text(const char* doing) const {
         .arg(last_failure_);
 }
 
-namespace {
-
-// How a download ended, in words for the status line.
-QString Backup_End_Text(const Backup_Outcome& o) {
-    if (!o.error.empty()) return "Backup failed: " + QString::fromStdString(o.error);
-    if (o.files.empty()) return "Backup ended: no video of that camera in that time";
-    QStringList files;
-    for (const std::string& f : o.files) files << QString::fromStdString(f);
-    return "Backup saved: " + files.join(", ");
-}
-
-}  // namespace
-
-// The end of a download is said once, and stays in the status line until the
-// next backup is started.
-void Client_SoftwareAppDelegate::Follow_Backup() {
-    const Backup_Outcome& o = engine_->backup_outcome;
-    if (o.downloads_ended == backups_seen_) return;
-    backups_seen_ = o.downloads_ended;
-    window_->backup_note = Backup_End_Text(o);
-    window_->Show_Status(window_->backup_note);
-}
-
 // What the window shows follows the connection record after every tick: the
 // picture is live only while logged in; a connection the engine ended is
 // said in words (the engine's own cause) and tried again with growing pauses.
@@ -217,9 +202,7 @@ void Client_SoftwareAppDelegate::Follow_Connection() {
             last_failure_.clear();
             if (!window_->Live()) window_->Show_Time_Label("");
             window_->Set_Live(true);
-            const QString& note = window_->backup_note;
-            window_->Show_Status("Connected to " + Target_Text() +
-                                 (note.isEmpty() ? QString() : " \u2014 " + note));
+            window_->Show_Status("Connected to " + Target_Text());
         } else {
             window_->Set_Live(false);
             window_->Show_Time_Label("Logging in ...");

@@ -118,7 +118,7 @@ private:
     // Why the last attempt failed (or the connection was lost), shown with
     // every attempt after it until one succeeds or another recorder is chosen.
     QString last_failure_;
-    int32_t backups_seen_ = 0;  // downloads whose end the window has said
+    int32_t backups_ended_ = 0;  // downloads whose outcome the window has shown
 };
 
 }  // namespace vistrel

@@ -174,9 +174,37 @@ void MainView::Show_Time_Label(const QString& text) {
 }
 
 void MainView::Show_Status(const QString& text) {
-    if (status_line->text() == text) return;
-    status_line->setText(text);
+    status_text_ = text;
+    const QString line = backup_note_.isEmpty() ? text
+                         : text.isEmpty()       ? backup_note_
+                                                : text + "   " + backup_note_;
+    if (status_line->text() == line) return;
+    status_line->setText(line);
     status_line->repaint();
+}
+
+void MainView::Show_Backup_Note(const QString& note) {
+    backup_note_ = note;
+    Show_Status(status_text_);
+}
+
+void MainView::Backup_Ended(const Backup_Outcome& o) {
+    // One file is named; several are counted (their names follow one rule).
+    const QString files =
+        o.files.size() == 1
+            ? QString::fromStdString(std::filesystem::path(o.files.front()).filename().string())
+            : QString("%1 files").arg(o.files.size());
+    if (!o.error.empty()) {
+        Show_Backup_Note("Backup failed: " + QString::fromStdString(o.error));
+    } else if (!o.ended_early.empty()) {
+        Show_Backup_Note(QString("Backup ended early, %1: %2 written")
+                             .arg(QString::fromStdString(o.ended_early), files));
+    } else if (o.files.empty()) {
+        Show_Backup_Note("Backup: no video of that camera in that time");
+    } else {
+        Show_Backup_Note(
+            QString("Backup written: %1 in %2").arg(files, QString::fromStdString(backup_folder)));
+    }
 }
 
 QString MainView::Status() const {
@@ -279,13 +307,11 @@ void MainView::StartBackup() {
         Backup_Refused("Backup not started: the end time must be after the start time");
         return;
     }
-    backup_note = QString("Backup to %1 ...").arg(QString::fromStdString(path));
-    Show_Status(backup_note);
+    Show_Backup_Note(QString("Backup to %1 ...").arg(QString::fromStdString(path)));
 }
 
 void MainView::Backup_Refused(const QString& why) {
-    backup_note = why;
-    Show_Status(why);
+    Show_Backup_Note(why);
     if (saveFilePathField != nullptr) saveFilePathField->clear();
     Backup_Not_Started(*e_);
 }

@@ -26,6 +26,7 @@ class QPushButton;
 
 namespace vistrel {
 
+struct Backup_Outcome;
 struct Engine;
 class NSImage_Video;
 class Setup_Pages;
@@ -80,9 +81,14 @@ public:
     bool Live() const { return live_; }
     // The window's own text in the time label, shown at once.
     void Show_Time_Label(const QString& text);
-    // The status line under the video: the connection's state in words.
+    // The status line under the video: the connection's state in words,
+    // followed by what became of the latest backup download.
     void Show_Status(const QString& text);
     QString Status() const;
+    // The backup part of the status line, kept until the next download.
+    void Show_Backup_Note(const QString& note);
+    // A backup download ended: its outcome in the status line.
+    void Backup_Ended(const Backup_Outcome& outcome);
 
     // Full screen: a view of its own on the window's screen, over the same
     // buffer; Esc, F11 or closing it comes back.
@@ -97,9 +103,6 @@ public:
     // unless a test replaces it).
     std::string backup_folder;
     std::function<void(const std::string&)> reveal_folder;
-    // What the status line adds about the latest backup: where it goes, why
-    // it did not start, or how it ended. Empty before the first.
-    QString backup_note;
 
     // Called with each new full-screen view, before it is shown.
     std::function<void(NSImage_Video*)> on_full_screen_view;
@@ -131,6 +134,8 @@ protected:
 
 private:
     Engine* e_ = nullptr;
+    QString status_text_;  // the connection's part of the status line
+    QString backup_note_;
     QWidget* video_home_ = nullptr;
     QWidget* panel_home_ = nullptr;
     std::vector<uint8_t> video_;

@@ -17,12 +17,13 @@ constexpr const char kSkinFileName[] = "IE_KeyForm.YUV2";
 constexpr const char kDvrListFileName[] = "Dvr.ini";
 
 struct Shell_Options {
-    std::string config_dir;  // folder that holds "Dvr.ini"
-    std::string backup_dir;  // folder the backup movies go to
-    std::string skin;        // the skin file itself
-    bool demo = false;       // start the built-in simulated recorder
-    std::string paint_log;   // file that gets one line per new picture painted
-    std::string connect;     // HOST:PORT:USER to connect to at start (password on stdin)
+    std::string config_dir;     // folder that holds "Dvr.ini"
+    std::string backup_dir;     // folder the backup movies go to
+    std::string skin;           // the skin file itself
+    bool demo = false;          // start the built-in simulated recorder
+    std::string paint_log;      // file that gets one line per new picture painted
+    std::string connect;        // HOST:PORT:USER to connect to at start (password on stdin)
+    std::string watermark_key;  // "P,Q,E" for the backup files' marks; empty: the default
     bool help = false;
 };
 

@@ -13,7 +13,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # --help, first or among other arguments: the command's own usage, nothing
 # connected to (nothing listens on port 1).
-for cmd in info snapshot settings recordings listen titles render-skin version; do
+for cmd in info snapshot settings recordings backup listen titles render-skin version; do
     for args in "--help" "-h" "127.0.0.1:1 --user ad --help"; do
         # shellcheck disable=SC2086
         "$cli" $cmd $args >"$work/out" 2>"$work/err"
@@ -44,6 +44,12 @@ check 2 "unknown option: --bogus" "$cli" listen 127.0.0.1:1 --user ad --bogus
 check 2 "unknown option: --bogus" "$cli" recordings 127.0.0.1:1 --user ad --bogus
 check 2 "unknown option: --bogus" "$cli" settings 127.0.0.1:1 --user ad --bogus
 check 2 "unknown option: --bogus" "$cli" titles 127.0.0.1:1 --user ad --bogus
+backup=("$cli" backup 127.0.0.1:1 --user ad --channel 1 --from "2024-05-06 10:00:00"
+    --to "2024-05-06 10:01:00")
+check 2 "unknown option: --bogus" "${backup[@]}" --bogus
+check 2 "--out-dir needs a value" "${backup[@]}" --out-dir
+check 2 "--watermark-key: P and Q must be two different primes" "${backup[@]}" --watermark-key 4,9,7
+check 2 "VISTREL_WATERMARK_KEY: expected P,Q,E" env VISTREL_WATERMARK_KEY=251 "${backup[@]}"
 check 2 "unknown option: --bogus" "$cli" render-skin skin.yuv2 --out x.png --bogus
 check 2 "unknown command: frobnicate" "$cli" frobnicate
 check 2 "unknown option: --bogus" "$cli" --bogus

@@ -1,7 +1,8 @@
 # Sourced by the command-line e2e scripts: a work folder removed at exit, a
 # fail() that ends the script, and start_recorder ARGS..., which starts the
 # simulated recorder ($recorder) on a free loopback port with the account
-# ad:pw9 (from a file, never the command line) and sets $port.
+# ad:pw9 (from a file, never the command line) and sets $port; stop_recorder
+# stops it again.
 work=$(mktemp -d)
 recorder_pid=
 cleanup() {
@@ -21,4 +22,10 @@ start_recorder() {
     done
     port=$(sed -n '1s/^listening on .*:\([0-9]*\)$/\1/p' "$work/rec.out")
     [ -n "$port" ] || fail "the recorder did not start: $(cat "$work/rec.err")"
+}
+
+stop_recorder() {
+    kill "$recorder_pid" 2>/dev/null
+    wait "$recorder_pid" 2>/dev/null
+    recorder_pid=
 }

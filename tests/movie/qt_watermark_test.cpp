@@ -14,12 +14,13 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-TEST(QtWatermark, KeyPairFitsSixteenBitsAndInverts) {
+TEST(QtWatermark, TheDefaultKeyIsTheTextbookPairFitsSixteenBitsAndInverts) {
     RSA_Var_STRUCT_H rsa;
-    RSA_init(rsa);
-    EXPECT_LT(rsa.n, 65536u);
-    EXPECT_NE(rsa.e % 3, 0u);
-    EXPECT_EQ(uint64_t(rsa.e) * rsa.d % rsa.totient, 1u);
+    RSA_init(rsa, Watermark_Key{});
+    EXPECT_EQ(rsa.n, 251u * 241u);
+    EXPECT_EQ(rsa.totient, 250u * 240u);
+    EXPECT_EQ(rsa.e, 7u);
+    EXPECT_EQ(rsa.d, 17143u);
     RSA_Var_STRUCT_H inverse = rsa;
     inverse.e = rsa.d;
     for (uint32_t x : {0u, 1u, 2u, 77u, 255u}) {
@@ -27,7 +28,80 @@ TEST(QtWatermark, KeyPairFitsSixteenBitsAndInverts) {
         EXPECT_LT(code, 65536u);
         EXPECT_EQ(RSA_encode(inverse, code), x);
     }
+    // The codes every file has carried so far.
+    EXPECT_EQ(RSA_encode(rsa, 77), 8679u);
+    EXPECT_EQ(RSA_encode(rsa, 200), 34884u);
     EXPECT_EQ(RSA_encode(RSA_Var_STRUCT_H{}, 5), 0u);
+    // An exponent with the factor 3 has no inverse: it is moved on by 2.
+    RSA_init(rsa, Watermark_Key{251, 241, 9});
+    EXPECT_EQ(rsa.e, 11u);
+    EXPECT_EQ(uint64_t(rsa.e) * rsa.d % rsa.totient, 1u);
+}
+
+TEST(QtWatermark, KeySettingsAreCheckedAndTakenFromTheOptionThenTheEnvironment) {
+    struct Case {
+        const char* text;
+        const char* error;  // part of the reason; null when the key is taken
+    } const cases[] = {
+        {"251,241,7", nullptr},
+        {"257,251,7", nullptr},
+        {"251,241,9", nullptr},  // taken as 11, as RSA_init does
+        {"251,241", "expected P,Q,E"},
+        {"251,241,7,1", "expected P,Q,E"},
+        {"251,,7", "expected P,Q,E"},
+        {"251,241,-7", "expected P,Q,E"},
+        {" 251,241,7", "expected P,Q,E"},
+        {"251,241,1234567890", "expected P,Q,E"},
+        {"250,241,7", "two different primes"},
+        {"251,251,7", "two different primes"},
+        {"257,263,7", "from 256 to 65536, not 67591"},
+        {"7,11,7", "from 256 to 65536, not 77"},
+        {"251,241,5", "an inverse"},  // the totient 60 000 holds the factor 5
+        {"251,241,1", "above 1"},
+    };
+    for (const Case& c : cases) {
+        Watermark_Key key{1, 2, 3};
+        std::string error;
+        const bool ok = Parse_Watermark_Key(c.text, key, error);
+        EXPECT_EQ(ok, c.error == nullptr) << c.text << ": " << error;
+        if (c.error != nullptr) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+            EXPECT_EQ(key.p, 1u) << "a refused text leaves the key as it was";
+        }
+    }
+
+    Watermark_Key key;
+    std::string error;
+    ASSERT_TRUE(Watermark_Key_Setting("", nullptr, key, error));
+    EXPECT_EQ(key.p * key.q, 60491u);
+    ASSERT_TRUE(Watermark_Key_Setting("", "257,251,7", key, error));
+    EXPECT_EQ(key.p, 257u);
+    ASSERT_TRUE(Watermark_Key_Setting("251,241,7", "257,251,7", key, error));
+    EXPECT_EQ(key.p, 251u) << "the option wins over the environment";
+    EXPECT_FALSE(Watermark_Key_Setting("", "1,2,3", key, error));
+    EXPECT_EQ(error.rfind("VISTREL_WATERMARK_KEY: ", 0), 0u) << error;
+    EXPECT_FALSE(Watermark_Key_Setting("1,2,3", nullptr, key, error));
+    EXPECT_EQ(error.rfind("--watermark-key: ", 0), 0u) << error;
+}
+
+TEST(QtWatermark, AnotherKeyChangesTheCodesAndTheWordSumOnly) {
+    uint8_t a[kQtMarkSize], b[kQtMarkSize];
+    for (uint32_t i = 0; i < kQtMarkSize; ++i) a[i] = uint8_t(i * 13 + 5);
+    put_u32le(a, 0x00C84D02);      // bytes 2, 77, 200, 0
+    put_u32le(a + 4, 0x00000100);  // bytes 0, 1, 0, 0: the same codes with any key
+    std::memcpy(b, a, sizeof a);
+    RSA_Var_STRUCT_H usual, other;
+    RSA_init(usual, Watermark_Key{});
+    RSA_init(other, Watermark_Key{257, 251, 7});
+    Watermark_Checksum(a, 1, usual);
+    Watermark_Checksum(b, 1, other);
+    // Codes 128, 8679, 34884 and 0 against 128, 2655, 62996 and 0, rotated.
+    EXPECT_EQ(get_u16le(a + 0x88 + 2), uint16_t(8679 << 1));
+    EXPECT_EQ(get_u16le(b + 0x88 + 2), uint16_t(2655 << 1));
+    EXPECT_EQ(Bytes(a, a + 0x88), Bytes(b, b + 0x88));
+    EXPECT_NE(Bytes(a + 0x88, a + 0x90), Bytes(b + 0x88, b + 0x90));
+    EXPECT_EQ(Bytes(a + 0x90, a + 156), Bytes(b + 0x90, b + 156));
+    EXPECT_NE(get_u32le(a + 156), get_u32le(b + 156));
 }
 
 TEST(QtWatermark, FinishingCodesRotatesAndSums) {
@@ -36,7 +110,9 @@ TEST(QtWatermark, FinishingCodesRotatesAndSums) {
     put_u32le(r, 1);
     put_u32le(r + 4, 0x00000100);
     const uint32_t word20 = get_u32le(r + 80);
-    Watermark_Checksum(r, 1);
+    RSA_Var_STRUCT_H rsa;
+    RSA_init(rsa, Watermark_Key{});
+    Watermark_Checksum(r, 1, rsa);
     EXPECT_EQ(Bytes(r + 0x88, r + 0x90), (Bytes{2, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(Bytes(r + 0x90, r + 0x98), (Bytes{0, 0, 2, 0, 0, 0, 0, 0}));
     EXPECT_EQ(get_u32le(r), 0u);

@@ -31,10 +31,11 @@ private Q_SLOTS:
     void optionsMoveEachFile() {
         Shell_Options o;
         std::string error;
-        QVERIFY(Parse_Shell_Options(
-            {"--config-dir", "/tmp/c", "--backup-dir", "/tmp/b", "--skin", "/tmp/s.YUV2", "--demo"},
-            o, error));
+        QVERIFY(Parse_Shell_Options({"--config-dir", "/tmp/c", "--backup-dir", "/tmp/b", "--skin",
+                                     "/tmp/s.YUV2", "--demo", "--watermark-key", "257,251,7"},
+                                    o, error));
         QVERIFY(o.demo);
+        QCOMPARE(o.watermark_key, std::string("257,251,7"));
         const File_Locations l = Resolve_File_Locations(o, "/nowhere");
         QCOMPARE(l.dvr_file, std::string("/tmp/c/Dvr.ini"));
         QCOMPARE(l.backup_dir, std::string("/tmp/b"));

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# vistrel-cli backup across a gap in the recording and across a change of the
+# picture size: the gap keeps its place on the movie's timeline (skip frames
+# fill it) and still decodes; the size change closes the file at its key
+# frame and the rest goes into a "(1)" file of the new size, which starts a
+# second after the change.
+# usage: protocol_cli_backup_timeline.sh VISTREL_CLI VISTREL_RECORDER
+set -u
+cli=$1
+recorder=$2
+. "$(dirname "$0")/recorder_rig.sh"
+. "$(dirname "$0")/backup_rig.sh"
+
+# Camera 2 records 10:00:00 to 10:00:20 and 10:00:40 to 10:01:00 (the end
+# second's first frame included); nothing between.
+d=${day//-//}
+printf '2 %s 10:00:00 %s 10:00:20\n2 %s 10:00:40 %s 10:01:01\n' "$d" "$d" "$d" "$d" >"$work/rec.list"
+start_recorder --channels 4 --size 352x288 --recordings "$work/rec.list"
+backup 10:00:00 10:01:00 "$work/gap"
+[ "$status" -eq 0 ] || fail "gap: status $status: $(cli_said)"
+mapfile -t files < <(movies_in "$work/gap")
+[ "${#files[@]}" -eq 1 ] || fail "gap: not one movie file: $(ls "$work/gap")"
+check_movie "${files[0]}" 352 288 10:00:00 10:01:00 60.04
+frames=$(ffprobe -v error -select_streams v -show_entries stream=nb_frames -of csv=p=0 "${files[0]}")
+[ "$frames" -eq 1501 ] || fail "gap: $frames frames, not 60 s of 25 and the end's first"
+texts=$(ffmpeg -nostdin -v error -i "${files[0]}" -map 0:s:0 -f srt - 2>&1 | grep -c '^[0-9]\{4\}/')
+[ "$texts" -eq 61 ] || fail "gap: $texts text samples, not one a second"
+no_protocol_errors
+echo "gap: ${files[0]}, $video_duration s, $frames frames"
+stop_recorder
+
+# The pictures are 704 x 576 from 10:00:30 on.
+start_recorder --channels 4 --size 352x288 --size-change 10:00:30=704x576
+backup 10:00:00 10:01:00 "$work/size"
+[ "$status" -eq 0 ] || fail "size change: status $status: $(cli_said)"
+mapfile -t files < <(movies_in "$work/size")
+[ "${#files[@]}" -eq 2 ] || fail "size change: not two movie files: $(ls "$work/size")"
+[ "${files[0]%(1).mov}.mov" = "${files[1]}" ] || fail "not NAME.mov and NAME(1).mov: ${files[*]}"
+[ "$(cat "$work/cli.out")" = "${files[1]}"$'\n'"${files[0]}" ] || fail "listed: $(cat "$work/cli.out")"
+check_movie "${files[1]}" 352 288 10:00:00 10:00:29 30
+check_movie "${files[0]}" 704 576 10:00:31 10:01:00 29.04
+no_protocol_errors
+echo "size change: ${files[1]}, ${files[0]}"
