@@ -1,6 +1,6 @@
-// One full repaint of the 324 × 640 control panel: composition of every
-// element and the conversion to RGBA, with nothing, one key or everything
-// changed since the last repaint. The shipped skin is used when it has
+// Forced repaints of the 324 × 640 control panel (every element composed,
+// the canvas converted to RGBA where it changed), with nothing, one key or
+// everything changed since the last repaint. The shipped skin is used when it has
 // been built, otherwise a generated panel of the same size and key count.
 // A repaint must touch no file and allocate nothing.
 #include <benchmark/benchmark.h>
@@ -110,7 +110,7 @@ struct Bench_Panel {
     }
 };
 
-// Times full repaints of the loaded panel and counts what they allocate. Each
+// Times forced repaints of the loaded panel and counts what they allocate. Each
 // iteration also copies the panel's pixels once, timed on its own, so that
 // repaint_over_memcpy compares the two under the same cache and load.
 // `before` runs ahead of each repaint, inside the timed part.
@@ -187,10 +187,10 @@ void Repaint(benchmark::State& state, Change change) {
     state.SetLabel(path);
 }
 
-void BM_Skin_Full_Repaint(benchmark::State& state) {
+void BM_Skin_Repaint_Nothing_Changed(benchmark::State& state) {
     Repaint(state, Change::none);
 }
-BENCHMARK(BM_Skin_Full_Repaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Skin_Repaint_Nothing_Changed)->Unit(benchmark::kMicrosecond);
 
 void BM_Skin_Repaint_One_Key(benchmark::State& state) {
     Repaint(state, Change::one_key);
