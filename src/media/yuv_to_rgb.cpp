@@ -256,14 +256,9 @@ __attribute__((target("avx2"))) inline void Store_32(const uint8_t* y, __m256i r
     const __m128i part[6] = {_mm256_castsi256_si128(o0),      _mm256_castsi256_si128(o1),
                              _mm256_castsi256_si128(o2),      _mm256_extracti128_si256(o0, 1),
                              _mm256_extracti128_si256(o1, 1), _mm256_extracti128_si256(o2, 1)};
-    // The frame buffer is written, not read back before the next picture:
-    // aligned stores go around the caches, which keep the decoder's
-    // reference pictures instead.
-    if ((reinterpret_cast<uintptr_t>(out) & 15) == 0) {
-        for (int i = 0; i < 6; ++i) _mm_stream_si128(o + i, part[i]);
-    } else {
-        for (int i = 0; i < 6; ++i) _mm_storeu_si128(o + i, part[i]);
-    }
+    // Plain stores: streaming ones, around the caches, made the composition
+    // slower in the decode benchmark, not faster.
+    for (int i = 0; i < 6; ++i) _mm_storeu_si128(o + i, part[i]);
 }
 
 // Adding and subtracting parts of 32 chroma pairs, 16-bit terms in `lo`
@@ -404,7 +399,6 @@ void Convert_Row_Pairs(const YUV420_Planes& p, int32_t x0, int32_t y0, int32_t c
     if (r < rows) {
         Row_AVX2(y_row(y0 + r), u_row(y0 + r), v_row(y0 + r), x0, x0 + columns, out(r));
     }
-    _mm_sfence();  // the streamed stores are seen before anything after
 }
 #endif
 
