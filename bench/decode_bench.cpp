@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -155,7 +156,8 @@ void BM_Bare_Libavcodec_Decode(benchmark::State& state) {
 // drifts during the run weighs on them alike: the figure to read is
 // overhead_pct, the pipeline's time per frame over the bare decode's;
 // adapter_overhead_pct is the same without the composition (decoder memory
-// and the adapter only).
+// and the adapter only). On a machine others share, overhead_median_pct
+// (the median over iterations of each one's own ratio) is the steadier one.
 void BM_Pipeline_Over_Bare_Interleaved(benchmark::State& state) {
     const std::vector<Frame>& frames = Stream();
     Bare_Decoder bare;
@@ -163,6 +165,7 @@ void BM_Pipeline_Over_Bare_Interleaved(benchmark::State& state) {
     Pipeline adapter(false);
     double bare_s = 0, pipeline_s = 0, adapter_s = 0;
     int64_t bare_pictures = 0, pipeline_pictures = 0, adapter_pictures = 0;
+    std::vector<double> ratios;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
@@ -175,7 +178,10 @@ void BM_Pipeline_Over_Bare_Interleaved(benchmark::State& state) {
         bare_s += std::chrono::duration<double>(t1 - t0).count();
         pipeline_s += std::chrono::duration<double>(t2 - t1).count();
         adapter_s += std::chrono::duration<double>(t3 - t2).count();
+        ratios.push_back(std::chrono::duration<double>(t2 - t1).count() /
+                         std::chrono::duration<double>(t1 - t0).count());
     }
+    std::sort(ratios.begin(), ratios.end());
     const double bare_ms = 1000 * bare_s / double(bare_pictures);
     const double pipeline_ms = 1000 * pipeline_s / double(pipeline_pictures);
     const double adapter_ms = 1000 * adapter_s / double(adapter_pictures);
@@ -183,6 +189,9 @@ void BM_Pipeline_Over_Bare_Interleaved(benchmark::State& state) {
     state.counters["pipeline_ms_per_frame"] = pipeline_ms;
     state.counters["overhead_pct"] = 100 * (pipeline_ms - bare_ms) / bare_ms;
     state.counters["adapter_overhead_pct"] = 100 * (adapter_ms - bare_ms) / bare_ms;
+    if (!ratios.empty()) {
+        state.counters["overhead_median_pct"] = 100 * (ratios[ratios.size() / 2] - 1);
+    }
 }
 
 // Where the pipeline's time goes: the decode through the adapter and the

@@ -1,5 +1,6 @@
-// One full repaint of the 324 × 640 control panel: composition of every
-// element and the conversion to RGBA. The shipped skin is used when it has
+// Forced repaints of the 324 × 640 control panel (every element composed,
+// the canvas converted to RGBA where it changed), with nothing, one key or
+// everything changed since the last repaint. The shipped skin is used when it has
 // been built, otherwise a generated panel of the same size and key count.
 // A repaint must touch no file and allocate nothing.
 #include <benchmark/benchmark.h>
@@ -109,10 +110,12 @@ struct Bench_Panel {
     }
 };
 
-// Times full repaints of the loaded panel and counts what they allocate. Each
+// Times forced repaints of the loaded panel and counts what they allocate. Each
 // iteration also copies the panel's pixels once, timed on its own, so that
 // repaint_over_memcpy compares the two under the same cache and load.
-void Time_Repaints(benchmark::State& state, vistrel::Engine& e) {
+// `before` runs ahead of each repaint, inside the timed part.
+template <typename Before>
+void Time_Repaints(benchmark::State& state, vistrel::Engine& e, Before before) {
     using Clock = std::chrono::steady_clock;
     // The shipped panel's pixels: 324 x 640, 4 bytes each.
     const size_t panel_bytes = std::min<size_t>(324 * 640 * 4, e.window.Panel_Pixels_Size());
@@ -121,6 +124,7 @@ void Time_Repaints(benchmark::State& state, vistrel::Engine& e) {
     const long allocations = g_allocations.load();
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
+        before();
         vistrel::Paint_YUV2(e, 1);
         benchmark::DoNotOptimize(e.YUV_ptr[0]);
         const Clock::time_point t1 = Clock::now();
@@ -138,28 +142,65 @@ void Time_Repaints(benchmark::State& state, vistrel::Engine& e) {
         static_cast<double>(paint.count()) / static_cast<double>(memcpy_time.count());
 }
 
-void BM_Skin_Full_Repaint(benchmark::State& state) {
+std::string Panel_Path() {
 #ifdef VISTREL_SHIPPED_SKIN
     std::string path = VISTREL_SHIPPED_SKIN;
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
         std::fclose(f);
-    } else {
-        path = Generated_Panel();
+        return path;
     }
-#else
-    const std::string path = Generated_Panel();
 #endif
+    return Generated_Panel();
+}
+
+// What changes between two repaints: nothing (a forced repaint of the same
+// panel), one key (a camera key of the main page lit and unlit, as the
+// recorder's answers do), or everything (the canvas and its output
+// forgotten, as after loading a skin or switching pages).
+enum class Change { none, one_key, everything };
+
+void Repaint(benchmark::State& state, Change change) {
+    const std::string path = Panel_Path();
     Bench_Panel panel(path);
     if (!panel.engine) {
         state.SkipWithError("skin did not load");
         return;
     }
     vistrel::Engine& e = *panel.engine;
-    Time_Repaints(state, e);
+    // Sixteen camera keys shown; the first one's state flips.
+    const vistrel::UI_Var_Ref channels = vistrel::Get_Var_Binding(e, "IE_M_CH#SD");
+    const vistrel::UI_Var_Ref keys = vistrel::Get_Var_Binding(e, "IE_CH#ADN");
+    if (channels.address == nullptr || keys.address == nullptr) {
+        state.SkipWithError("no camera keys");
+        return;
+    }
+    *channels.address = 16;
+    vistrel::Paint_YUV2(e, 1);
+    Time_Repaints(state, e, [&] {
+        if (change == Change::one_key) {
+            keys.address[0] ^= 1;
+        } else if (change == Change::everything) {
+            vistrel::Steps_Forget(e.yuv2_paint.steps);
+        }
+    });
     state.counters["elements"] = e.yuv2.Ctrl_YUV2.total;
     state.SetLabel(path);
 }
-BENCHMARK(BM_Skin_Full_Repaint)->Unit(benchmark::kMicrosecond);
+
+void BM_Skin_Repaint_Nothing_Changed(benchmark::State& state) {
+    Repaint(state, Change::none);
+}
+BENCHMARK(BM_Skin_Repaint_Nothing_Changed)->Unit(benchmark::kMicrosecond);
+
+void BM_Skin_Repaint_One_Key(benchmark::State& state) {
+    Repaint(state, Change::one_key);
+}
+BENCHMARK(BM_Skin_Repaint_One_Key)->Unit(benchmark::kMicrosecond);
+
+void BM_Skin_Repaint_From_Scratch(benchmark::State& state) {
+    Repaint(state, Change::everything);
+}
+BENCHMARK(BM_Skin_Repaint_From_Scratch)->Unit(benchmark::kMicrosecond);
 
 // A format-legal skin with the largest instance counts: a repaint costs what
 // the canvas can show, not what the counts say.
@@ -172,7 +213,7 @@ void BM_Skin_Repaint_Crowded(benchmark::State& state) {
         return;
     }
     vistrel::Engine& e = *panel.engine;
-    Time_Repaints(state, e);
+    Time_Repaints(state, e, [] {});
     state.counters["visits"] = static_cast<double>(e.yuv2_paint.visits);
 }
 BENCHMARK(BM_Skin_Repaint_Crowded)->Unit(benchmark::kMicrosecond);

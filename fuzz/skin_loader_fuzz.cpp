@@ -121,6 +121,7 @@ struct Rig {
         p.visits = 0;
         p.drawing = true;
         p.plan = vistrel::Layer_Plan_STRUCT_H{};
+        vistrel::Steps_Forget(p.steps);
         e.UI_Key_C = vistrel::UI_Key_C_Table{};
         e.UI_Main_Doing = vistrel::UI_MAIN_DOING_STRUCT_H{};
         e.yuv2_input = vistrel::YUV2_INPUT_STRUCT_H{};

@@ -1,6 +1,9 @@
 #include "media/rgb32_picture.h"
 
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#define VISTREL_RGB32_SSSE3 1
+#endif
 
 namespace vistrel {
 
@@ -13,6 +16,8 @@ inline uint32_t Pixel(const uint8_t* p) {
 void Row_Scalar(const uint8_t* rgb, uint32_t* out, int from, int width) {
     for (int x = from; x < width; ++x) out[x] = Pixel(rgb + 3 * x);
 }
+
+#ifdef VISTREL_RGB32_SSSE3
 
 // 16 pixels a step: four byte shuffles of 12 source bytes each into
 // B, G, R, 0 order, then the opaque alpha byte. The last source load of a
@@ -39,20 +44,31 @@ __attribute__((target("ssse3"))) void Row_SSSE3(const uint8_t* rgb, uint32_t* ou
     Row_Scalar(rgb, out, x, width);
 }
 
+#endif
+
+using Row_Function = void (*)(const uint8_t*, uint32_t*, int);
+
+void Row_All_Scalar(const uint8_t* rgb, uint32_t* out, int width) {
+    Row_Scalar(rgb, out, 0, width);
+}
+
+// The converter this processor runs, chosen once.
+Row_Function Pick_Row() {
+#ifdef VISTREL_RGB32_SSSE3
+    if (__builtin_cpu_supports("ssse3")) return Row_SSSE3;
+#endif
+    return Row_All_Scalar;
+}
+
 }  // namespace
 
 void Rgb24_To_Rgb32(const uint8_t* rgb, size_t rgb_stride, uint32_t* out, size_t out_stride_px,
                     int width, int height) {
     if (rgb == nullptr || out == nullptr || width <= 0 || height <= 0) return;
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    static const Row_Function row = Pick_Row();
     for (int y = 0; y < height; ++y) {
-        const uint8_t* row = rgb + rgb_stride * static_cast<size_t>(y);
-        uint32_t* dst = out + out_stride_px * static_cast<size_t>(y);
-        if (ssse3) {
-            Row_SSSE3(row, dst, width);
-        } else {
-            Row_Scalar(row, dst, 0, width);
-        }
+        row(rgb + rgb_stride * static_cast<size_t>(y), out + out_stride_px * static_cast<size_t>(y),
+            width);
     }
 }
 

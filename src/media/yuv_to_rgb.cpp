@@ -184,9 +184,8 @@ __attribute__((target("avx2"))) void Row_AVX2(const uint8_t* y_row, const uint8_
 // lane: each component is shuffled once so that byte j holds the value that
 // output vector k wants at j, and three masks pick for each k.
 __attribute__((target("avx2"))) inline __m256i Byte_Masked_Or(__m256i r, __m256i g, __m256i b,
-                                                              __m256i mr, __m256i mg, __m256i mb) {
-    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(r, mr), _mm256_and_si256(g, mg)),
-                           _mm256_and_si256(b, mb));
+                                                              __m256i mg, __m256i mb) {
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(r, g, mg), b, mb);
 }
 
 // Byte shuffles and masks of the interleave. Byte j of output vector k
@@ -250,13 +249,15 @@ __attribute__((target("avx2"))) inline void Store_32(const uint8_t* y, __m256i r
     const __m256i rs = _mm256_shuffle_epi8(r, t.shuffle_r);
     const __m256i gs = _mm256_shuffle_epi8(g, t.shuffle_g);
     const __m256i bs = _mm256_shuffle_epi8(b, t.shuffle_b);
-    const __m256i o0 = Byte_Masked_Or(rs, gs, bs, t.mask_r[0], t.mask_g[0], t.mask_b[0]);
-    const __m256i o1 = Byte_Masked_Or(rs, gs, bs, t.mask_r[1], t.mask_g[1], t.mask_b[1]);
-    const __m256i o2 = Byte_Masked_Or(rs, gs, bs, t.mask_r[2], t.mask_g[2], t.mask_b[2]);
+    const __m256i o0 = Byte_Masked_Or(rs, gs, bs, t.mask_g[0], t.mask_b[0]);
+    const __m256i o1 = Byte_Masked_Or(rs, gs, bs, t.mask_g[1], t.mask_b[1]);
+    const __m256i o2 = Byte_Masked_Or(rs, gs, bs, t.mask_g[2], t.mask_b[2]);
     auto* o = reinterpret_cast<__m128i*>(out);
     const __m128i part[6] = {_mm256_castsi256_si128(o0),      _mm256_castsi256_si128(o1),
                              _mm256_castsi256_si128(o2),      _mm256_extracti128_si256(o0, 1),
                              _mm256_extracti128_si256(o1, 1), _mm256_extracti128_si256(o2, 1)};
+    // Plain stores: streaming ones, around the caches, made the composition
+    // slower in the decode benchmark, not faster.
     for (int i = 0; i < 6; ++i) _mm_storeu_si128(o + i, part[i]);
 }
 

@@ -103,6 +103,7 @@ Read_Result Read_YUV2_File(Skin_State& e, const char* path) {
     if (r != Read_Result::ok) return r;
     if (!Check_Skin_Bytes(e, path, y.staging.get(), size)) return Read_Result::refused;
     std::memcpy(y.Zip_Temp.get(), y.staging.get(), size);
+    ++y.pixels_generation;
     y.file_size = size;
     ByteReader file(y.Zip_Temp.get(), size);
     y.UI_OutPut_Width = Skin_Width(*file.record<kSkinHeaderSize>());

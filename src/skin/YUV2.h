@@ -113,8 +113,9 @@ struct YUV2_STRUCT_H {
 
     std::unique_ptr<uint8_t[]> Zip_Temp;  // the file as read, kZipTempSize bytes
     size_t file_size = 0;
-    int32_t UI_OutPut_Width = 0;  // pixels
-    int32_t picture_rows = 0;     // whole pixel rows the file holds
+    uint64_t pixels_generation = 0;  // counts the reads that replaced the picture
+    int32_t UI_OutPut_Width = 0;     // pixels
+    int32_t picture_rows = 0;        // whole pixel rows the file holds
     uint8_t UI_Resource[kResourceSize] = {};
     I_Name_List_Entry I_Name_List_Arrage[kNameListEntries] = {};
     Ctrl_YUV2_STRUCT_H Ctrl_YUV2;

@@ -225,8 +225,7 @@ void Copy_Root(Skin_State& e, const UI_KEY_C_STRUCT_H& root) {
     const YUV2_PAINT_STRUCT_H& p = e.yuv2_paint;
     const int32_t x = int32_t{root.cx} - (root.cell_w >> 1);
     const int32_t y = int32_t{root.cy} - (root.cell_h >> 1) + root.sheet_y;
-    CopyRect_YUV2(Canvas_Plane(e), Rect_YUV2(0, 0, p.canvas_w, p.canvas_h), Skin_Picture(e),
-                  Rect_YUV2(x, y, p.canvas_w, p.canvas_h), 1);
+    Step_Root(e, Rect_YUV2(x, y, p.canvas_w, p.canvas_h));
 }
 
 void Paint_Sprite(Skin_State& e, UI_KEY_C_STRUCT_H& el, int32_t el_index, int32_t i, int32_t off,
@@ -417,14 +416,36 @@ void Plan_Layers(Skin_State& e, int32_t base, int32_t end) {
     }
 }
 
-// The first layer from `i` on in which some element is visited.
-int32_t Next_Layer(const Layer_Plan_STRUCT_H& plan, int32_t base, int32_t end, int32_t i) {
-    int32_t next = INT32_MAX;
-    for (int32_t k = std::max(base, 0); k < end; ++k) {
-        if (plan.hi[k] > i) next = std::min(next, std::max(plan.lo[k], i));
+// The elements of the list [base, end) still to be visited on some layer,
+// in element order, and the next layer any of them is visited in.
+struct Live_Elements {
+    int32_t index[kUiKeyElements];
+    int32_t count = 0;
+    int32_t next_layer = INT32_MAX;
+
+    Live_Elements(const Layer_Plan_STRUCT_H& plan, int32_t base, int32_t end) {
+        for (int32_t k = base; k < end; ++k) {
+            if (plan.hi[k] <= plan.lo[k]) continue;
+            index[count++] = k;
+            next_layer = std::min(next_layer, plan.lo[k]);
+        }
     }
-    return next;
-}
+    // The elements visited on layer i (those whose layers [lo, hi) hold it),
+    // dropping those whose last layer is past and finding the next layer.
+    template <typename Visit>
+    void Visit_Layer(const Layer_Plan_STRUCT_H& plan, int32_t i, Visit visit) {
+        int32_t kept = 0;
+        next_layer = INT32_MAX;
+        for (int32_t j = 0; j < count; ++j) {
+            const int32_t k = index[j];
+            if (plan.hi[k] <= i) continue;
+            index[kept++] = k;
+            if (i >= plan.lo[k]) visit(k);
+            if (plan.hi[k] > i + 1) next_layer = std::min(next_layer, std::max(plan.lo[k], i + 1));
+        }
+        count = kept;
+    }
+};
 
 }  // namespace
 
@@ -457,9 +478,8 @@ void Draw_Cell(Skin_State& e, TRect_YUV2_STRUCT_H src, TRect_YUV2_STRUCT_H dst) 
     TRect_YUV2_STRUCT_H part = dst;
     part.x1 = static_cast<int32_t>(dst.x0 + w);
     part.y1 = static_cast<int32_t>(dst.y0 + h);
-    Blit_Transparent(Canvas_Plane(e), part,
-                     picture.pixels + (int64_t{src.y0} * picture.width + src.x0) * 2,
-                     picture.width);
+    Step_Cell(e, part, picture.pixels + (int64_t{src.y0} * picture.width + src.x0) * 2,
+              picture.width);
 }
 
 void Draw_Sheet_Cell(Skin_State& e, const UI_KEY_C_STRUCT_H& el, int64_t column, int64_t row,
@@ -537,36 +557,43 @@ void Paint_Key(Skin_State& e, int slot_index, int32_t off) {
     p.canvas_w = slot.width;
     p.canvas_h = slot.height;
     p.visits = 0;
+    const YUV2_Plane picture = Skin_Picture(e);
+    Steps_Begin(e, {slot_index, p.canvas_w, p.canvas_h, picture.pixels, picture.width,
+                    picture.height, e.yuv2.pixels_generation});
     Compose_State st;
     const int32_t base = std::max(slot.base, 0);
     const int32_t end = std::min(slot.end, kUiKeyElements);
     Plan_Layers(e, slot.base, end);
     const Layer_Plan_STRUCT_H& plan = p.plan;
-    for (int32_t i = Next_Layer(plan, base, end, 0); i < slot.layers;
-         i = Next_Layer(plan, base, end, i + 1)) {
+    // An element's layers lie below its own or its parent's instance count,
+    // so every element in a layer's range is visited.
+    Live_Elements live(plan, base, end);
+    for (int32_t i = live.next_layer; i < slot.layers; i = live.next_layer) {
         int32_t sx = 0;
         int32_t sy = 0;
         // The root's last copy covers whatever earlier layers draw; their
         // keys still update their places, hover and slider state.
         p.drawing = base != slot.base || i >= plan.lo[base];
-        for (int32_t el_index = base; el_index < end; ++el_index) {
+        live.Visit_Layer(plan, i, [&](int32_t el_index) {
             UI_KEY_C_STRUCT_H& el = e.UI_Key_C.element[el_index];
-            if (!(i < el.instances || i < el.parent_instances)) continue;
-            if (i < plan.lo[el_index] || i >= plan.hi[el_index]) continue;
             ++p.visits;
             if (el_index == slot.base) {
                 Copy_Root(e, el);
-                continue;
+                return;
             }
-            if (el.sheet_cols < 1) continue;  // 0: never painted
+            if (el.sheet_cols < 1) return;  // 0: never painted
             Get_Cent(e, el_index, slot.base, i);
-            if (Paint_Special(e, el, el_index, slot.base, i, off, st)) continue;
+            if (Paint_Special(e, el, el_index, slot.base, i, off, st)) return;
             Paint_Sprite(e, el, el_index, i, off, slot.name, sx, sy, st);
-        }
+        });
     }
     p.drawing = true;
     if (st.highlight) Draw_Cell(e, st.highlight_src, st.highlight_dst);
-    if (p.Zoom_KEY_Source.request == 1) Draw_Magnifier(e);
+    Steps_Finish(e);
+    if (p.Zoom_KEY_Source.request == 1) {
+        Draw_Magnifier(e);
+        Steps_Forget(p.steps);
+    }
     if (e.UI_Main_Doing.UI_Repaint_Req == 99) e.UI_Main_Doing.UI_Repaint_Req = 0;
 }
 

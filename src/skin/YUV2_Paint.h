@@ -8,6 +8,7 @@
 
 #include "skin/UI_Key_C.h"
 #include "skin/YUV2_Rect.h"
+#include "skin/YUV2_Steps.h"
 
 namespace vistrel {
 
@@ -64,6 +65,7 @@ struct YUV2_PAINT_STRUCT_H {
     int64_t visits = 0;   // element visits of the last composition
     bool drawing = true;  // false on layers that a later root copy covers
     Layer_Plan_STRUCT_H plan;
+    YUV2_STEPS_STRUCT_H steps;  // the last composition's drawing steps
 };
 
 // Repaints the active control lists when something visible may have changed;
@@ -88,7 +90,7 @@ Step_Range Steps_Meeting_Span(int64_t start, int64_t pitch, int64_t size, int64_
 // What the special painters share with the compositor.
 YUV2_Plane Skin_Picture(Skin_State& e);
 YUV2_Plane Canvas_Plane(Skin_State& e);
-// Copies sheet cell source `src` into the scratch and blits it at `dst`.
+// Blits sheet cell source `src` at `dst`: a drawing step (skin/YUV2_Steps.h).
 void Draw_Cell(Skin_State& e, TRect_YUV2_STRUCT_H src, TRect_YUV2_STRUCT_H dst);
 // Draws cell (column, row) of `el`'s sheet centred at (cx, cy).
 void Draw_Sheet_Cell(Skin_State& e, const UI_KEY_C_STRUCT_H& el, int64_t column, int64_t row,

@@ -45,6 +45,9 @@ void StretchDraw_TransparentColor_YUV2(YUV2_Plane canvas, TRect_YUV2_STRUCT_H re
 // The same from a block with a row stride of `src_stride` pixels.
 void Blit_Transparent(YUV2_Plane canvas, TRect_YUV2_STRUCT_H rect, const uint8_t* src,
                       int64_t src_stride);
+// The same writing canvas rows [row_first, row_end) only.
+void Blit_Transparent_Rows(YUV2_Plane canvas, TRect_YUV2_STRUCT_H rect, const uint8_t* src,
+                           int64_t src_stride, int64_t row_first, int64_t row_end);
 
 // One RGBA pixel (R in the lowest byte, A = 255) from macropixel bytes
 // Y0 U Y1 V (`p`, Y0 lowest), faded `a` percent toward the grey level `bg`.
@@ -53,7 +56,11 @@ uint32_t YUV2RGB(uint32_t p, int odd, int32_t bg, int32_t a);
 // width × 4 bytes. Nothing is written past `out_capacity` bytes.
 void CPU_W_YUV_Into(const uint8_t* canvas, int32_t height, int32_t width, uint8_t* out,
                     size_t out_capacity);
-// The same from the engine's canvas into its output buffer (YUV_ptr).
+// Output rows [first, end) of the same, the rest left as they are.
+void CPU_W_YUV_Rows(const uint8_t* canvas, int32_t height, int32_t width, uint8_t* out,
+                    size_t out_capacity, int32_t first, int32_t end);
+// The same from the engine's canvas into its output buffer (YUV_ptr): the
+// rows that changed since the last conversion into it (skin/YUV2_Steps.h).
 void CPU_W_YUV(Skin_State& e, int32_t height, int32_t width);
 
 }  // namespace vistrel
