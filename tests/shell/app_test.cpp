@@ -195,6 +195,19 @@ QString Run_Tool(const QString& program, const QStringList& args) {
     return QString::fromUtf8(tool.readAll());
 }
 
+// The backup page with camera 2 from yesterday 10:00:00 for `seconds`,
+// the folders the window would reveal collected in `revealed`.
+void Prepare_Backup(Sim_App& s, std::vector<std::string>& revealed, uint32_t seconds) {
+    Engine& e = s.app->e();
+    s.app->w().reveal_folder = [&](const std::string& folder) { revealed.push_back(folder); };
+    const uint32_t from = s.recorder->Now_Stamp() / 86400 * 86400 - 86400 + 10 * 3600;
+    ICMD_PIVOT_STRUCT_H& state = e.icmd.icmd_pivot[0];
+    INet_Use_Mode_Change(e, state, 2);  // the backup page
+    state.backup_block.channel = 1;
+    state.backup_block.start_time = from;
+    state.backup_block.end_time = from + seconds;
+}
+
 }  // namespace
 
 class App_Test : public QObject {
@@ -680,13 +693,7 @@ private Q_SLOTS:
         if (s.app->locations.skin_file.empty()) QSKIP("the shipped skin is not built");
         Engine& e = s.app->e();
         std::vector<std::string> revealed;
-        s.app->w().reveal_folder = [&](const std::string& folder) { revealed.push_back(folder); };
-        const uint32_t from = s.recorder->Now_Stamp() / 86400 * 86400 - 86400 + 10 * 3600;
-        ICMD_PIVOT_STRUCT_H& state = e.icmd.icmd_pivot[0];
-        INet_Use_Mode_Change(e, state, 2);  // the backup page
-        state.backup_block.channel = 1;
-        state.backup_block.start_time = from;
-        state.backup_block.end_time = from + 8;
+        Prepare_Backup(s, revealed, 8);
         const uint64_t pictures_before = e.inet_decoder.pictures_out[0];
         e.UI_Main_Doing.IE_ST2 = 1;  // running, as the start key leaves it
         e.isStartBackup = 1;
@@ -789,13 +796,7 @@ private Q_SLOTS:
         if (s.app->locations.skin_file.empty()) QSKIP("the shipped skin is not built");
         Engine& e = s.app->e();
         std::vector<std::string> revealed;
-        s.app->w().reveal_folder = [&](const std::string& folder) { revealed.push_back(folder); };
-        const uint32_t from = s.recorder->Now_Stamp() / 86400 * 86400 - 86400 + 10 * 3600;
-        ICMD_PIVOT_STRUCT_H& state = e.icmd.icmd_pivot[0];
-        INet_Use_Mode_Change(e, state, 2);
-        state.backup_block.channel = 1;
-        state.backup_block.start_time = from;
-        state.backup_block.end_time = from + 60;
+        Prepare_Backup(s, revealed, 60);
         {
             File_Size_Limit limit(1 << 20);
             e.isStartBackup = 1;
