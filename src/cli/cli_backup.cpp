@@ -49,22 +49,23 @@ struct Backup_Options {
     std::string watermark_key;  // "P,Q,E", or empty for the environment's or the default
 };
 
+constexpr const char* kCommand = "backup";
+
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "vistrel-cli backup: %s\n", message.c_str());
-    return 1;
+    return Command_Fail(kCommand, message);
 }
 
+constexpr const char* kUsage =
+    "usage: vistrel-cli backup HOST:PORT --user ID [--password-stdin] --channel N\n"
+    "         --from \"YYYY-MM-DD HH:MM:SS\" --to \"YYYY-MM-DD HH:MM:SS\""
+    " [--out-dir DIR]\n"
+    "         [--watermark-key P,Q,E]\n"
+    "  cameras count from 1; times are the recorder's local time\n"
+    "  --watermark-key  the key of the files' marks (default 251,241,7; also\n"
+    "                   VISTREL_WATERMARK_KEY)\n";
+
 int Usage(const std::string& problem) {
-    if (!problem.empty()) std::fprintf(stderr, "vistrel-cli backup: %s\n", problem.c_str());
-    std::fprintf(stderr,
-                 "usage: vistrel-cli backup HOST:PORT --user ID [--password-stdin] --channel N\n"
-                 "         --from \"YYYY-MM-DD HH:MM:SS\" --to \"YYYY-MM-DD HH:MM:SS\""
-                 " [--out-dir DIR]\n"
-                 "         [--watermark-key P,Q,E]\n"
-                 "  cameras count from 1; times are the recorder's local time\n"
-                 "  --watermark-key  the key of the files' marks (default 251,241,7; also\n"
-                 "                   VISTREL_WATERMARK_KEY)\n");
-    return 2;
+    return Command_Usage(kCommand, problem, kUsage);
 }
 
 bool Parse_Stamp(const char* text, uint32_t& stamp) {

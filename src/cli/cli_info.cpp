@@ -19,9 +19,10 @@ namespace {
 
 constexpr int kExchangeLimitMs = 15000;
 
+constexpr const char* kCommand = "info";
+
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "vistrel-cli info: %s\n", message.c_str());
-    return 1;
+    return Command_Fail(kCommand, message);
 }
 
 // 0 on success, else the exit status of a usage error (already reported).

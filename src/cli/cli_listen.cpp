@@ -33,19 +33,20 @@ struct Listen_Options {
     std::string out;
 };
 
+constexpr const char* kCommand = "listen";
+
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "vistrel-cli listen: %s\n", message.c_str());
-    return 1;
+    return Command_Fail(kCommand, message);
 }
 
+constexpr const char* kUsage =
+    "usage: vistrel-cli listen HOST:PORT --user ID [--password-stdin] --channel N\n"
+    "         --seconds S [--out FILE.wav]\n"
+    "  cameras count from 1; the password is read from VISTREL_PASSWORD or,\n"
+    "  with --password-stdin, from the first line of standard input\n";
+
 int Usage(const std::string& problem) {
-    if (!problem.empty()) std::fprintf(stderr, "vistrel-cli listen: %s\n", problem.c_str());
-    std::fprintf(stderr,
-                 "usage: vistrel-cli listen HOST:PORT --user ID [--password-stdin] --channel N\n"
-                 "         --seconds S [--out FILE.wav]\n"
-                 "  cameras count from 1; the password is read from VISTREL_PASSWORD or,\n"
-                 "  with --password-stdin, from the first line of standard input\n");
-    return 2;
+    return Command_Usage(kCommand, problem, kUsage);
 }
 
 int Parse_Options(int argc, char** argv, Listen_Options& o) {

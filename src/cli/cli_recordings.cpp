@@ -28,18 +28,19 @@ struct Recordings_Options {
     Time_Struct_HEADER when{0, 0, 0, 0, 0, 0};
 };
 
+constexpr const char* kCommand = "recordings";
+
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "vistrel-cli recordings: %s\n", message.c_str());
-    return 1;
+    return Command_Fail(kCommand, message);
 }
 
+constexpr const char* kUsage =
+    "usage: vistrel-cli recordings HOST:PORT --user ID [--password-stdin]\n"
+    "         --channel N (--month YYYY-MM | --day YYYY-MM-DD)\n"
+    "  cameras count from 1; dates are the recorder's local time\n";
+
 int Usage(const std::string& problem) {
-    if (!problem.empty()) std::fprintf(stderr, "vistrel-cli recordings: %s\n", problem.c_str());
-    std::fprintf(stderr,
-                 "usage: vistrel-cli recordings HOST:PORT --user ID [--password-stdin]\n"
-                 "         --channel N (--month YYYY-MM | --day YYYY-MM-DD)\n"
-                 "  cameras count from 1; dates are the recorder's local time\n");
-    return 2;
+    return Command_Usage(kCommand, problem, kUsage);
 }
 
 int Parse_Options(int argc, char** argv, Recordings_Options& o) {

@@ -81,6 +81,17 @@ bool Attempt(Cli_Client& client, uint64_t deadline_us) {
 
 }  // namespace
 
+int Command_Fail(const char* command, const std::string& message, int status) {
+    std::fprintf(stderr, "vistrel-cli %s: %s\n", command, message.c_str());
+    return status;
+}
+
+int Command_Usage(const char* command, const std::string& problem, const char* usage) {
+    if (!problem.empty()) Command_Fail(command, problem);
+    std::fputs(usage, stderr);
+    return 2;
+}
+
 bool Parse_Int(const char* text, int low, int high, int& out) {
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);

@@ -36,6 +36,13 @@ bool Parse_Login_Option(int argc, char** argv, int& i, Recorder_Login& login);
 std::string Argument_Problem(const std::string& arg,
                              std::initializer_list<std::string_view> value_options = {});
 
+// Says `message` on standard error under the command's name ("vistrel-cli
+// NAME: ..."); returns `status`, the command's exit status.
+int Command_Fail(const char* command, const std::string& message, int status = 1);
+// Says `problem` (when not empty) as Command_Fail does, then the command's
+// usage text; returns 2, the exit status of a usage error.
+int Command_Usage(const char* command, const std::string& problem, const char* usage);
+
 // A client engine without a window, on the real clock.
 struct Cli_Client {
     SystemTimeSource time;

@@ -44,20 +44,21 @@ struct Snapshot_Options {
     std::string out;
 };
 
+constexpr const char* kCommand = "snapshot";
+
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "vistrel-cli snapshot: %s\n", message.c_str());
-    return 1;
+    return Command_Fail(kCommand, message);
 }
 
+constexpr const char* kUsage =
+    "usage: vistrel-cli snapshot HOST:PORT --user ID [--password-stdin]\n"
+    "         (--channel N | --split 4|9|16 [--first N])\n"
+    "         [--at \"YYYY-MM-DD HH:MM:SS\"] --out FILE.png\n"
+    "  cameras count from 1; the password is read from VISTREL_PASSWORD or,\n"
+    "  with --password-stdin, from the first line of standard input\n";
+
 int Usage(const std::string& problem) {
-    if (!problem.empty()) std::fprintf(stderr, "vistrel-cli snapshot: %s\n", problem.c_str());
-    std::fprintf(stderr,
-                 "usage: vistrel-cli snapshot HOST:PORT --user ID [--password-stdin]\n"
-                 "         (--channel N | --split 4|9|16 [--first N])\n"
-                 "         [--at \"YYYY-MM-DD HH:MM:SS\"] --out FILE.png\n"
-                 "  cameras count from 1; the password is read from VISTREL_PASSWORD or,\n"
-                 "  with --password-stdin, from the first line of standard input\n");
-    return 2;
+    return Command_Usage(kCommand, problem, kUsage);
 }
 
 int Parse_Options(int argc, char** argv, Snapshot_Options& o) {

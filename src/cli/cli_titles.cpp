@@ -32,19 +32,21 @@ namespace {
 constexpr int kExchangeLimitMs = 15000;
 constexpr int kProgressWidth = 40;
 
+constexpr const char* kCommand = "titles";
+
 int Fail(const std::string& message, int status = 1) {
-    std::fprintf(stderr, "vistrel-cli titles: %s\n", message.c_str());
-    return status;
+    return Command_Fail(kCommand, message, status);
 }
 
+constexpr const char* kUsage =
+    "usage: vistrel-cli titles HOST:PORT --user ID [--password-stdin]\n"
+    "         get\n"
+    "       | set N TEXT [--font NAME] [--ratio 10..100]\n"
+    "       | save FILE\n"
+    "       | load FILE\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: vistrel-cli titles HOST:PORT --user ID [--password-stdin]\n"
-                 "         get\n"
-                 "       | set N TEXT [--font NAME] [--ratio 10..100]\n"
-                 "       | save FILE\n"
-                 "       | load FILE\n");
-    return 2;
+    return Command_Usage(kCommand, "", kUsage);
 }
 
 struct Titles_Request {

@@ -1,31 +1,27 @@
 #!/usr/bin/env bash
-# A two-minute backup of camera 2 through vistrel-cli: one movie file whose
-# every picture, decoded by ffmpeg, carries the simulated recorder's strip of
-# camera 2, with times running from FROM to TO without going back.
+# A two-minute backup of camera 2 through vistrel-cli: one complete movie file
+# whose every picture, decoded by ffmpeg, carries the simulated recorder's
+# strip of camera 2, with times running from FROM to TO without going back.
 # usage: protocol_cli_backup_strips.sh VISTREL_CLI VISTREL_RECORDER VISTREL_STRIP_READ
 set -u
 cli=$1
 recorder=$2
 strip_read=$3
 . "$(dirname "$0")/recorder_rig.sh"
+. "$(dirname "$0")/backup_rig.sh"
 start_recorder --channels 4
 
-day=$(date -d yesterday +%Y-%m-%d)
 # The recorder's stamps count seconds of wall-clock time from 2000-01-01, a
 # year they take as common: one day fewer than the calendar's count.
-stamp_of() { echo $(( $(date -u -d "$1" +%s) - $(date -u -d 2000-01-01 +%s) - 86400 )); }
-from=$(stamp_of "$day 10:00:00")
-to=$(stamp_of "$day 10:02:00")
-out=$work/out
-mkdir "$out"
-VISTREL_PASSWORD=pw9 "$cli" backup "127.0.0.1:$port" --user ad --channel 2 \
-    --from "$day 10:00:00" --to "$day 10:02:00" --out-dir "$out" >"$work/cli.out" 2>"$work/cli.err" \
-    || fail "backup: $(tr '\r' '\n' <"$work/cli.err" | tail -3)"
-files=("$out"/*.mov)
-[ "${#files[@]}" -eq 1 ] && [ -f "${files[0]}" ] || fail "not one movie file: $(ls "$out")"
+stamp_of() { echo $(( $(date -u -d "$day $1" +%s) - $(date -u -d 2000-01-01 +%s) - 86400 )); }
+from=$(stamp_of 10:00:00)
+to=$(stamp_of 10:02:00)
+backup 10:00:00 10:02:00 "$work/out"
+[ "$status" -eq 0 ] || fail "backup: $(cli_said)"
+mapfile -t files < <(movies_in "$work/out")
+[ "${#files[@]}" -eq 1 ] || fail "not one movie file: ${files[*]}"
 movie=${files[0]}
-errors=$(ffmpeg -nostdin -v error -i "$movie" -f null - 2>&1)
-[ -z "$errors" ] || fail "ffmpeg: $errors"
+check_movie "$movie" 704 576 10:00:00 10:02:00 -
 ffmpeg -nostdin -v error -i "$movie" -f rawvideo -pix_fmt gray - | "$strip_read" 704 576 >"$work/strips" \
     || fail "strips not read"
 pictures=$(wc -l <"$work/strips")
@@ -38,5 +34,5 @@ awk -v from="$from" -v to="$to" '
     { last = $2 }
     END { if (!bad && last != to) { print "last picture at " last ", not " to; bad = 1 } exit bad }
 ' "$work/strips" >"$work/verdict" || fail "$(cat "$work/verdict")"
-grep -q 'protocol error' "$work/rec.out" "$work/rec.err" && fail "protocol errors: $(grep 'protocol error' "$work/rec.out")"
+no_protocol_errors
 echo "backup strips: $movie, $pictures pictures of camera 2 from $from to $to"
