@@ -66,34 +66,39 @@ check_order() {
     [ -n "$d" ] && [ -n "$c" ] && [ "$d" -lt "$c" ] || fail "$1: messages out of order: $(cat "$work/cli.err")"
 }
 
+# through_restart NAME WAIT -- RESTART_ARGS... -- COMMAND...: runs
+# `vistrel-cli COMMAND` against the recorder in the background, waits (WAIT
+# seconds, or for the text WAIT on its standard error when WAIT is not a
+# number), restarts the recorder on its port with RESTART_ARGS, and fails
+# unless the command ends well after saying the loss and then a new attempt.
+through_restart() {
+    local name=$1 wait=$2 restart=()
+    shift 3
+    while [ "$1" != -- ]; do restart+=("$1"); shift; done
+    shift
+    VISTREL_PASSWORD=pw9 "$cli" "$@" >"$work/cli.out" 2>"$work/cli.err" &
+    cli_pid=$!
+    if [[ $wait =~ ^[0-9.]+$ ]]; then sleep "$wait"; else wait_for_text "$work/cli.err" "$wait"; fi
+    restart_same_port "${restart[@]}"
+    wait "$cli_pid"
+    status=$?
+    cli_pid=
+    [ "$status" -eq 0 ] || fail "$name exited $status: $(cat "$work/cli.err")"
+    check_order "$name"
+}
+
 # listen: the sound goes on after the recorder's restart until the end.
 start_recorder 127.0.0.1:0
-VISTREL_PASSWORD=pw9 "$cli" listen "127.0.0.1:$port" --user ad --channel 1 --seconds 12 \
-    --out "$work/sound.wav" >"$work/cli.out" 2>"$work/cli.err" &
-cli_pid=$!
-sleep 2
-restart_same_port
-wait "$cli_pid"
-status=$?
-cli_pid=
-[ "$status" -eq 0 ] || fail "listen exited $status: $(cat "$work/cli.err")"
-check_order listen
+through_restart listen 2 -- -- listen "127.0.0.1:$port" --user ad --channel 1 --seconds 12 \
+    --out "$work/sound.wav"
 grep -q "samples written to" "$work/cli.out" || fail "listen printed: $(cat "$work/cli.out")"
 
 # snapshot: a recorder without pictures goes away; back with pictures, the
 # view is asked for again and the picture written.
 stop_recorder
 start_recorder 127.0.0.1:0 --no-video
-VISTREL_PASSWORD=pw9 "$cli" snapshot "127.0.0.1:$port" --user ad --channel 2 \
-    --out "$work/shot.png" >"$work/cli.out" 2>"$work/cli.err" &
-cli_pid=$!
-sleep 2
-restart_same_port
-wait "$cli_pid"
-status=$?
-cli_pid=
-[ "$status" -eq 0 ] || fail "snapshot exited $status: $(cat "$work/cli.err")"
-check_order snapshot
+through_restart snapshot 2 -- -- snapshot "127.0.0.1:$port" --user ad --channel 2 \
+    --out "$work/shot.png"
 [ -s "$work/shot.png" ] || fail "no picture written"
 
 # recordings: the recorder leaves the question unanswered (its first five
@@ -101,32 +106,16 @@ check_order snapshot
 stop_recorder
 start_recorder 127.0.0.1:0 --no-video --fault stall --fault-after 5
 month=$(date +%Y-%m)  # the recorder's disk holds the last 30 days
-VISTREL_PASSWORD=pw9 "$cli" recordings "127.0.0.1:$port" --user ad --channel 1 --month "$month" \
-    >"$work/cli.out" 2>"$work/cli.err" &
-cli_pid=$!
-sleep 2
-restart_same_port --no-video
-wait "$cli_pid"
-status=$?
-cli_pid=
-[ "$status" -eq 0 ] || fail "recordings exited $status: $(cat "$work/cli.err")"
-check_order recordings
+through_restart recordings 2 -- --no-video -- recordings "127.0.0.1:$port" --user ad \
+    --channel 1 --month "$month"
 grep -q "^$month-[0-3][0-9]$" "$work/cli.out" || fail "recordings printed: $(cat "$work/cli.out")"
 
 # titles set: the upload cut off by the recorder's end starts over once it
 # is back, and the title is the recorder's afterwards.
 stop_recorder
 start_recorder 127.0.0.1:0 --no-video --channels 16 --settings "$work/settings"
-VISTREL_PASSWORD=pw9 "$cli" titles "127.0.0.1:$port" --user ad set 2 "Back door" \
-    >"$work/cli.out" 2>"$work/cli.err" &
-cli_pid=$!
-wait_for_text "$work/cli.err" "upload ["
-restart_same_port --no-video --channels 16 --settings "$work/settings"
-wait "$cli_pid"
-status=$?
-cli_pid=
-[ "$status" -eq 0 ] || fail "titles set exited $status: $(cat "$work/cli.err")"
-check_order titles
+through_restart "titles set" "upload [" -- --no-video --channels 16 --settings "$work/settings" -- \
+    titles "127.0.0.1:$port" --user ad set 2 "Back door"
 grep -q "^uploaded$" "$work/cli.out" || fail "titles set printed: $(cat "$work/cli.out")"
 VISTREL_PASSWORD=pw9 "$cli" titles "127.0.0.1:$port" --user ad get >"$work/get.out" 2>/dev/null \
     || fail "titles get failed"
