@@ -62,11 +62,29 @@ void Finish(Movie_State& e) {
     e.play_bu_pivot.state = kBackupFinishFile;
 }
 
-// No unit for 15 s: the file being written is finished and the download
-// ends, with the reason kept for the user.
-void Silent(Movie_State& e) {
-    e.backup_outcome.ended_early = "the recorder sent nothing for 15 s";
+constexpr const char* kConnectionLost = "the connection to the recorder was lost";
+
+// Ends the download for want of units: none for 15 s, or for 1 s once the
+// connection has gone (the units it delivered before are taken by then, and
+// a new connection does not carry this download on). The file being written
+// is finished, with the reason kept for the user. True when it ended.
+// Notes a connection gone in the middle of the download at once, so that a
+// reconnect soon after does not hide why the file ends early.
+void Note_Connection(Movie_State& e) {
+    Backup_Outcome& o = e.backup_outcome;
+    const ILAN_PIVOT_STRUCT_H* c = Command(e).connection;
+    if (c != nullptr && c->sub_state == 0 && o.ended_early.empty()) o.ended_early = kConnectionLost;
+}
+
+bool Ended_Silent(Movie_State& e) {
+    Backup_Outcome& o = e.backup_outcome;
+    Note_Connection(e);
+    const bool lost = o.ended_early == kConnectionLost;
+    if (Now_Ms(e) - e.play_bu_pivot.last_activity <= (lost ? kBackupLostMs : kBackupSilenceMs))
+        return false;
+    if (!lost) o.ended_early = "the recorder sent nothing for 15 s";
     Finish(e);
+    return true;
 }
 
 void Fail(Movie_State& e, const std::string& why) {
@@ -251,10 +269,7 @@ bool Cache_Unit(Movie_State& e, const uint8_t* unit, uint32_t len) {
 
 void Calibrate(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
-    if (Now_Ms(e) - bu.last_activity > kBackupSilenceMs) {
-        Silent(e);
-        return;
-    }
+    if (Ended_Silent(e)) return;
     if (!Unit_Waiting(player)) return;
     bu.last_activity = Now_Ms(e);
     BACKUP_CACHE_LIST_STRUCT_H& c = e.backup_cl;
@@ -281,10 +296,7 @@ void Calibrate(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
 
 void Write_Step(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
-    if (Now_Ms(e) - bu.last_activity > kBackupSilenceMs) {
-        Silent(e);
-        return;
-    }
+    if (Ended_Silent(e)) return;
     if (!Unit_Waiting(player)) return;
     bu.last_activity = Now_Ms(e);
     if (Fit_And_Write(e, &player, player.decode_buf.get(), player.dec_len)) Drop_Unit(e, player);
@@ -400,6 +412,7 @@ void INet_Backup_State_Change(Movie_State& e, PLAY_PIVOT_STRUCT_H* /*player*/, i
     if (state == kBackupIdle && (bu.state == kBackupWriting || bu.state == kBackupCalibrate)) {
         // Another use mode was chosen during the download: the file being
         // written gets its moov, mark and padding before the state is cleared.
+        Note_Connection(e);
         BACKUP_CACHE_LIST_STRUCT_H& c = e.backup_cl;
         if (bu.state == kBackupCalibrate) {
             bu.state = kBackupWriting;

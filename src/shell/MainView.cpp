@@ -196,6 +196,9 @@ void MainView::Backup_Ended(const Backup_Outcome& o) {
             : QString("%1 files").arg(o.files.size());
     if (!o.error.empty()) {
         Show_Backup_Note("Backup failed: " + QString::fromStdString(o.error));
+        // A failed download is not "done": the key goes back to its start
+        // state and the panel's other keys work again.
+        if (e_ != nullptr) Backup_Not_Started(*e_);
     } else if (!o.ended_early.empty()) {
         Show_Backup_Note(QString("Backup ended early, %1: %2 written")
                              .arg(QString::fromStdString(o.ended_early), files));

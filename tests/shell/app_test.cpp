@@ -782,8 +782,7 @@ private Q_SLOTS:
         QVERIFY2(seconds >= 5 && seconds < 600, qPrintable(video));
         const QString errors =
             Run_Tool("ffmpeg", {"-nostdin", "-v", "error", "-i", movie, "-f", "null", "-"});
-        // An open fault: now and then one picture fails to decode.
-        if (!errors.isEmpty()) qWarning("open fault: ffmpeg: %s", qPrintable(errors));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
     }
 
     // Writes that fail part way (files limited to 1 MiB, as a full disk
@@ -799,6 +798,8 @@ private Q_SLOTS:
         Prepare_Backup(s, revealed, 60);
         {
             File_Size_Limit limit(1 << 20);
+            e.UI_Main_Doing.IE_ST2 = 1;  // as the start key leaves the panel
+            e.yuv2_input.YUV2_Base_EN_Mod = 2;
             e.isStartBackup = 1;
             QTRY_VERIFY_WITH_TIMEOUT(s.app->w().Status().contains("Backup failed: could not write"),
                                      60000);
@@ -815,6 +816,40 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(revealed.empty());
         QVERIFY(e.UI_Main_Doing.IE_percentage < 100);
+        // The key offers a new backup, and the other keys work again.
+        QCOMPARE(e.UI_Main_Doing.IE_ST2, 0);
+        QCOMPARE(e.yuv2_input.YUV2_Base_EN_Mod, 1);
+    }
+
+    // The recorder drops the connection in the middle of a download: the
+    // file written so far is finished at once, not after the silence time,
+    // and the window says why the download ended.
+    void aBackupWhoseConnectionIsLostEndsAtOnce() {
+        Sim_App s;
+        Connect_Panel(s, {85, 393});
+        if (QTest::currentTestFailed()) return;
+        Engine& e = s.app->e();
+        std::vector<std::string> revealed;
+        Prepare_Backup(s, revealed, 600);
+        const uint32_t from = e.icmd.icmd_pivot[0].backup_block.start_time;
+        e.isStartBackup = 1;
+        QTRY_VERIFY_WITH_TIMEOUT(e.play_pivot.cur_time >= from + 3, kPictureTimeoutMs);
+        s.recorder->Drop_Connections();
+        QElapsedTimer waited;
+        waited.start();
+        QTRY_COMPARE_WITH_TIMEOUT(e.play_bu_pivot.state, int32_t(kBackupIdle), 5000);
+        QVERIFY2(waited.elapsed() < 5000, qPrintable(QString::number(waited.elapsed())));
+        QTRY_VERIFY2(s.app->w().Status().contains(
+                         "Backup ended early, the connection to the recorder was lost: "),
+                     qPrintable(s.app->w().Status()));
+        const QDir folder(QString::fromStdString(s.app->locations.backup_dir));
+        const QStringList movies = folder.entryList({"*.mov"}, QDir::Files);
+        QCOMPARE(movies.size(), 1);
+        QVERIFY2(!movies.front().contains(".partial"), qPrintable(movies.front()));
+        const QString errors = Run_Tool(
+            "ffmpeg",
+            {"-nostdin", "-v", "error", "-i", folder.filePath(movies.front()), "-f", "null", "-"});
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
     }
 
     // A backup folder that cannot be made: the window says so, and the
