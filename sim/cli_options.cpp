@@ -150,7 +150,7 @@ const char* Recorder_Usage() {
            "  --recordings FILE         recordings instead, one a line:\n"
            "                            CAMERA YYYY/MM/DD hh:mm:ss YYYY/MM/DD hh:mm:ss [KINDS]\n"
            "  --no-audio                send no sound (cameras 1 and 2 have a tone otherwise)\n"
-           "  --max-clients N           connections served at once (default 16)\n"
+           "  --max-clients N           clients served at once (default 16)\n"
            "  --restart-numbering       number the video bodies from 1 after every client command\n"
            "  --kind-3                  answers with records go out as packet heads of kind 3\n"
            "  --slot-16                 the live view travels in channel slot 16\n"

@@ -90,6 +90,12 @@ struct Recorder::Impl {
     void Loop();
     void Accept();
     bool Read(Client& c);  // false: close
+    // Open connections known to be main connections (this one included).
+    int Main_Connections() const {
+        return static_cast<int>(std::count_if(clients.begin(), clients.end(), [](const Client& c) {
+            return c.fd >= 0 && c.classified && !c.secondary;
+        }));
+    }
     bool Read_Secondary(Client& c);
     void Protocol_Error(Client& c, const std::string& what);
     // Moves the units a main connection's session made to its secondary channel.
@@ -170,7 +176,10 @@ void Recorder::Impl::Accept() {
         accept4(listen_fd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
     std::string who = Peer_Text(peer);
-    if (static_cast<int>(clients.size()) >= core.options.max_clients) {
+    // Every client opens its secondary channel beside its main connection,
+    // so room is kept for two connections a client; the client limit itself
+    // is checked when a connection's first head says it is a main one.
+    if (static_cast<int>(clients.size()) >= 2 * core.options.max_clients) {
         core.Log("connection from " + who + " refused: too many clients");
         close(fd);
         return;
@@ -203,6 +212,10 @@ bool Recorder::Impl::Read(Client& c) {
         if (c.in_used < kPacketHeadSize) return true;
         c.classified = true;
         c.secondary = Is_Secondary_Head(c.in.data(), c.in_used);
+        if (!c.secondary && Main_Connections() > core.options.max_clients) {
+            Close(c, "too many clients");
+            return false;
+        }
     }
     if (c.secondary) return Read_Secondary(c);
     // Frame whole packets by their total-length word.

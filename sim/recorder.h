@@ -67,7 +67,8 @@ struct RecorderOptions {
     bool audio = true;             // cameras 1 and 2 send their sound with the video
     Recording_Options recordings;  // what the disk holds (sim/recordings.h)
     int key_interval = 0;          // frames between key frames; 0 = one second's worth
-    int max_clients = 16;          // further connections are refused
+    int max_clients = 16;          // clients served at once (each with its secondary channel);
+                                   // further ones are refused
     FaultMode fault;               // a failure injected into every session's answers
     // Refuse user keys whose time is more than this many seconds from the
     // recorder's calendar clock, so that a captured login cannot be replayed

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "sim/recorder.h"
@@ -241,19 +242,32 @@ TEST(Sim_Recorder, DropAndStopCloseEveryConnection) {
     r.Stop();  // a second stop does nothing
 }
 
-TEST(Sim_Recorder, ConnectionsBeyondTheLimitAreRefused) {
+// The limit counts clients; each client's secondary channel, opened beside
+// its main connection and silent on a recorder that does not stream over it,
+// does not take a client's place.
+TEST(Sim_Recorder, ClientsBeyondTheLimitAreRefused) {
     std::vector<std::string> log;
     RecorderOptions o = Options(&log);
     o.max_clients = 2;
     Recorder r(o);
     ASSERT_TRUE(r.Start(nullptr));
-    Connection a(r.Port()), b(r.Port());
-    ASSERT_TRUE(Eventually([&] { return r.Stats().open_connections == 2; }));
-    Connection c(r.Port());
-    EXPECT_TRUE(c.Closed_By_Peer());
+    Connection a(r.Port()), b(r.Port()), b2(r.Port());
+    auto a2 = std::make_unique<Connection>(r.Port());
+    ASSERT_TRUE(Eventually([&] { return r.Stats().open_connections == 4; }));
     Test_Client t;
     EXPECT_EQ(a.Exchange(t.Login()).kind, 1u) << "those within the limit are served";
-    EXPECT_EQ(r.Stats().connections, 2u);
+    EXPECT_EQ(b.Exchange(t.Login()).kind, 1u);
+    // Two connections a client at most, whatever they turn out to be.
+    Connection idle(r.Port());
+    EXPECT_TRUE(idle.Closed_By_Peer());
+    // With room for a connection again, a third client is refused when its
+    // first head comes.
+    a2.reset();
+    ASSERT_TRUE(Eventually([&] { return r.Stats().open_connections == 3; }));
+    Connection c(r.Port());
+    c.Send(t.Login());
+    EXPECT_TRUE(c.Closed_By_Peer());
+    EXPECT_EQ(r.Stats().logins, 2u);
 }
 
 TEST(Sim_Recorder, StartRefusesBadOptionsWithAReason) {
