@@ -33,6 +33,7 @@ namespace vistrel::cli {
 namespace {
 
 constexpr int kSessionLimitMs = 15000;
+constexpr int kSendLimitMs = 2000;  // for the last word to the recorder
 // Beyond the download's own 15 s silence limit, a last guard for the loop.
 constexpr uint64_t kHardLimitUs = 24ull * 3600 * 1000000;
 
@@ -199,6 +200,9 @@ int Run_Backup(int argc, char** argv) {
         Pause_Tick();
     }
     std::signal(SIGINT, SIG_DFL);
+    // The end of the download is told to the recorder before the connection
+    // closes.
+    Send_Queued(client, kSendLimitMs);
     if (terminal) std::fputc('\n', stderr);
     for (const std::string& f : e.backup_outcome.files) std::printf("%s\n", f.c_str());
     std::fflush(stdout);

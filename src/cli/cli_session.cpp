@@ -212,6 +212,19 @@ std::string Reconnect(Cli_Client& client, uint64_t deadline_us) {
     }
 }
 
+void Send_Queued(Cli_Client& client, int limit_ms) {
+    Engine& e = *client.engine;
+    const ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
+    const uint64_t deadline_us = client.time.wall_us() + uint64_t(limit_ms) * 1000u;
+    while (client.time.wall_us() < deadline_us && record.fault == kIlanFaultNone &&
+           record.psnd_cache != nullptr) {
+        const ILAN_PSND_CACHE_STRUCT_H& cache = *record.psnd_cache;
+        if (cache.write == cache.read && record.reply_pending == 0) return;
+        Timer10ms_Loop(e);
+        Pause_Tick();
+    }
+}
+
 std::string Fault_Message(const Engine& e) {
     const ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
     if (record.fault == kIlanFaultNone) return "";

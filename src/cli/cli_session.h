@@ -71,6 +71,10 @@ std::string Wait_For_Session(Cli_Client& client, int limit_ms);
 // session is back, and the caller asks again for what it was waiting for;
 // else the problem. A refused login is not tried again.
 std::string Reconnect(Cli_Client& client, uint64_t deadline_us);
+// Ticks until what the engine queued for the recorder has gone out and been
+// answered (a command's last word, such as ending a download, before the
+// program closes the connection), the connection fails, or `limit_ms` pass.
+void Send_Queued(Cli_Client& client, int limit_ms);
 // The connection's fault as the user reads it (text and detail), or empty.
 std::string Fault_Message(const Engine& e);
 // What the recorder last sent, for a time-out message.

@@ -38,6 +38,7 @@ check_movie "${files[0]}" 352 288 10:00:00 - -
 [[ "$text_last" > 10:00:59 && "$text_last" < 10:10:00 ]] ||
     fail "stopped at $text_last, not in the middle"
 no_protocol_errors
+grep -q 'backup download stopped' "$work/rec.err" || fail "the recorder was not told that the download ended"
 echo "stop: ${files[0]} up to $text_last, $video_duration s, $((SECONDS - stopped)) s after Ctrl-C"
 stop_recorder
 
