@@ -23,6 +23,7 @@
 #include "shell/NSImage_Trumpet_BG.h"
 #include "shell/NSImage_Video.h"
 #include "shell/setup_pages.h"
+#include "shell/status_label.h"
 #include "shell/title_editor.h"
 #include "skin/IE_COM.h"
 
@@ -89,8 +90,7 @@ MainView::MainView()
     body->addWidget(panel_home_, 0, Qt::AlignTop);
     outer->addLayout(body, 1);
     setCentralWidget(central);
-    status_line = new QLabel(this);
-    status_line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status_line = new Status_Label(this);
     statusBar()->addWidget(status_line, 1);
     statusBar()->setSizeGripEnabled(false);
     // Room for a 704 x 576 picture unscaled beside the whole panel.
@@ -178,9 +178,7 @@ void MainView::Show_Status(const QString& text) {
     const QString line = backup_note_.isEmpty() ? text
                          : text.isEmpty()       ? backup_note_
                                                 : text + "   " + backup_note_;
-    if (status_line->text() == line) return;
-    status_line->setText(line);
-    status_line->repaint();
+    status_line->Set_Line(line);
 }
 
 void MainView::Show_Backup_Note(const QString& note) {
@@ -211,7 +209,7 @@ void MainView::Backup_Ended(const Backup_Outcome& o) {
 }
 
 QString MainView::Status() const {
-    return status_line->text();
+    return status_line->Line();
 }
 
 void MainView::Set_Live(bool live) {

@@ -30,6 +30,7 @@ struct Backup_Outcome;
 struct Engine;
 class NSImage_Video;
 class Setup_Pages;
+class Status_Label;
 class Trumpet_Icons;
 
 class MainView final : public QMainWindow, public Window {
@@ -114,7 +115,7 @@ public:
     QComboBox* comboBox1 = nullptr;
     QLabel* label_time = nullptr;
     QLabel* saveFilePathField = nullptr;
-    QLabel* status_line = nullptr;
+    Status_Label* status_line = nullptr;
     NSImage_Video* SplitView = nullptr;
     YUV2_View* ControlView = nullptr;
     Setup_Pages* setupView = nullptr;

@@ -23,6 +23,7 @@
 #include "shell/NSImage_Video.h"
 #include "shell/credential_store.h"
 #include "shell/file_locations.h"
+#include "shell/status_label.h"
 #include "shell/viewer_extras.h"
 #include "shell_fixture.h"
 #include "sim/recorder.h"
@@ -222,6 +223,32 @@ private Q_SLOTS:
         QVERIFY(!second.isEmpty());
         QVERIFY(second != first);
         QVERIFY(QFileInfo::exists(first));
+    }
+
+    // A status line wider than the window is shortened in the middle, so
+    // that the end of a backup's note (its file) stays in view; the whole
+    // line is kept and shown as the tooltip.
+    void aLongStatusLineKeepsItsEndInView() {
+        Viewer_Rig rig;
+        QVERIFY(rig.started);
+        rig.w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.w()));
+        const QString file = "ch03_20270103_073317_852276870.mov";
+        const QString folder(300, QChar('d'));
+        rig.w().Show_Status("Gate house (127.0.0.1:9600): The recorder could not be reached.");
+        rig.w().Show_Backup_Note("Backup ended early, the connection was lost: " + file + " in /" +
+                                 folder + "/" + file);
+        const Status_Label* line = rig.w().status_line;
+        QVERIFY(line != nullptr);
+        QVERIFY(rig.w().width() < 1400);
+        QTRY_VERIFY2(line->text().contains(QChar(0x2026)), qPrintable(line->text()));
+        QVERIFY2(line->text().endsWith(file), qPrintable(line->text()));
+        QVERIFY2(line->text().startsWith("Gate house"), qPrintable(line->text()));
+        QVERIFY(rig.w().Status().endsWith(folder + "/" + file));
+        QCOMPARE(line->toolTip(), rig.w().Status());
+        // A short line is shown whole.
+        rig.w().Show_Backup_Note("Backup to " + file + " ...");
+        QCOMPARE(line->text(), rig.w().Status());
     }
 
     void shortcutsReachTheCamerasAndTheButtons() {
