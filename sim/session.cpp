@@ -618,6 +618,10 @@ void Session::Follow_Backup() {
         stream_.Stop();
         return;
     }
+    // A command that leaves the backup block as it was (another mode's
+    // write, the same block again) goes on with the download under way.
+    if (backing_up_ && backup_of_ == std::array<uint32_t, 3>{channel, start, end}) return;
+    backup_of_ = {channel, start, end};
     Log(Format("backup download of channel %u from %u to %u", channel, start, end));
     backup_clock_.Set(static_cast<int>(channel), start, end);
     stream_.Set_Picker(
@@ -635,12 +639,12 @@ void Session::Follow_Backup() {
 }
 
 void Session::Follow_View() {
-    stream_.Set_Unpaced(false);
     if (connected_ && mach_type_sent_ && use_mode_ == 2) {
         playing_ = false;
         Follow_Backup();
         return;
     }
+    stream_.Set_Unpaced(false);
     backing_up_ = false;
     if (connected_ && mach_type_sent_ && use_mode_ == 1) {
         Follow_Playback();

@@ -149,8 +149,9 @@ private:
     // Backup download: the recorded frames of the backup block's camera.
     Backup_Clock backup_clock_;
     bool backing_up_ = false;
-    uint64_t backup_units_from_ = 0;  // units sent before this download began
-    bool backup_silent_ = false;      // a fault has made this download go silent
+    std::array<uint32_t, 3> backup_of_{};  // channel, start and end of the download under way
+    uint64_t backup_units_from_ = 0;       // units sent before this download began
+    bool backup_silent_ = false;           // a fault has made this download go silent
     LiveView play_view_;
     uint32_t play_channel_ = 0;
     std::array<Bar_Window, kBarKinds> asked_{};  // windows we asked the client for

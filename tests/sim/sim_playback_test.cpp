@@ -258,6 +258,42 @@ private:
     std::vector<Strip>* strips_;
 };
 
+// A backup download goes on through commands that leave its block as it
+// was (the same block again, another mode's write); a new range starts again
+// from its own start.
+TEST_F(Playback_Test, BackupGoesOnThroughCommandsThatLeaveItsBlock) {
+    Connect();
+    const uint32_t t = At(2024, 4, 20, 10, 30);
+    std::vector<uint8_t> block(64, 0);
+    put32(block, 8, 2);
+    put32(block, 12, 1);
+    put32(block, 16, t);
+    put32(block, 20, t + 60);
+    std::vector<Play_Unit> u = Command(block, 2, 0x400);
+    const std::vector<Play_Unit> first = Run(400);
+    u.insert(u.end(), first.begin(), first.end());
+    ASSERT_GE(u.size(), 10u);
+    EXPECT_EQ(u[0].stamp, t);
+    const struct {
+        std::vector<uint8_t> block;
+        uint32_t mode;
+    } commands[] = {{block, 0x400}, {Play_Block(0, 0, 0, 1), 0x100}};
+    for (const auto& [again, mode] : commands) {
+        std::vector<Play_Unit> next = Command(again, 2, mode);
+        const std::vector<Play_Unit> later = Run(200);
+        next.insert(next.end(), later.begin(), later.end());
+        ASSERT_FALSE(next.empty());
+        EXPECT_EQ(next[0].frame(), u.back().frame() + 1) << "mode " << mode;
+        u.insert(u.end(), next.begin(), next.end());
+    }
+    put32(block, 16, t + 30);
+    const std::vector<Play_Unit> moved = Command(block, 2, 0x400);
+    ASSERT_FALSE(moved.empty());
+    EXPECT_EQ(moved[0].stamp, t + 30);
+    EXPECT_EQ(moved[0].frame_no, 0u);
+    EXPECT_TRUE(moved[0].key);
+}
+
 TEST_F(Playback_Test, PicturesShowTheRecordedTime) {
     std::vector<Strip> strips;
     core->make_source = [&strips](const RecorderOptions&) {
