@@ -1,5 +1,7 @@
 #include "media/yuv_to_rgb.h"
 
+#include "media/yuv_to_rgb_rows.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define VISTREL_YUV_SSSE3 1
@@ -306,18 +308,9 @@ __attribute__((target("avx2"))) inline void Chroma_Parts_64(const uint8_t* u, co
     }
 }
 
-// A row pair's first pixel when it is odd, so that the vector steps start on
-// a pixel pair that shares one chroma sample.
-inline void Pair_Lead_In(const uint8_t* y_top, const uint8_t* y_bottom, const uint8_t* u_row,
-                         const uint8_t* v_row, int32_t& x, int32_t end, uint8_t*& out_top,
-                         uint8_t*& out_bottom) {
-    if ((x & 1) == 0 || x >= end) return;
-    YUV_To_RGB_Pixel(y_top[x], u_row[x >> 1], v_row[x >> 1], out_top);
-    YUV_To_RGB_Pixel(y_bottom[x], u_row[x >> 1], v_row[x >> 1], out_bottom);
-    ++x;
-    out_top += 3;
-    out_bottom += 3;
-}
+}  // namespace
+
+namespace yuv_rows {
 
 __attribute__((target("avx2"))) void Row_Pair_AVX2(const uint8_t* y_top, const uint8_t* y_bottom,
                                                    const uint8_t* u_row, const uint8_t* v_row,
@@ -340,91 +333,18 @@ __attribute__((target("avx2"))) void Row_Pair_AVX2(const uint8_t* y_top, const u
     Row_AVX2(y_bottom, u_row, v_row, x, end, out_bottom);
 }
 
-// The same with AVX-512's byte permutes on 256-bit vectors (VBMI with VL):
-// output vector k (bytes 32k to 32k + 31 of 32 pixels) takes its R and G
-// bytes with one permute across R and G and then its B bytes with one masked
-// permute of B, two operations where the AVX2 interleave needs five, and
-// stores whole 256-bit vectors. The arithmetic is the AVX2 path's.
-#define VISTREL_VBMI_TARGET __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
+}  // namespace yuv_rows
 
-struct Vbmi_Interleave_Bytes {
-    int8_t rg[3][32] = {};  // from R (0-31) or G (32-63)
-    int8_t b[3][32] = {};
-    uint32_t b_mask[3] = {};  // the bytes that are B
-};
+namespace {
 
-constexpr Vbmi_Interleave_Bytes Make_Vbmi_Interleave_Bytes() {
-    Vbmi_Interleave_Bytes t;
-    for (int k = 0; k < 3; ++k) {
-        for (int j = 0; j < 32; ++j) {
-            const int pixel = (32 * k + j) / 3;
-            const int component = (32 * k + j) % 3;
-            t.rg[k][j] = static_cast<int8_t>(component == 1 ? 32 + pixel : pixel);
-            t.b[k][j] = static_cast<int8_t>(pixel);
-            if (component == 2) t.b_mask[k] |= 1U << j;
-        }
-    }
-    return t;
-}
-
-alignas(32) constexpr Vbmi_Interleave_Bytes kVbmiInterleave = Make_Vbmi_Interleave_Bytes();
-
-struct Vbmi_Tables {
-    __m256i rg[3], b[3];
-    __mmask32 b_mask[3];
-};
-
-VISTREL_VBMI_TARGET inline Vbmi_Tables Load_Vbmi_Tables() {
-    Vbmi_Tables t;
-    for (int k = 0; k < 3; ++k) {
-        t.rg[k] = Load_Table(kVbmiInterleave.rg[k]);
-        t.b[k] = Load_Table(kVbmiInterleave.b[k]);
-        t.b_mask[k] = kVbmiInterleave.b_mask[k];
-    }
-    return t;
-}
-
-// 32 pixels of one row, as Store_32: `part` holds the six doubled chroma parts.
-VISTREL_VBMI_TARGET inline void Store_32_VBMI(const uint8_t* y, const __m256i* part,
-                                              const Vbmi_Tables& t, uint8_t* out) {
-    const __m256i yv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
-    const __m256i r = _mm256_subs_epu8(_mm256_adds_epu8(yv, part[0]), part[1]);
-    const __m256i g = _mm256_subs_epu8(_mm256_adds_epu8(yv, part[2]), part[3]);
-    const __m256i b = _mm256_subs_epu8(_mm256_adds_epu8(yv, part[4]), part[5]);
-    for (int k = 0; k < 3; ++k) {
-        const __m256i rg = _mm256_permutex2var_epi8(r, t.rg[k], g);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k),
-                            _mm256_mask_permutexvar_epi8(rg, t.b_mask[k], t.b[k], b));
-    }
-}
-
-VISTREL_VBMI_TARGET void Row_Pair_VBMI(const uint8_t* y_top, const uint8_t* y_bottom,
-                                       const uint8_t* u_row, const uint8_t* v_row, int32_t x,
-                                       int32_t end, uint8_t* out_top, uint8_t* out_bottom) {
-    Pair_Lead_In(y_top, y_bottom, u_row, v_row, x, end, out_top, out_bottom);
-    const Vbmi_Tables t = Load_Vbmi_Tables();
-    const Avx2_Factors k = Load_Avx2_Factors();
-    for (; x + 64 <= end; x += 64, out_top += 192, out_bottom += 192) {
-        Chroma_Parts c;
-        Chroma_Parts_64(u_row + (x >> 1), v_row + (x >> 1), k, c);
-        Store_32_VBMI(y_top + x, c.lo, t, out_top);
-        Store_32_VBMI(y_top + x + 32, c.hi, t, out_top + 96);
-        Store_32_VBMI(y_bottom + x, c.lo, t, out_bottom);
-        Store_32_VBMI(y_bottom + x + 32, c.hi, t, out_bottom + 96);
-    }
-    Row_AVX2(y_top, u_row, v_row, x, end, out_top);
-    Row_AVX2(y_bottom, u_row, v_row, x, end, out_bottom);
-}
-
-// There is no 512-bit path on purpose: its multiplies lower the core's clock
-// for a while on some processors, and the decoder that runs right after each
-// conversion lost more than the conversion gained (measured by the decode
-// benchmark). The VBMI path keeps to 256-bit vectors.
+// The 512-bit path (yuv_to_rgb_avx512.cpp) runs only where AVX-512 comes with
+// VBMI's byte permutes: those processors (Ice Lake and Zen 4 on) lower their
+// clock little or not at all for 512-bit integer work, and the decode
+// benchmark showed the decode after each conversion no slower with it.
 struct Cpu_Features {
     bool ssse3 = __builtin_cpu_supports("ssse3");
     bool avx2 = __builtin_cpu_supports("avx2");
-    bool vbmi = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vl") &&
-                __builtin_cpu_supports("avx512bw");
+    bool avx512 = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
 };
 
 #endif
@@ -506,13 +426,13 @@ using Block_Function = void (*)(const YUV420_Planes&, int32_t, int32_t, int32_t,
 
 // The converters this processor runs, fastest first, chosen once.
 struct Converters {
-    Block_Function list[4] = {};
+    Block_Function list[4] = {};  // AVX-512, AVX2, SSSE3, the formula
     int32_t count = 0;
     Converters() {
 #ifdef VISTREL_YUV_SSSE3
         const Cpu_Features cpu;
-        if (cpu.vbmi) list[count++] = Convert_Row_Pairs<Row_Pair_VBMI>;
-        if (cpu.avx2) list[count++] = Convert_Row_Pairs<Row_Pair_AVX2>;
+        if (cpu.avx512) list[count++] = Convert_Row_Pairs<yuv_rows::Row_Pair_AVX512>;
+        if (cpu.avx2) list[count++] = Convert_Row_Pairs<yuv_rows::Row_Pair_AVX2>;
         if (cpu.ssse3) list[count++] = Convert_Each_Row<Row_SSSE3>;
 #endif
         list[count++] = Convert_Each_Row<Row_Reference>;
