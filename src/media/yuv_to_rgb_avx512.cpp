@@ -68,17 +68,19 @@ VISTREL_AVX512_TARGET inline Factors Load_Factors() {
 }
 
 // The adding and subtracting parts (r_add, r_sub, g_add, g_sub, b_add, b_sub)
-// of 64 chroma pairs, each byte doubled for the pair's two pixels: `lo` holds
-// pixels 0-63 in order, `hi` pixels 64-127. As in the AVX2 path, the clamp is
+// of `halves` x 32 chroma pairs (1 or 2), each byte doubled for the pair's two
+// pixels: `lo` holds pixels 0-63 in order, `hi` pixels 64-127 (with one half,
+// nothing of use). As in the AVX2 path, the clamp is
 //   clamp(Y + t) = (Y +sat max(t, 0)) -sat max(-t, 0).
 struct Chroma_Parts {
     __m512i lo[6], hi[6];
 };
 
 VISTREL_AVX512_TARGET inline void Chroma_Parts_128(const uint8_t* u, const uint8_t* v,
-                                                   const Factors& k, Chroma_Parts& out) {
+                                                   const Factors& k, int halves,
+                                                   Chroma_Parts& out) {
     __m512i half[2][6];
-    for (int h = 0; h < 2; ++h) {
+    for (int h = 0; h < halves; ++h) {
         const __m512i uw =
             _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + 32 * h)));
         const __m512i vw =
@@ -95,6 +97,9 @@ VISTREL_AVX512_TARGET inline void Chroma_Parts_128(const uint8_t* u, const uint8
         half[h][3] = _mm512_sub_epi16(guv, k.k125);
         half[h][4] = _mm512_sub_epi16(bu, k.k258);
         half[h][5] = _mm512_sub_epi16(k.k258, bu);
+    }
+    if (halves == 1) {
+        for (int i = 0; i < 6; ++i) half[1][i] = half[0][i];
     }
     // packus works per 128-bit lane: lane L holds pairs 8L to 8L + 7 of each
     // half, and doubling its low and high eight bytes gives pixels 16L to
@@ -129,13 +134,25 @@ VISTREL_AVX512_TARGET void Row_Pair_AVX512(const uint8_t* y_top, const uint8_t* 
     const Factors k = Load_Factors();
     for (; x + 128 <= end; x += 128, out_top += 384, out_bottom += 384) {
         Chroma_Parts c;
-        Chroma_Parts_128(u_row + (x >> 1), v_row + (x >> 1), k, c);
+        Chroma_Parts_128(u_row + (x >> 1), v_row + (x >> 1), k, 2, c);
         Store_64(y_top + x, c.lo, t, out_top);
         Store_64(y_top + x + 64, c.hi, t, out_top + 192);
         Store_64(y_bottom + x, c.lo, t, out_bottom);
         Store_64(y_bottom + x + 64, c.hi, t, out_bottom + 192);
     }
-    Row_Pair_AVX2(y_top, y_bottom, u_row, v_row, x, end, out_top, out_bottom);
+    // Widths of 64 more than a multiple of 128 (704, 320) are common: their
+    // last 64 columns take a half step rather than the AVX2 path.
+    if (x + 64 <= end) {
+        Chroma_Parts c;
+        Chroma_Parts_128(u_row + (x >> 1), v_row + (x >> 1), k, 1, c);
+        Store_64(y_top + x, c.lo, t, out_top);
+        Store_64(y_bottom + x, c.lo, t, out_bottom);
+        x += 64;
+        out_top += 192;
+        out_bottom += 192;
+    }
+    // Any rest (fewer than 64 columns) goes narrower; there is none at 704.
+    if (x < end) Row_Pair_AVX2(y_top, y_bottom, u_row, v_row, x, end, out_top, out_bottom);
 }
 
 }  // namespace vistrel::yuv_rows
