@@ -1,5 +1,7 @@
 #include "media/yuv_to_rgb.h"
 
+#include "media/yuv_to_rgb_rows.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define VISTREL_YUV_SSSE3 1
@@ -269,50 +271,59 @@ __attribute__((target("avx2"))) inline __m256i Pack_Pairs(__m256i lo, __m256i hi
     return _mm256_packus_epi16(lo, hi);
 }
 
+// The adding and subtracting parts of 32 chroma pairs (r_add, r_sub, g_add,
+// g_sub, b_add, b_sub), each byte doubled for the pair's two pixels: `lo`
+// holds pixels 0-31 in order, `hi` pixels 32-63.
+struct Chroma_Parts {
+    __m256i lo[6], hi[6];
+};
+
+__attribute__((target("avx2"))) inline void Chroma_Parts_64(const uint8_t* u, const uint8_t* v,
+                                                            const Avx2_Factors& k,
+                                                            Chroma_Parts& out) {
+    __m256i half[2][6];
+    for (int h = 0; h < 2; ++h) {
+        const __m256i uw =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 16 * h)));
+        const __m256i vw =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * h)));
+        // (292 V) >> 8 and (516 U) >> 8 exactly, as high halves of V << 8 and
+        // U << 8 times the factor; 149 V + 101 U stays below 65,536.
+        const __m256i rv = _mm256_mulhi_epu16(_mm256_slli_epi16(vw, 8), k.k292);
+        const __m256i bu = _mm256_mulhi_epu16(_mm256_slli_epi16(uw, 8), k.k516);
+        const __m256i guv = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(vw, k.k149), _mm256_mullo_epi16(uw, k.k101)), 8);
+        half[h][0] = _mm256_sub_epi16(rv, k.k146);
+        half[h][1] = _mm256_sub_epi16(k.k146, rv);
+        half[h][2] = _mm256_sub_epi16(k.k125, guv);
+        half[h][3] = _mm256_sub_epi16(guv, k.k125);
+        half[h][4] = _mm256_sub_epi16(bu, k.k258);
+        half[h][5] = _mm256_sub_epi16(k.k258, bu);
+    }
+    // Doubling each pair byte: unpacklo gives pixels 0-31, unpackhi 32-63.
+    for (int i = 0; i < 6; ++i) {
+        const __m256i parts = Pack_Pairs(half[0][i], half[1][i]);
+        out.lo[i] = _mm256_unpacklo_epi8(parts, parts);
+        out.hi[i] = _mm256_unpackhi_epi8(parts, parts);
+    }
+}
+
+}  // namespace
+
+namespace yuv_rows {
+
 __attribute__((target("avx2"))) void Row_Pair_AVX2(const uint8_t* y_top, const uint8_t* y_bottom,
                                                    const uint8_t* u_row, const uint8_t* v_row,
                                                    int32_t x, int32_t end, uint8_t* out_top,
                                                    uint8_t* out_bottom) {
-    if ((x & 1) != 0 && x < end) {
-        YUV_To_RGB_Pixel(y_top[x], u_row[x >> 1], v_row[x >> 1], out_top);
-        YUV_To_RGB_Pixel(y_bottom[x], u_row[x >> 1], v_row[x >> 1], out_bottom);
-        ++x;
-        out_top += 3;
-        out_bottom += 3;
-    }
+    Pair_Lead_In(y_top, y_bottom, u_row, v_row, x, end, out_top, out_bottom);
     const Interleave_Tables t = Load_Interleave_Tables();
     const Avx2_Factors k = Load_Avx2_Factors();
     for (; x + 64 <= end; x += 64, out_top += 192, out_bottom += 192) {
-        const uint8_t* u = u_row + (x >> 1);
-        const uint8_t* v = v_row + (x >> 1);
-        __m256i parts[6];  // r_add, r_sub, g_add, g_sub, b_add, b_sub
-        __m256i half[2][6];
-        for (int h = 0; h < 2; ++h) {
-            const __m256i uw =
-                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 16 * h)));
-            const __m256i vw =
-                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * h)));
-            // (292 V) >> 8 and (516 U) >> 8 exactly, as high halves of V << 8 and
-            // U << 8 times the factor; 149 V + 101 U stays below 65,536.
-            const __m256i rv = _mm256_mulhi_epu16(_mm256_slli_epi16(vw, 8), k.k292);
-            const __m256i bu = _mm256_mulhi_epu16(_mm256_slli_epi16(uw, 8), k.k516);
-            const __m256i guv = _mm256_srli_epi16(
-                _mm256_add_epi16(_mm256_mullo_epi16(vw, k.k149), _mm256_mullo_epi16(uw, k.k101)),
-                8);
-            half[h][0] = _mm256_sub_epi16(rv, k.k146);
-            half[h][1] = _mm256_sub_epi16(k.k146, rv);
-            half[h][2] = _mm256_sub_epi16(k.k125, guv);
-            half[h][3] = _mm256_sub_epi16(guv, k.k125);
-            half[h][4] = _mm256_sub_epi16(bu, k.k258);
-            half[h][5] = _mm256_sub_epi16(k.k258, bu);
-        }
-        for (int i = 0; i < 6; ++i) parts[i] = Pack_Pairs(half[0][i], half[1][i]);
-        // Doubling each pair byte: unpacklo gives pixels 0-31, unpackhi 32-63.
-        __m256i lo[6], hi[6];
-        for (int i = 0; i < 6; ++i) {
-            lo[i] = _mm256_unpacklo_epi8(parts[i], parts[i]);
-            hi[i] = _mm256_unpackhi_epi8(parts[i], parts[i]);
-        }
+        Chroma_Parts c;
+        Chroma_Parts_64(u_row + (x >> 1), v_row + (x >> 1), k, c);
+        const __m256i* lo = c.lo;
+        const __m256i* hi = c.hi;
         Store_32(y_top + x, lo[0], lo[1], lo[2], lo[3], lo[4], lo[5], t, out_top);
         Store_32(y_top + x + 32, hi[0], hi[1], hi[2], hi[3], hi[4], hi[5], t, out_top + 96);
         Store_32(y_bottom + x, lo[0], lo[1], lo[2], lo[3], lo[4], lo[5], t, out_bottom);
@@ -322,20 +333,19 @@ __attribute__((target("avx2"))) void Row_Pair_AVX2(const uint8_t* y_top, const u
     Row_AVX2(y_bottom, u_row, v_row, x, end, out_bottom);
 }
 
-// Which converter this processor runs, chosen once: with AVX2 rows go in
-// pairs (Row_Pair_AVX2), else one at a time. There is no 512-bit
-// path on purpose: its multiplies lower the core's clock for a while, and the
-// decoder that runs right after each conversion lost more than the
-// conversion gained (measured by the decode benchmark).
-struct Cpu_Paths {
+}  // namespace yuv_rows
+
+namespace {
+
+// The 512-bit path (yuv_to_rgb_avx512.cpp) runs only where AVX-512 comes with
+// VBMI's byte permutes: those processors (Ice Lake and Zen 4 on) lower their
+// clock little or not at all for 512-bit integer work, and the decode
+// benchmark showed the decode after each conversion no slower with it.
+struct Cpu_Features {
     bool ssse3 = __builtin_cpu_supports("ssse3");
     bool avx2 = __builtin_cpu_supports("avx2");
+    bool avx512 = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
 };
-
-const Cpu_Paths& Paths() {
-    static const Cpu_Paths paths;
-    return paths;
-}
 
 #endif
 
@@ -371,8 +381,12 @@ void Prefetch_Pair(const YUV420_Planes& p, int32_t x0, int32_t py, int32_t colum
     }
 }
 
+using Row_Pair_Function = void (*)(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*,
+                                   int32_t, int32_t, uint8_t*, uint8_t*);
+
 // Rows in pairs that share a chroma row (a first row of an odd start and a
 // last row left over go alone).
+template <Row_Pair_Function kPair>
 void Convert_Row_Pairs(const YUV420_Planes& p, int32_t x0, int32_t y0, int32_t columns,
                        int32_t rows, uint8_t* dst, int32_t dst_stride) {
     int32_t r = 0;
@@ -393,8 +407,7 @@ void Convert_Row_Pairs(const YUV420_Planes& p, int32_t x0, int32_t y0, int32_t c
         // The decoder's picture is mostly out of the nearest caches by now:
         // ask for the pair after next while this one is converted.
         if (r + 5 < rows) Prefetch_Pair(p, x0, py + 4, columns);
-        Row_Pair_AVX2(y_row(py), y_row(py + 1), u_row(py), v_row(py), x0, x0 + columns, out(r),
-                      out(r + 1));
+        kPair(y_row(py), y_row(py + 1), u_row(py), v_row(py), x0, x0 + columns, out(r), out(r + 1));
     }
     if (r < rows) {
         Row_AVX2(y_row(y0 + r), u_row(y0 + r), v_row(y0 + r), x0, x0 + columns, out(r));
@@ -402,22 +415,50 @@ void Convert_Row_Pairs(const YUV420_Planes& p, int32_t x0, int32_t y0, int32_t c
 }
 #endif
 
+template <Row_Function kRow>
+void Convert_Each_Row(const YUV420_Planes& p, int32_t x0, int32_t y0, int32_t columns, int32_t rows,
+                      uint8_t* dst, int32_t dst_stride) {
+    Convert_Rows(kRow, p, x0, y0, columns, rows, dst, dst_stride);
+}
+
+using Block_Function = void (*)(const YUV420_Planes&, int32_t, int32_t, int32_t, int32_t, uint8_t*,
+                                int32_t);
+
+// The converters this processor runs, fastest first, chosen once.
+struct Converters {
+    Block_Function list[4] = {};  // AVX-512, AVX2, SSSE3, the formula
+    int32_t count = 0;
+    Converters() {
+#ifdef VISTREL_YUV_SSSE3
+        const Cpu_Features cpu;
+        if (cpu.avx512) list[count++] = Convert_Row_Pairs<yuv_rows::Row_Pair_AVX512>;
+        if (cpu.avx2) list[count++] = Convert_Row_Pairs<yuv_rows::Row_Pair_AVX2>;
+        if (cpu.ssse3) list[count++] = Convert_Each_Row<Row_SSSE3>;
+#endif
+        list[count++] = Convert_Each_Row<Row_Reference>;
+    }
+};
+
+const Converters& Available() {
+    static const Converters converters;
+    return converters;
+}
+
 }  // namespace
 
 void YUV420_To_RGB24(const YUV420_Planes& picture, int32_t x0, int32_t y0, int32_t columns,
                      int32_t rows, uint8_t* dst, int32_t dst_stride) {
-    if (columns <= 0 || rows <= 0) return;
-#ifdef VISTREL_YUV_SSSE3
-    if (Paths().avx2) {
-        Convert_Row_Pairs(picture, x0, y0, columns, rows, dst, dst_stride);
-        return;
-    }
-    if (Paths().ssse3) {
-        Convert_Rows(Row_SSSE3, picture, x0, y0, columns, rows, dst, dst_stride);
-        return;
-    }
-#endif
-    Convert_Rows(Row_Reference, picture, x0, y0, columns, rows, dst, dst_stride);
+    YUV420_To_RGB24_With(0, picture, x0, y0, columns, rows, dst, dst_stride);
+}
+
+int32_t YUV420_Converter_Count() {
+    return Available().count;
+}
+
+void YUV420_To_RGB24_With(int32_t converter, const YUV420_Planes& picture, int32_t x0, int32_t y0,
+                          int32_t columns, int32_t rows, uint8_t* dst, int32_t dst_stride) {
+    if (columns <= 0 || rows <= 0 || converter < 0 || converter >= Available().count) return;
+    Available().list[converter](picture, x0, y0, columns, rows, dst, dst_stride);
 }
 
 void YUV420_To_RGB24_Reference(const YUV420_Planes& picture, int32_t x0, int32_t y0,

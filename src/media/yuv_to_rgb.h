@@ -31,6 +31,15 @@ inline void YUV_To_RGB_Pixel(int32_t y, int32_t u, int32_t v, uint8_t* rgb) {
 void YUV420_To_RGB24(const YUV420_Planes& picture, int32_t x0, int32_t y0, int32_t columns,
                      int32_t rows, uint8_t* dst, int32_t dst_stride);
 
+// How many converters this processor runs: vector paths, fastest first, and
+// the per-pixel formula last. YUV420_To_RGB24 uses the first.
+int32_t YUV420_Converter_Count();
+
+// YUV420_To_RGB24 with converter `converter` (0 to YUV420_Converter_Count()
+// - 1), so that tests can hold every path to the formula.
+void YUV420_To_RGB24_With(int32_t converter, const YUV420_Planes& picture, int32_t x0, int32_t y0,
+                          int32_t columns, int32_t rows, uint8_t* dst, int32_t dst_stride);
+
 // The same with the per-pixel formula only: the reference the fast path is
 // tested and measured against.
 void YUV420_To_RGB24_Reference(const YUV420_Planes& picture, int32_t x0, int32_t y0,

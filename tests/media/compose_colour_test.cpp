@@ -52,14 +52,20 @@ struct All_Values_Picture {
     YUV420_Planes planes() const { return {y.data(), u.data(), v.data(), kSize, kSize / 2}; }
 };
 
-TEST(ColourConversion, FastPathMatchesTheFormulaForEveryYUVTriple) {
+// Every converter this processor runs, the one YUV420_To_RGB24 picks first.
+TEST(ColourConversion, EveryPathMatchesTheFormulaForEveryYUVTriple) {
     constexpr int n = All_Values_Picture::kSize;
     std::vector<uint8_t> fast(size_t(n) * n * 3), reference(fast.size());
+    ASSERT_GE(YUV420_Converter_Count(), 1);
     for (int y_base = 0; y_base < 256; y_base += 4) {
         const All_Values_Picture picture(y_base);
-        YUV420_To_RGB24(picture.planes(), 0, 0, n, n, fast.data(), n * 3);
         YUV420_To_RGB24_Reference(picture.planes(), 0, 0, n, n, reference.data(), n * 3);
+        YUV420_To_RGB24(picture.planes(), 0, 0, n, n, fast.data(), n * 3);
         ASSERT_EQ(fast, reference) << "luma from " << y_base;
+        for (int path = 1; path < YUV420_Converter_Count(); ++path) {
+            YUV420_To_RGB24_With(path, picture.planes(), 0, 0, n, n, fast.data(), n * 3);
+            ASSERT_EQ(fast, reference) << "converter " << path << ", luma from " << y_base;
+        }
     }
     // Spot check that the reference is the per-pixel formula.
     const All_Values_Picture picture(100);
@@ -78,24 +84,28 @@ TEST(ColourConversion, OddStartsAndWidthsUseTheChromaOfEachPixelsBlock) {
     };
     const Case cases[] = {{1, 1, 17, 3},   {3, 0, 1, 1},   {0, 5, 15, 2},   {7, 9, 33, 4},
                           {495, 2, 17, 5}, {1, 3, 131, 5}, {64, 0, 448, 2}, {2, 4, 200, 1}};
-    for (const Case& c : cases) {
-        const int stride = c.columns * 3 + 5;  // rows apart by more than their width
-        std::vector<uint8_t> fast(size_t(stride) * c.rows + 16, 0xEE);
-        std::vector<uint8_t> reference(fast);
-        YUV420_To_RGB24(picture.planes(), c.x0, c.y0, c.columns, c.rows, fast.data(), stride);
-        YUV420_To_RGB24_Reference(picture.planes(), c.x0, c.y0, c.columns, c.rows, reference.data(),
-                                  stride);
-        EXPECT_EQ(fast, reference) << c.x0 << "," << c.y0 << " " << c.columns << "x" << c.rows;
-        for (int r = 0; r < c.rows; ++r)
-            for (int x = 0; x < c.columns; ++x) {
-                const int px = c.x0 + x, py = c.y0 + r;
-                uint8_t want[3];
-                YUV_To_RGB_Pixel(picture.y[py * 512 + px], picture.u[(py / 2) * 256 + px / 2],
-                                 picture.v[(py / 2) * 256 + px / 2], want);
-                ASSERT_EQ(fast[size_t(r) * stride + x * 3 + 1], want[1]);
-            }
-        // Nothing past each row's last pixel is written.
-        EXPECT_EQ(fast[size_t(c.columns) * 3], 0xEE);
+    for (int path = 0; path < YUV420_Converter_Count(); ++path) {
+        for (const Case& c : cases) {
+            const int stride = c.columns * 3 + 5;  // rows apart by more than their width
+            std::vector<uint8_t> fast(size_t(stride) * c.rows + 16, 0xEE);
+            std::vector<uint8_t> reference(fast);
+            YUV420_To_RGB24_With(path, picture.planes(), c.x0, c.y0, c.columns, c.rows, fast.data(),
+                                 stride);
+            YUV420_To_RGB24_Reference(picture.planes(), c.x0, c.y0, c.columns, c.rows,
+                                      reference.data(), stride);
+            EXPECT_EQ(fast, reference) << "converter " << path << ": " << c.x0 << "," << c.y0 << " "
+                                       << c.columns << "x" << c.rows;
+            for (int r = 0; r < c.rows; ++r)
+                for (int x = 0; x < c.columns; ++x) {
+                    const int px = c.x0 + x, py = c.y0 + r;
+                    uint8_t want[3];
+                    YUV_To_RGB_Pixel(picture.y[py * 512 + px], picture.u[(py / 2) * 256 + px / 2],
+                                     picture.v[(py / 2) * 256 + px / 2], want);
+                    ASSERT_EQ(fast[size_t(r) * stride + x * 3 + 1], want[1]);
+                }
+            // Nothing past each row's last pixel is written.
+            EXPECT_EQ(fast[size_t(c.columns) * 3], 0xEE);
+        }
     }
 }
 
