@@ -84,6 +84,14 @@ void Blit_Row(const uint8_t* in, uint8_t* out, int64_t n) {
     Blit_Row_Scalar(in + c * 2, out + c * 2, n - c);
 }
 
+// Whether canvas row r (at `m`, `width` pixels) equals the row above: as
+// `likeness` says, or by comparing them where it does not know.
+bool Same_As_Above(const uint8_t* m, int32_t width, const Row_Likeness* likeness, int32_t r) {
+    const Row_Likeness known = likeness != nullptr ? likeness[r] : Row_Likeness::unknown;
+    if (known != Row_Likeness::unknown) return known == Row_Likeness::same;
+    return std::memcmp(m, m - size_t(width) * 2, size_t(width) * 2) == 0;
+}
+
 inline bool Inside(const YUV2_Plane& p, int64_t x, int64_t y) {
     return x >= 0 && y >= 0 && x < p.width && y < p.height;
 }
@@ -167,23 +175,27 @@ void CPU_W_YUV_Into(const uint8_t* canvas, int32_t height, int32_t width, uint8_
 }
 
 void CPU_W_YUV_Rows(const uint8_t* canvas, int32_t height, int32_t width, uint8_t* out,
-                    size_t out_capacity, int32_t first, int32_t end) {
+                    size_t out_capacity, int32_t first, int32_t end, const Row_Likeness* likeness) {
     if (canvas == nullptr || out == nullptr || width <= 0 || height <= 0) return;
     const size_t row_bytes = size_t(width) * 4;
     const int32_t rows = static_cast<int32_t>(
         std::min<size_t>({size_t(height), size_t(std::max(end, 0)), out_capacity / row_bytes}));
+    int32_t run_head = -1;  // the first row of the run of equal rows r is in
     for (int32_t r = std::max(first, 0); r < rows; ++r) {
         uint8_t* o = out + size_t(r) * row_bytes;
         const size_t row_start = size_t(r) * size_t(width);
         const uint8_t* m = canvas + (row_start >> 1) * 4;
         if ((row_start & 1) == 0) {
             // Panels are mostly flat colour: a row equal to the one above
-            // (both starting on a macropixel) copies its output.
-            if (r > 0 && (width & 1) == 0 &&
-                std::memcmp(m, m - size_t(width) * 2, size_t(width) * 2) == 0) {
-                std::memcpy(o, o - row_bytes, row_bytes);
+            // (both starting on a macropixel) copies its output, from the
+            // first row of the run: the row just above may still be on its
+            // way into the cache, and reading it back would wait for it.
+            if (r > 0 && (width & 1) == 0 && Same_As_Above(m, width, likeness, r)) {
+                if (run_head < 0) run_head = r - 1;
+                std::memcpy(o, out + size_t(run_head) * row_bytes, row_bytes);
                 continue;
             }
+            run_head = r;
             // The row starts on a macropixel; an odd width ends it on the
             // even half of one.
             const size_t pairs = size_t(width) >> 1;
