@@ -231,8 +231,10 @@ void Steps_Finish(Skin_State& e) {
         // Steps equal in every row leave the canvas's likeness as it was.
         const Row_Likeness* likeness = Canvas_Likeness(e, s.now);
         s.likeness_known = likeness != nullptr;
-        for (const Draw_Step& step : s.now) {
-            Draw_Rows(e, step, changed, likeness != nullptr ? s.root_likeness.get() : nullptr);
+        // The root likeness is the first step's, which it was worked out for.
+        for (size_t i = 0; i < s.now.size(); ++i) {
+            const bool root_first = i == 0 && likeness != nullptr;
+            Draw_Rows(e, s.now[i], changed, root_first ? s.root_likeness.get() : nullptr);
         }
     }
     s.last.swap(s.now);
