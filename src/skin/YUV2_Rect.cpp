@@ -98,6 +98,15 @@ inline bool Inside(const YUV2_Plane& p, int64_t x, int64_t y) {
 
 }  // namespace
 
+void Repeat_Row(uint8_t* row, size_t row_bytes, size_t copies) {
+    size_t done = 0;  // copies written
+    while (done < copies) {
+        const size_t n = std::min(done + 1, copies - done);  // as many as are there
+        std::memcpy(row + (done + 1) * row_bytes, row, n * row_bytes);
+        done += n;
+    }
+}
+
 TRect_YUV2_STRUCT_H Rect_YUV2(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (x < 0 || y < 0 || w < 0 || h < 0) return {};
     TRect_YUV2_STRUCT_H r;
@@ -180,22 +189,24 @@ void CPU_W_YUV_Rows(const uint8_t* canvas, int32_t height, int32_t width, uint8_
     const size_t row_bytes = size_t(width) * 4;
     const int32_t rows = static_cast<int32_t>(
         std::min<size_t>({size_t(height), size_t(std::max(end, 0)), out_capacity / row_bytes}));
-    int32_t run_head = -1;  // the first row of the run of equal rows r is in
     for (int32_t r = std::max(first, 0); r < rows; ++r) {
         uint8_t* o = out + size_t(r) * row_bytes;
         const size_t row_start = size_t(r) * size_t(width);
         const uint8_t* m = canvas + (row_start >> 1) * 4;
         if ((row_start & 1) == 0) {
-            // Panels are mostly flat colour: a row equal to the one above
-            // (both starting on a macropixel) copies its output, from the
-            // first row of the run: the row just above may still be on its
-            // way into the cache, and reading it back would wait for it.
+            // Panels are mostly flat colour: the run of rows equal to the
+            // one above (an even width, so each starts on a macropixel)
+            // repeats its output.
             if (r > 0 && (width & 1) == 0 && Same_As_Above(m, width, likeness, r)) {
-                if (run_head < 0) run_head = r - 1;
-                std::memcpy(o, out + size_t(run_head) * row_bytes, row_bytes);
+                int32_t run_end = r + 1;
+                while (run_end < rows && Same_As_Above(canvas + size_t(run_end) * width * 2, width,
+                                                       likeness, run_end)) {
+                    ++run_end;
+                }
+                Repeat_Row(o - row_bytes, row_bytes, size_t(run_end - r));
+                r = run_end - 1;
                 continue;
             }
-            run_head = r;
             // The row starts on a macropixel; an odd width ends it on the
             // even half of one.
             const size_t pairs = size_t(width) >> 1;

@@ -52,6 +52,12 @@ void Blit_Transparent_Rows(YUV2_Plane canvas, TRect_YUV2_STRUCT_H rect, const ui
 // One RGBA pixel (R in the lowest byte, A = 255) from macropixel bytes
 // Y0 U Y1 V (`p`, Y0 lowest), faded `a` percent toward the grey level `bg`.
 uint32_t YUV2RGB(uint32_t p, int odd, int32_t bg, int32_t a);
+// Writes `copies` copies of the `row_bytes` bytes at `row` right after it.
+// Each copy doubles the block (one row, two, four...): a long run is then
+// written by a few large copies, which the C library makes with string
+// moves that write whole cache lines without reading them in first.
+void Repeat_Row(uint8_t* row, size_t row_bytes, size_t copies);
+
 // What is known of a canvas row against the row above it. Panels are mostly
 // flat colour down the page, so most rows equal the one above; knowing it
 // from how the canvas was drawn spares comparing them before converting.

@@ -54,12 +54,9 @@ void Copy_Root_Rows_Alike(Skin_State& e, const Draw_Step& root, Row_Span rows,
             ++from_picture;
         }
         Copy_Root_Rows(e, root, {r, from_picture});
-        // From the run's first row rather than the row just above, which may
-        // still be on its way into the cache.
-        const uint8_t* head = canvas + size_t(from_picture - 1) * row_bytes;
-        for (r = from_picture; r < rows.end && likeness[r] == Row_Likeness::same; ++r) {
-            std::memcpy(canvas + size_t(r) * row_bytes, head, row_bytes);
-        }
+        for (r = from_picture; r < rows.end && likeness[r] == Row_Likeness::same;) ++r;
+        Repeat_Row(canvas + size_t(from_picture - 1) * row_bytes, row_bytes,
+                   size_t(r - from_picture));
     }
 }
 
