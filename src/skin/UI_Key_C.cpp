@@ -112,7 +112,9 @@ void Add_To_UI_Key_C(Skin_State& e, UI_MOV_List_H image, UI_MOV_List_H parent,
 }
 
 void Take_Parent_Place(UI_KEY_C_STRUCT_H& el, const UI_KEY_C_STRUCT_H* parent) {
-    const UI_KEY_C_STRUCT_H empty{};
+    // One shared empty element: the painter calls this for every visit, and
+    // zeroing a fresh one each time cost more than the rest of the visit.
+    static const UI_KEY_C_STRUCT_H empty{};
     const UI_KEY_C_STRUCT_H& p = parent != nullptr ? *parent : empty;
     el.parent_cx = p.cx;
     el.parent_cy = p.cy;

@@ -449,6 +449,9 @@ struct Live_Elements {
 
 }  // namespace
 
+// Every canvas whose steps are recorded has a row in the likeness tables.
+static_assert(kMaxRecordedRows * 4 >= kCanvasSize);
+
 YUV2_PAINT_STRUCT_H::YUV2_PAINT_STRUCT_H()
     : ARM_Mem(new uint8_t[kCanvasSize]()), Zip2_Temp(new uint8_t[kScratchSize]()) {}
 

@@ -149,6 +149,19 @@ __attribute__((target("avx2"))) void Convert_Sixteen_Run(const uint8_t* m, size_
                                                          uint8_t* out, bool swapped) {
     for (size_t i = 0; i < steps; ++i, m += 32, out += 64) {
         __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m));
+        // Panels are mostly flat colour: sixteen pixels equal to the sixteen
+        // before give the same output, copied instead of worked out again.
+        if (i > 0) {
+            const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m - 32));
+            const __m256i differ = _mm256_xor_si256(units, before);
+            if (_mm256_testz_si256(differ, differ)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out - 64)));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out - 32)));
+                continue;
+            }
+        }
         const __m256i transparent = _mm256_cmpeq_epi16(units, _mm256_set1_epi16(-1));
         units = _mm256_blendv_epi8(units, _mm256_set1_epi16(static_cast<int16_t>(kNeutral)),
                                    transparent);

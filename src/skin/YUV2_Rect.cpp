@@ -84,11 +84,28 @@ void Blit_Row(const uint8_t* in, uint8_t* out, int64_t n) {
     Blit_Row_Scalar(in + c * 2, out + c * 2, n - c);
 }
 
+// Whether canvas row r (at `m`, `width` pixels) equals the row above: as
+// `likeness` says, or by comparing them where it does not know.
+bool Same_As_Above(const uint8_t* m, int32_t width, const Row_Likeness* likeness, int32_t r) {
+    const Row_Likeness known = likeness != nullptr ? likeness[r] : Row_Likeness::unknown;
+    if (known != Row_Likeness::unknown) return known == Row_Likeness::same;
+    return std::memcmp(m, m - size_t(width) * 2, size_t(width) * 2) == 0;
+}
+
 inline bool Inside(const YUV2_Plane& p, int64_t x, int64_t y) {
     return x >= 0 && y >= 0 && x < p.width && y < p.height;
 }
 
 }  // namespace
+
+void Repeat_Row(uint8_t* row, size_t row_bytes, size_t copies) {
+    size_t done = 0;  // copies written
+    while (done < copies) {
+        const size_t n = std::min(done + 1, copies - done);  // as many as are there
+        std::memcpy(row + (done + 1) * row_bytes, row, n * row_bytes);
+        done += n;
+    }
+}
 
 TRect_YUV2_STRUCT_H Rect_YUV2(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (x < 0 || y < 0 || w < 0 || h < 0) return {};
@@ -167,7 +184,7 @@ void CPU_W_YUV_Into(const uint8_t* canvas, int32_t height, int32_t width, uint8_
 }
 
 void CPU_W_YUV_Rows(const uint8_t* canvas, int32_t height, int32_t width, uint8_t* out,
-                    size_t out_capacity, int32_t first, int32_t end) {
+                    size_t out_capacity, int32_t first, int32_t end, const Row_Likeness* likeness) {
     if (canvas == nullptr || out == nullptr || width <= 0 || height <= 0) return;
     const size_t row_bytes = size_t(width) * 4;
     const int32_t rows = static_cast<int32_t>(
@@ -177,11 +194,17 @@ void CPU_W_YUV_Rows(const uint8_t* canvas, int32_t height, int32_t width, uint8_
         const size_t row_start = size_t(r) * size_t(width);
         const uint8_t* m = canvas + (row_start >> 1) * 4;
         if ((row_start & 1) == 0) {
-            // Panels are mostly flat colour: a row equal to the one above
-            // (both starting on a macropixel) copies its output.
-            if (r > 0 && (width & 1) == 0 &&
-                std::memcmp(m, m - size_t(width) * 2, size_t(width) * 2) == 0) {
-                std::memcpy(o, o - row_bytes, row_bytes);
+            // Panels are mostly flat colour: the run of rows equal to the
+            // one above (an even width, so each starts on a macropixel)
+            // repeats its output.
+            if (r > 0 && (width & 1) == 0 && Same_As_Above(m, width, likeness, r)) {
+                int32_t run_end = r + 1;
+                while (run_end < rows && Same_As_Above(canvas + size_t(run_end) * width * 2, width,
+                                                       likeness, run_end)) {
+                    ++run_end;
+                }
+                Repeat_Row(o - row_bytes, row_bytes, size_t(run_end - r));
+                r = run_end - 1;
                 continue;
             }
             // The row starts on a macropixel; an odd width ends it on the

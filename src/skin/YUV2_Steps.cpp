@@ -1,6 +1,7 @@
 #include "skin/YUV2_Steps.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "skin/YUV2_Paint.h"
 #include "skin/skin_state.h"
@@ -27,25 +28,103 @@ Row_Span Clip(Row_Span s, int32_t rows) {
     return {std::max(s.first, 0), std::min(s.end, rows)};
 }
 
-// Draws `step` in canvas rows `rows` only.
-void Draw_Rows(Skin_State& e, const Draw_Step& step, Row_Span rows) {
-    const YUV2_Plane canvas = Canvas_Plane(e);
+// Copies root block rows `rows` from the skin picture. An even-width
+// canvas: the root block's rows are the canvas's rows.
+void Copy_Root_Rows(Skin_State& e, const Draw_Step& root, Row_Span rows) {
+    TRect_YUV2_STRUCT_H dst = root.rect;
+    TRect_YUV2_STRUCT_H src = root.root_src;
+    dst.y0 = rows.first;
+    dst.y1 = rows.end;
+    src.y0 += rows.first;
+    CopyRect_YUV2(Canvas_Plane(e), dst, Skin_Picture(e), src, 1);
+}
+
+// The same where `likeness` tells the root block's rows equal to the one
+// above: such a row is copied from the canvas row just written, at hand in
+// the cache, instead of from the picture (most of which is sprite sheets,
+// so its root rows are far apart and seldom cached).
+void Copy_Root_Rows_Alike(Skin_State& e, const Draw_Step& root, Row_Span rows,
+                          const Row_Likeness* likeness) {
+    uint8_t* canvas = e.yuv2_paint.ARM_Mem.get();
+    const size_t row_bytes = size_t(e.yuv2_paint.canvas_w) * 2;
+    int32_t r = rows.first;
+    while (r < rows.end) {
+        int32_t from_picture = r + 1;
+        while (from_picture < rows.end && likeness[from_picture] != Row_Likeness::same) {
+            ++from_picture;
+        }
+        Copy_Root_Rows(e, root, {r, from_picture});
+        for (r = from_picture; r < rows.end && likeness[r] == Row_Likeness::same;) ++r;
+        Repeat_Row(canvas + size_t(from_picture - 1) * row_bytes, row_bytes,
+                   size_t(r - from_picture));
+    }
+}
+
+// Draws `step` in canvas rows `rows` only; `root_likeness`, when not null,
+// is the likeness of the root block's rows.
+void Draw_Rows(Skin_State& e, const Draw_Step& step, Row_Span rows,
+               const Row_Likeness* root_likeness = nullptr) {
     if (step.src == nullptr) {
-        // An even-width canvas: the root block's rows are the canvas's rows.
-        TRect_YUV2_STRUCT_H dst = step.rect;
-        TRect_YUV2_STRUCT_H src = step.root_src;
-        dst.y0 = rows.first;
-        dst.y1 = rows.end;
-        src.y0 += rows.first;
-        CopyRect_YUV2(canvas, dst, Skin_Picture(e), src, 1);
+        if (root_likeness != nullptr) {
+            Copy_Root_Rows_Alike(e, step, rows, root_likeness);
+        } else {
+            Copy_Root_Rows(e, step, rows);
+        }
         return;
     }
-    Blit_Transparent_Rows(canvas, step.rect, step.src, step.src_stride, rows.first, rows.end);
+    Blit_Transparent_Rows(Canvas_Plane(e), step.rect, step.src, step.src_stride, rows.first,
+                          rows.end);
 }
 
 void Draw_All(Skin_State& e, const std::vector<Draw_Step>& steps) {
     const Row_Span all{0, e.yuv2_paint.canvas_h};
     for (const Draw_Step& step : steps) Draw_Rows(e, step, all);
+}
+
+// The likeness of the root block's rows, worked out once for each picture
+// and block: a row wholly inside the picture, as is the one above, is
+// compared with it; rows reaching outside stay unknown.
+const Row_Likeness* Root_Likeness(Skin_State& e, const Draw_Step& root) {
+    YUV2_STEPS_STRUCT_H& s = e.yuv2_paint.steps;
+    const Root_Key key{s.now_source, root.root_src};
+    if (s.root_known && s.root_key == key) return s.root_likeness.get();
+    const YUV2_Plane picture = Skin_Picture(e);
+    const int64_t w = e.yuv2_paint.canvas_w;
+    const int64_t x = root.root_src.x0;
+    const bool columns_inside = picture.pixels != nullptr && x >= 0 && x + w <= picture.width;
+    for (int64_t r = 0; r < e.yuv2_paint.canvas_h; ++r) {
+        const int64_t y = int64_t{root.root_src.y0} + r;
+        Row_Likeness known = Row_Likeness::unknown;
+        if (r > 0 && columns_inside && y > 0 && y < picture.height) {
+            const uint8_t* row = picture.pixels + (y * picture.width + x) * 2;
+            const bool same =
+                std::memcmp(row, row - int64_t{picture.width} * 2, size_t(w) * 2) == 0;
+            known = same ? Row_Likeness::same : Row_Likeness::different;
+        }
+        s.root_likeness[r] = known;
+    }
+    s.root_key = key;
+    s.root_known = true;
+    return s.root_likeness.get();
+}
+
+// The likeness of the canvas rows as `steps` draw them: the root block's
+// where it is drawn first and no other step touches the row or the one
+// above, else unknown. Null when the steps do not start with the root.
+const Row_Likeness* Canvas_Likeness(Skin_State& e, const std::vector<Draw_Step>& steps) {
+    YUV2_STEPS_STRUCT_H& s = e.yuv2_paint.steps;
+    const int32_t rows = e.yuv2_paint.canvas_h;
+    if (steps.empty() || steps.front().src != nullptr) return nullptr;
+    Row_Likeness* canvas = s.canvas_likeness.get();
+    std::memcpy(canvas, Root_Likeness(e, steps.front()), size_t(rows));
+    for (size_t i = 1; i < steps.size(); ++i) {
+        const TRect_YUV2_STRUCT_H& r = steps[i].rect;
+        const Row_Span touched = Clip({r.y0, r.y1 + 1}, rows);
+        if (!Empty(touched)) {
+            std::fill(canvas + touched.first, canvas + touched.end, Row_Likeness::unknown);
+        }
+    }
+    return canvas;
 }
 
 // The rows where `now` may draw differently from `last`. Past the steps the
@@ -106,7 +185,13 @@ bool operator==(const Draw_Source& a, const Draw_Source& b) {
            a.picture_generation == b.picture_generation;
 }
 
-YUV2_STEPS_STRUCT_H::YUV2_STEPS_STRUCT_H() {
+bool operator==(const Root_Key& a, const Root_Key& b) {
+    return a.source == b.source && Same_Rect(a.root_src, b.root_src);
+}
+
+YUV2_STEPS_STRUCT_H::YUV2_STEPS_STRUCT_H()
+    : root_likeness(new Row_Likeness[kMaxRecordedRows]),
+      canvas_likeness(new Row_Likeness[kMaxRecordedRows]) {
     last.reserve(kMaxDrawSteps);
     now.reserve(kMaxDrawSteps);
 }
@@ -140,7 +225,14 @@ void Steps_Finish(Skin_State& e) {
     s.recording = false;
     const Row_Span changed = Changed_Rows(s, e.yuv2_paint.canvas_h);
     if (!Empty(changed)) {
-        for (const Draw_Step& step : s.now) Draw_Rows(e, step, changed);
+        // Steps equal in every row leave the canvas's likeness as it was.
+        const Row_Likeness* likeness = Canvas_Likeness(e, s.now);
+        s.likeness_known = likeness != nullptr;
+        // The root likeness is the first step's, which it was worked out for.
+        for (size_t i = 0; i < s.now.size(); ++i) {
+            const bool root_first = i == 0 && likeness != nullptr;
+            Draw_Rows(e, s.now[i], changed, root_first ? s.root_likeness.get() : nullptr);
+        }
     }
     s.last.swap(s.now);
     s.last_source = s.now_source;
@@ -168,9 +260,12 @@ void Convert_Changed_Rows(Skin_State& e, int32_t height, int32_t width) {
         rows = Clip({s.unconverted.first - 1, s.unconverted.end + 1}, height);
         if (Empty(s.unconverted)) rows = {};
     }
+    // The likeness holds for the canvas the last steps drew.
+    const bool drawn_by_steps = s.canvas_holds_last && s.likeness_known &&
+                                s.last_source.canvas_w == width && s.last_source.canvas_h == height;
     if (!Empty(rows)) {
         CPU_W_YUV_Rows(e.yuv2_paint.ARM_Mem.get(), height, width, out, capacity, rows.first,
-                       rows.end);
+                       rows.end, drawn_by_steps ? s.canvas_likeness.get() : nullptr);
     }
     s.out = out;
     s.out_capacity = capacity;

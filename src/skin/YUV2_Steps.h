@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "skin/YUV2_Rect.h"
@@ -49,6 +50,17 @@ struct Row_Span {
 };
 
 constexpr size_t kMaxDrawSteps = 4096;
+// Rows of the tallest canvas steps are recorded for: an even width of at
+// least 2 pixels, 2 bytes each, in the painter's 2 MiB canvas.
+constexpr size_t kMaxRecordedRows = 2097152 / 4;
+
+// The root block a likeness table was worked out for.
+struct Root_Key {
+    Draw_Source source;
+    TRect_YUV2_STRUCT_H root_src;
+};
+
+bool operator==(const Root_Key& a, const Root_Key& b);
 
 struct YUV2_STEPS_STRUCT_H {
     YUV2_STEPS_STRUCT_H();
@@ -67,6 +79,15 @@ struct YUV2_STEPS_STRUCT_H {
     size_t out_capacity = 0;
     int32_t out_w = 0;
     int32_t out_h = 0;
+    // Each row of the root block against the one above in the skin picture
+    // (kept while the picture and the block stay), and each canvas row as
+    // the last steps drew it: what the root says where no cell touches the
+    // row or the one above, else unknown.
+    std::unique_ptr<Row_Likeness[]> root_likeness;
+    std::unique_ptr<Row_Likeness[]> canvas_likeness;
+    Root_Key root_key;
+    bool root_known = false;      // root_likeness holds root_key's block
+    bool likeness_known = false;  // canvas_likeness holds the last steps' canvas
 };
 
 // Starts recording a composition drawn from `source`. Steps are drawn at

@@ -10,9 +10,12 @@
 #include "core/bytes.h"
 #include "skin/YUV2_RGBA.h"
 #include "skin/YUV2_Rect.h"
+#include "skin_fixture.h"
 
 namespace vistrel {
 namespace {
+
+using testing::Defined_Pixel;
 
 constexpr uint16_t kTransparent = 0xFFFF;
 
@@ -44,35 +47,38 @@ std::vector<uint8_t> Random_Units(size_t units, uint32_t seed) {
     return bytes;
 }
 
-// Output pixel c of a macropixel row by the definition: the pair's halves
-// with 0xFFFF read as 0x8080, faded 100 % when the even half is
-// transparent, else 25 % per step of U's two low bits.
-uint32_t Defined_Pixel(const uint8_t* m, bool odd) {
-    uint16_t even = get_u16le(m);
-    uint16_t second = get_u16le(m + 2);
-    const int32_t a = even == kTransparent ? 100 : 25 * ((even >> 8) & 3);
-    if (even == kTransparent) even = 0x8080;
-    if (second == kTransparent) second = 0x8080;
-    return YUV2RGB(uint32_t{even} | (uint32_t{second} << 16), odd ? 1 : 0, 255, a);
+// Random macropixels, or, with a period, stretches of them repeating every
+// `period` macropixels, as flat panels give: vector steps equal to the one
+// before (whose output is copied) then come at every offset.
+std::vector<uint8_t> Macropixels(size_t pairs, size_t period) {
+    std::vector<uint8_t> m = Random_Units(pairs * 2, static_cast<uint32_t>(pairs * 7 + period));
+    if (period == 0) return m;
+    for (size_t i = period; i < pairs; ++i) {
+        if ((i / 13) % 3 != 1) std::memcpy(m.data() + i * 4, m.data() + (i - period) * 4, 4);
+    }
+    return m;
 }
 
 TEST(SkinConversion, VectorAndScalarMacropixelPathsGiveTheDefinedPixels) {
     for (size_t pairs = 0; pairs <= 41; ++pairs) {
-        const std::vector<uint8_t> m = Random_Units(pairs * 2, static_cast<uint32_t>(pairs));
-        for (const bool swapped : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << pairs << " pairs, swapped " << swapped);
-            // One guard pixel past the end shows nothing is written there.
-            std::vector<uint8_t> fast(pairs * 8 + 4, 0xEE);
-            std::vector<uint8_t> scalar(pairs * 8 + 4, 0xEE);
-            Macropixels_To_RGBA(m.data(), pairs, fast.data(), swapped);
-            Macropixels_To_RGBA_Scalar(m.data(), pairs, scalar.data(), swapped);
-            ASSERT_EQ(fast, scalar);
-            EXPECT_EQ(get_u32le(fast.data() + pairs * 8), 0xEEEEEEEEu);
-            for (size_t i = 0; i < pairs * 2; ++i) {
-                const bool odd = (i & 1) != swapped;
-                ASSERT_EQ(get_u32le(fast.data() + i * 4),
-                          Defined_Pixel(m.data() + (i / 2) * 4, odd))
-                    << "pixel " << i;
+        for (const size_t period : {0, 1, 4, 8}) {
+            const std::vector<uint8_t> m = Macropixels(pairs, period);
+            for (const bool swapped : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << pairs << " pairs, period " << period << ", swapped " << swapped);
+                // One guard pixel past the end shows nothing is written there.
+                std::vector<uint8_t> fast(pairs * 8 + 4, 0xEE);
+                std::vector<uint8_t> scalar(pairs * 8 + 4, 0xEE);
+                Macropixels_To_RGBA(m.data(), pairs, fast.data(), swapped);
+                Macropixels_To_RGBA_Scalar(m.data(), pairs, scalar.data(), swapped);
+                ASSERT_EQ(fast, scalar);
+                EXPECT_EQ(get_u32le(fast.data() + pairs * 8), 0xEEEEEEEEu);
+                for (size_t i = 0; i < pairs * 2; ++i) {
+                    const bool odd = (i & 1) != swapped;
+                    ASSERT_EQ(get_u32le(fast.data() + i * 4),
+                              Defined_Pixel(m.data() + (i / 2) * 4, odd))
+                        << "pixel " << i;
+                }
             }
         }
     }

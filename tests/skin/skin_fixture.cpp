@@ -6,6 +6,16 @@
 
 namespace vistrel::testing {
 
+uint32_t Defined_Pixel(const uint8_t* m, bool odd) {
+    constexpr uint16_t kTransparent = 0xFFFF;
+    uint16_t even = get_u16le(m);
+    uint16_t second = get_u16le(m + 2);
+    const int32_t a = even == kTransparent ? 100 : 25 * ((even >> 8) & 3);
+    if (even == kTransparent) even = 0x8080;
+    if (second == kTransparent) second = 0x8080;
+    return YUV2RGB(uint32_t{even} | (uint32_t{second} << 16), odd ? 1 : 0, 255, a);
+}
+
 SkinFixture::SkinFixture() {
     e.diagnostic_context = this;
     e.diagnostic_sink = [](void* self, const char* line) {

@@ -18,6 +18,11 @@
 
 namespace vistrel::testing {
 
+// Output pixel `odd` (or even) of the macropixel at `m` by the definition:
+// the pair's halves with 0xFFFF read as 0x8080, faded 100 % when the even
+// half is transparent, else 25 % per step of U's two low bits.
+uint32_t Defined_Pixel(const uint8_t* m, bool odd);
+
 struct SkinFixture {
     EngineFixture f;
     Engine& e = f.e;
