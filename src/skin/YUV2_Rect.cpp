@@ -92,6 +92,19 @@ bool Same_As_Above(const uint8_t* m, int32_t width, const Row_Likeness* likeness
     return std::memcmp(m, m - size_t(width) * 2, size_t(width) * 2) == 0;
 }
 
+// Whether canvas row r is known to hold the root block's row alone: a
+// likeness is known only where no cell touches the row or the one above.
+bool Root_Alone(const Row_Likeness* likeness, int32_t height, int32_t r) {
+    if (likeness == nullptr) return false;
+    return likeness[r] != Row_Likeness::unknown ||
+           (r + 1 < height && likeness[r + 1] != Row_Likeness::unknown);
+}
+
+// The largest block Repeat_Row copies at once: well inside the first-level
+// data cache. Measured on the panel's 1,296-byte output rows, 16 and 32 KiB
+// blocks were fastest, smaller and larger ones slower.
+constexpr size_t kRepeatBlockBytes = 32768;
+
 inline bool Inside(const YUV2_Plane& p, int64_t x, int64_t y) {
     return x >= 0 && y >= 0 && x < p.width && y < p.height;
 }
@@ -99,9 +112,13 @@ inline bool Inside(const YUV2_Plane& p, int64_t x, int64_t y) {
 }  // namespace
 
 void Repeat_Row(uint8_t* row, size_t row_bytes, size_t copies) {
+    // Past kRepeatBlockBytes the block stops doubling: copied again and
+    // again from the level-1 cache, the long tail of a run only
+    // writes, where a doubled block would be read back from further out.
+    const size_t most = std::max<size_t>(1, kRepeatBlockBytes / std::max<size_t>(row_bytes, 1));
     size_t done = 0;  // copies written
     while (done < copies) {
-        const size_t n = std::min(done + 1, copies - done);  // as many as are there
+        const size_t n = std::min({done + 1, copies - done, most});  // as many as are there
         std::memcpy(row + (done + 1) * row_bytes, row, n * row_bytes);
         done += n;
     }
@@ -184,12 +201,14 @@ void CPU_W_YUV_Into(const uint8_t* canvas, int32_t height, int32_t width, uint8_
 }
 
 void CPU_W_YUV_Rows(const uint8_t* canvas, int32_t height, int32_t width, uint8_t* out,
-                    size_t out_capacity, int32_t first, int32_t end, const Row_Likeness* likeness) {
+                    size_t out_capacity, int32_t first, int32_t end, const Row_Likeness* likeness,
+                    const int32_t* root_twins) {
     if (canvas == nullptr || out == nullptr || width <= 0 || height <= 0) return;
     const size_t row_bytes = size_t(width) * 4;
     const int32_t rows = static_cast<int32_t>(
         std::min<size_t>({size_t(height), size_t(std::max(end, 0)), out_capacity / row_bytes}));
-    for (int32_t r = std::max(first, 0); r < rows; ++r) {
+    const int32_t start = std::max(first, 0);
+    for (int32_t r = start; r < rows; ++r) {
         uint8_t* o = out + size_t(r) * row_bytes;
         const size_t row_start = size_t(r) * size_t(width);
         const uint8_t* m = canvas + (row_start >> 1) * 4;
@@ -205,6 +224,14 @@ void CPU_W_YUV_Rows(const uint8_t* canvas, int32_t height, int32_t width, uint8_
                 }
                 Repeat_Row(o - row_bytes, row_bytes, size_t(run_end - r));
                 r = run_end - 1;
+                continue;
+            }
+            // A row like an earlier one converted here (the same pixels on
+            // an even-width canvas) copies that row's output.
+            const int32_t twin = root_twins != nullptr ? root_twins[r] : -1;
+            if ((width & 1) == 0 && twin >= start && twin < r && Root_Alone(likeness, height, r) &&
+                Root_Alone(likeness, height, twin)) {
+                std::memcpy(o, out + size_t(twin) * row_bytes, row_bytes);
                 continue;
             }
             // The row starts on a macropixel; an odd width ends it on the

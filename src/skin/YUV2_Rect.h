@@ -53,9 +53,10 @@ void Blit_Transparent_Rows(YUV2_Plane canvas, TRect_YUV2_STRUCT_H rect, const ui
 // Y0 U Y1 V (`p`, Y0 lowest), faded `a` percent toward the grey level `bg`.
 uint32_t YUV2RGB(uint32_t p, int odd, int32_t bg, int32_t a);
 // Writes `copies` copies of the `row_bytes` bytes at `row` right after it.
-// Each copy doubles the block (one row, two, four...): a long run is then
-// written by a few large copies, which the C library makes with string
-// moves that write whole cache lines without reading them in first.
+// Each copy doubles the block (one row, two, four..., up to a few tens of
+// KiB): a long run is then written by a few large copies, which the C
+// library makes with string moves that write whole cache lines without
+// reading them in first.
 void Repeat_Row(uint8_t* row, size_t row_bytes, size_t copies);
 
 // What is known of a canvas row against the row above it. Panels are mostly
@@ -70,10 +71,13 @@ void CPU_W_YUV_Into(const uint8_t* canvas, int32_t height, int32_t width, uint8_
 // Output rows [first, end) of the same, the rest left as they are. A row
 // equal to the one above copies its output; `likeness` (one entry a row, or
 // null when nothing is known) says which rows are, or are not, without
-// comparing them.
+// comparing them. With a likeness drawn from a root block, `root_twins` (one
+// entry a row, or null) names each row's earlier twin in that block, or -1:
+// a row that, like its twin converted in this call, the likeness knows to be
+// the root's alone (known itself or in the row below) copies its output too.
 void CPU_W_YUV_Rows(const uint8_t* canvas, int32_t height, int32_t width, uint8_t* out,
                     size_t out_capacity, int32_t first, int32_t end,
-                    const Row_Likeness* likeness = nullptr);
+                    const Row_Likeness* likeness = nullptr, const int32_t* root_twins = nullptr);
 // The same from the engine's canvas into its output buffer (YUV_ptr): the
 // rows that changed since the last conversion into it (skin/YUV2_Steps.h).
 void CPU_W_YUV(Skin_State& e, int32_t height, int32_t width);

@@ -81,6 +81,52 @@ void Draw_All(Skin_State& e, const std::vector<Draw_Step>& steps) {
     for (const Draw_Step& step : steps) Draw_Rows(e, step, all);
 }
 
+// The distinct rows a root row is looked for among: the latest of each, as
+// many as keeps the search short however tall the block.
+constexpr int kTwinCandidates = 128;
+
+// Each root row's latest earlier twin (-1: none known) among the rows
+// wholly inside the picture (none unless `columns_inside`). A row like the
+// one above has it for its twin; another is compared with the latest rows
+// of the last kTwinCandidates distinct contents, so working the table out
+// reads the block at most that many times over, once for each picture.
+void Find_Root_Twins(const YUV2_Plane& picture, int64_t x, int64_t y0, int64_t w, int64_t rows,
+                     const Row_Likeness* likeness, bool columns_inside, int32_t* earlier) {
+    int32_t candidate[kTwinCandidates];
+    int filled = 0;
+    int oldest = 0;  // the next to give way once all are filled
+    int at = -1;     // the candidate holding the row above, if inside
+    const size_t bytes = size_t(w) * 2;
+    for (int64_t r = 0; r < rows; ++r) {
+        earlier[r] = -1;
+        const int64_t y = y0 + r;
+        if (!columns_inside || y < 0 || y >= picture.height) {
+            at = -1;
+            continue;
+        }
+        const uint8_t* row = picture.pixels + (y * picture.width + x) * 2;
+        if (at >= 0 && likeness[r] == Row_Likeness::same) {
+            earlier[r] = static_cast<int32_t>(r - 1);
+            candidate[at] = static_cast<int32_t>(r);
+            continue;
+        }
+        at = -1;
+        for (int j = 0; j < filled && at < 0; ++j) {
+            const uint8_t* other = picture.pixels + ((y0 + candidate[j]) * picture.width + x) * 2;
+            if (std::memcmp(row, other, bytes) == 0) at = j;
+        }
+        if (at >= 0) {
+            earlier[r] = candidate[at];
+        } else if (filled < kTwinCandidates) {
+            at = filled++;
+        } else {
+            at = oldest;
+            oldest = (oldest + 1) % kTwinCandidates;
+        }
+        candidate[at] = static_cast<int32_t>(r);
+    }
+}
+
 // The likeness of the root block's rows, worked out once for each picture
 // and block: a row wholly inside the picture, as is the one above, is
 // compared with it; rows reaching outside stay unknown.
@@ -103,6 +149,8 @@ const Row_Likeness* Root_Likeness(Skin_State& e, const Draw_Step& root) {
         }
         s.root_likeness[r] = known;
     }
+    Find_Root_Twins(picture, x, root.root_src.y0, w, e.yuv2_paint.canvas_h, s.root_likeness.get(),
+                    columns_inside, s.root_earlier.get());
     s.root_key = key;
     s.root_known = true;
     return s.root_likeness.get();
@@ -191,7 +239,8 @@ bool operator==(const Root_Key& a, const Root_Key& b) {
 
 YUV2_STEPS_STRUCT_H::YUV2_STEPS_STRUCT_H()
     : root_likeness(new Row_Likeness[kMaxRecordedRows]),
-      canvas_likeness(new Row_Likeness[kMaxRecordedRows]) {
+      canvas_likeness(new Row_Likeness[kMaxRecordedRows]),
+      root_earlier(new int32_t[kMaxRecordedRows]) {
     last.reserve(kMaxDrawSteps);
     now.reserve(kMaxDrawSteps);
 }
@@ -265,7 +314,8 @@ void Convert_Changed_Rows(Skin_State& e, int32_t height, int32_t width) {
                                 s.last_source.canvas_w == width && s.last_source.canvas_h == height;
     if (!Empty(rows)) {
         CPU_W_YUV_Rows(e.yuv2_paint.ARM_Mem.get(), height, width, out, capacity, rows.first,
-                       rows.end, drawn_by_steps ? s.canvas_likeness.get() : nullptr);
+                       rows.end, drawn_by_steps ? s.canvas_likeness.get() : nullptr,
+                       drawn_by_steps ? s.root_earlier.get() : nullptr);
     }
     s.out = out;
     s.out_capacity = capacity;

@@ -85,6 +85,9 @@ struct YUV2_STEPS_STRUCT_H {
     // row or the one above, else unknown.
     std::unique_ptr<Row_Likeness[]> root_likeness;
     std::unique_ptr<Row_Likeness[]> canvas_likeness;
+    // Each row of the root block's latest earlier twin (a row of the same
+    // pixels), or -1; kept with root_likeness.
+    std::unique_ptr<int32_t[]> root_earlier;
     Root_Key root_key;
     bool root_known = false;      // root_likeness holds root_key's block
     bool likeness_known = false;  // canvas_likeness holds the last steps' canvas

@@ -3,6 +3,7 @@
 // edge where a vector step can start, stop or be cut short.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -129,6 +130,28 @@ TEST(SkinConversion, ARowRangeWritesThoseRowsOnly) {
         } else {
             EXPECT_EQ(part[at], 0xEE) << r;
         }
+    }
+}
+
+// Short runs, a run of rows far past the largest block copied at once, and
+// rows of odd and of large sizes: every copy is the row, and nothing after
+// the last is written.
+TEST(SkinRect, RepeatedRowsCopyTheRowAndStopAfterTheLastCopy) {
+    struct Case {
+        size_t row_bytes, copies;
+    } const cases[] = {{4, 0}, {4, 1}, {6, 7}, {1296, 3}, {1296, 639}, {648, 300}, {40000, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.row_bytes << " bytes x " << c.copies);
+        const std::vector<uint8_t> row = Random_Units(c.row_bytes / 2 + 1, 11);
+        std::vector<uint8_t> buffer((c.copies + 2) * c.row_bytes, 0xEE);
+        std::memcpy(buffer.data(), row.data(), c.row_bytes);
+        Repeat_Row(buffer.data(), c.row_bytes, c.copies);
+        for (size_t k = 0; k <= c.copies; ++k) {
+            ASSERT_EQ(std::memcmp(buffer.data() + k * c.row_bytes, row.data(), c.row_bytes), 0)
+                << "copy " << k;
+        }
+        const size_t end = (c.copies + 1) * c.row_bytes;
+        EXPECT_EQ(std::count(buffer.begin() + end, buffer.end(), 0xEE), ptrdiff_t(c.row_bytes));
     }
 }
 
