@@ -64,10 +64,6 @@ void Finish(Movie_State& e) {
 
 constexpr const char* kConnectionLost = "the connection to the recorder was lost";
 
-// Ends the download for want of units: none for 15 s, or for 1 s once the
-// connection has gone (the units it delivered before are taken by then, and
-// a new connection does not carry this download on). The file being written
-// is finished, with the reason kept for the user. True when it ended.
 // Notes a connection gone in the middle of the download at once, so that a
 // reconnect soon after does not hide why the file ends early.
 void Note_Connection(Movie_State& e) {
@@ -76,6 +72,10 @@ void Note_Connection(Movie_State& e) {
     if (c != nullptr && c->sub_state == 0 && o.ended_early.empty()) o.ended_early = kConnectionLost;
 }
 
+// Ends the download for want of units: none for 15 s, or for 1 s once the
+// connection has gone (the units it delivered before are taken by then, and
+// a new connection does not carry this download on). The file being written
+// is finished, with the reason kept for the user. True when it ended.
 bool Ended_Silent(Movie_State& e) {
     Backup_Outcome& o = e.backup_outcome;
     Note_Connection(e);

@@ -14,6 +14,8 @@ void Status_Label::Set_Line(const QString& line) {
     line_ = line;
     setToolTip(line_);
     Fit();
+    // The tick may run for a while before the event loop gets to paint.
+    repaint();
 }
 
 QSize Status_Label::minimumSizeHint() const {
@@ -27,7 +29,6 @@ void Status_Label::resizeEvent(QResizeEvent* event) {
 
 void Status_Label::Fit() {
     setText(fontMetrics().elidedText(line_, Qt::ElideMiddle, contentsRect().width()));
-    repaint();
 }
 
 }  // namespace vistrel
