@@ -1,6 +1,7 @@
 // Forced repaints of the 324 × 640 control panel (every element composed,
 // the canvas converted to RGBA where it changed), with nothing, one key or
-// everything changed since the last repaint. The shipped skin is used when it has
+// everything changed since the last repaint, and the writes alone that a
+// repaint from scratch cannot do without. The shipped skin is used when it has
 // been built, otherwise a generated panel of the same size and key count.
 // A repaint must touch no file and allocate nothing.
 #include <benchmark/benchmark.h>
@@ -22,6 +23,7 @@
 #include "skin/UI_A_Variable.h"
 #include "skin/YUV2.h"
 #include "skin/YUV2_Paint.h"
+#include "skin/YUV2_RGBA.h"
 #include "skin_writer.h"
 
 namespace {
@@ -110,12 +112,11 @@ struct Bench_Panel {
     }
 };
 
-// Times forced repaints of the loaded panel and counts what they allocate. Each
+// Times `work` on the loaded panel and counts what it allocates. Each
 // iteration also copies the panel's pixels once, timed on its own, so that
 // repaint_over_memcpy compares the two under the same cache and load.
-// `before` runs ahead of each repaint, inside the timed part.
-template <typename Before>
-void Time_Repaints(benchmark::State& state, vistrel::Engine& e, Before before) {
+template <typename Work>
+void Time_Work(benchmark::State& state, vistrel::Engine& e, Work work) {
     using Clock = std::chrono::steady_clock;
     // The shipped panel's pixels: 324 x 640, 4 bytes each.
     const size_t panel_bytes = std::min<size_t>(324 * 640 * 4, e.window.Panel_Pixels_Size());
@@ -124,8 +125,7 @@ void Time_Repaints(benchmark::State& state, vistrel::Engine& e, Before before) {
     const long allocations = g_allocations.load();
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
-        before();
-        vistrel::Paint_YUV2(e, 1);
+        work();
         benchmark::DoNotOptimize(e.YUV_ptr[0]);
         const Clock::time_point t1 = Clock::now();
         std::memcpy(copy.data(), e.YUV_ptr, panel_bytes);
@@ -140,6 +140,16 @@ void Time_Repaints(benchmark::State& state, vistrel::Engine& e, Before before) {
         std::chrono::duration<double, std::micro>(memcpy_time).count() / n;
     state.counters["repaint_over_memcpy"] =
         static_cast<double>(paint.count()) / static_cast<double>(memcpy_time.count());
+}
+
+// Forced repaints; `before` runs ahead of each one, inside the timed part.
+template <typename Before>
+void Time_Repaints(benchmark::State& state, vistrel::Engine& e, Before before) {
+    Time_Work(state, e, [&] {
+        before();
+        vistrel::Paint_YUV2(e, 1);
+    });
+    state.counters["visits"] = static_cast<double>(e.yuv2_paint.visits);
 }
 
 std::string Panel_Path() {
@@ -184,6 +194,11 @@ void Repaint(benchmark::State& state, Change change) {
         }
     });
     state.counters["elements"] = e.yuv2.Ctrl_YUV2.total;
+    const vistrel::YUV2_STEPS_STRUCT_H& steps = e.yuv2_paint.steps;
+    state.counters["steps"] = static_cast<double>(steps.last.size());
+    state.counters["rows_converted"] = steps.written.converted;
+    state.counters["rows_copied"] = steps.written.copied;
+    state.counters["rows_repeated"] = steps.written.repeated;
     state.SetLabel(path);
 }
 
@@ -202,6 +217,53 @@ void BM_Skin_Repaint_From_Scratch(benchmark::State& state) {
 }
 BENCHMARK(BM_Skin_Repaint_From_Scratch)->Unit(benchmark::kMicrosecond);
 
+// The least a repaint from scratch writes, with nothing composed or
+// converted: the whole canvas (2 bytes a pixel) and the whole RGBA output,
+// each set once. Added to the visits of an unchanged repaint, it is the
+// floor under a repaint from scratch that composes the whole canvas and
+// then converts it.
+void BM_Skin_Write_Floor(benchmark::State& state) {
+    Bench_Panel panel(Panel_Path());
+    if (!panel.engine) {
+        state.SkipWithError("skin did not load");
+        return;
+    }
+    vistrel::Engine& e = *panel.engine;
+    uint8_t* canvas = e.yuv2_paint.ARM_Mem.get();
+    const size_t canvas_bytes = size_t(e.yuv2_paint.canvas_w) * size_t(e.yuv2_paint.canvas_h) * 2;
+    const size_t output_bytes = std::min(canvas_bytes * 2, e.window.Panel_Pixels_Size());
+    uint8_t value = 0;
+    Time_Work(state, e, [&] {
+        ++value;
+        std::memset(canvas, value, canvas_bytes);
+        benchmark::DoNotOptimize(canvas[canvas_bytes / 2]);
+        std::memset(e.YUV_ptr, value, output_bytes);
+    });
+}
+BENCHMARK(BM_Skin_Write_Floor)->Unit(benchmark::kMicrosecond);
+
+// Every canvas row converted to RGBA, none repeated or copied: what each row
+// a repaint must convert costs (row_ns).
+void BM_Skin_Convert_Every_Row(benchmark::State& state) {
+    Bench_Panel panel(Panel_Path());
+    if (!panel.engine) {
+        state.SkipWithError("skin did not load");
+        return;
+    }
+    vistrel::Engine& e = *panel.engine;
+    const uint8_t* canvas = e.yuv2_paint.ARM_Mem.get();
+    const size_t w = size_t(e.yuv2_paint.canvas_w);
+    const size_t h =
+        std::min(size_t(e.yuv2_paint.canvas_h), e.window.Panel_Pixels_Size() / (w * 4));
+    Time_Work(state, e, [&] {
+        for (size_t r = 0; r < h; ++r) {
+            vistrel::Macropixels_To_RGBA(canvas + r * w * 2, w / 2, e.YUV_ptr + r * w * 4, false);
+        }
+    });
+    state.counters["row_ns"] = state.counters["repaint_us"] * 1000.0 / static_cast<double>(h);
+}
+BENCHMARK(BM_Skin_Convert_Every_Row)->Unit(benchmark::kMicrosecond);
+
 // A format-legal skin with the largest instance counts: a repaint costs what
 // the canvas can show, not what the counts say.
 void BM_Skin_Repaint_Crowded(benchmark::State& state) {
@@ -214,7 +276,6 @@ void BM_Skin_Repaint_Crowded(benchmark::State& state) {
     }
     vistrel::Engine& e = *panel.engine;
     Time_Repaints(state, e, [] {});
-    state.counters["visits"] = static_cast<double>(e.yuv2_paint.visits);
 }
 BENCHMARK(BM_Skin_Repaint_Crowded)->Unit(benchmark::kMicrosecond);
 

@@ -200,10 +200,11 @@ void CPU_W_YUV_Into(const uint8_t* canvas, int32_t height, int32_t width, uint8_
     CPU_W_YUV_Rows(canvas, height, width, out, out_capacity, 0, height);
 }
 
-void CPU_W_YUV_Rows(const uint8_t* canvas, int32_t height, int32_t width, uint8_t* out,
-                    size_t out_capacity, int32_t first, int32_t end, const Row_Likeness* likeness,
-                    const int32_t* root_twins) {
-    if (canvas == nullptr || out == nullptr || width <= 0 || height <= 0) return;
+Rows_Written CPU_W_YUV_Rows(const uint8_t* canvas, int32_t height, int32_t width, uint8_t* out,
+                            size_t out_capacity, int32_t first, int32_t end,
+                            const Row_Likeness* likeness, const int32_t* root_twins) {
+    Rows_Written written;
+    if (canvas == nullptr || out == nullptr || width <= 0 || height <= 0) return written;
     const size_t row_bytes = size_t(width) * 4;
     const int32_t rows = static_cast<int32_t>(
         std::min<size_t>({size_t(height), size_t(std::max(end, 0)), out_capacity / row_bytes}));
@@ -223,6 +224,7 @@ void CPU_W_YUV_Rows(const uint8_t* canvas, int32_t height, int32_t width, uint8_
                     ++run_end;
                 }
                 Repeat_Row(o - row_bytes, row_bytes, size_t(run_end - r));
+                written.repeated += run_end - r;
                 r = run_end - 1;
                 continue;
             }
@@ -232,6 +234,7 @@ void CPU_W_YUV_Rows(const uint8_t* canvas, int32_t height, int32_t width, uint8_
             if ((width & 1) == 0 && twin >= start && twin < r && Root_Alone(likeness, height, r) &&
                 Root_Alone(likeness, height, twin)) {
                 std::memcpy(o, out + size_t(twin) * row_bytes, row_bytes);
+                ++written.copied;
                 continue;
             }
             // The row starts on a macropixel; an odd width ends it on the
@@ -239,6 +242,7 @@ void CPU_W_YUV_Rows(const uint8_t* canvas, int32_t height, int32_t width, uint8_
             const size_t pairs = size_t(width) >> 1;
             Macropixels_To_RGBA(m, pairs, o, false);
             if ((width & 1) != 0) Macropixel_Half_To_RGBA(m + pairs * 4, false, o + pairs * 8);
+            ++written.converted;
             continue;
         }
         // An odd-width picture's odd row starts inside a macropixel. Its
@@ -247,7 +251,9 @@ void CPU_W_YUV_Rows(const uint8_t* canvas, int32_t height, int32_t width, uint8_
         // following macropixel its odd half first.
         Macropixel_Half_To_RGBA(m, false, o);
         Macropixels_To_RGBA(m + 4, size_t(width - 1) >> 1, o + 4, true);
+        ++written.converted;
     }
+    return written;
 }
 
 void CPU_W_YUV(Skin_State& e, int32_t height, int32_t width) {

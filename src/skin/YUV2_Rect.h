@@ -64,6 +64,14 @@ void Repeat_Row(uint8_t* row, size_t row_bytes, size_t copies);
 // from how the canvas was drawn spares comparing them before converting.
 enum class Row_Likeness : uint8_t { unknown, same, different };
 
+// How the output rows of one conversion were written: converted from the
+// canvas, copied from an earlier twin's output, or repeated from the row above.
+struct Rows_Written {
+    int32_t converted = 0;
+    int32_t copied = 0;
+    int32_t repeated = 0;
+};
+
 // Converts the canvas (height × width) into the RGBA output; rows of
 // width × 4 bytes. Nothing is written past `out_capacity` bytes.
 void CPU_W_YUV_Into(const uint8_t* canvas, int32_t height, int32_t width, uint8_t* out,
@@ -75,9 +83,10 @@ void CPU_W_YUV_Into(const uint8_t* canvas, int32_t height, int32_t width, uint8_
 // entry a row, or null) names each row's earlier twin in that block, or -1:
 // a row that, like its twin converted in this call, the likeness knows to be
 // the root's alone (known itself or in the row below) copies its output too.
-void CPU_W_YUV_Rows(const uint8_t* canvas, int32_t height, int32_t width, uint8_t* out,
-                    size_t out_capacity, int32_t first, int32_t end,
-                    const Row_Likeness* likeness = nullptr, const int32_t* root_twins = nullptr);
+Rows_Written CPU_W_YUV_Rows(const uint8_t* canvas, int32_t height, int32_t width, uint8_t* out,
+                            size_t out_capacity, int32_t first, int32_t end,
+                            const Row_Likeness* likeness = nullptr,
+                            const int32_t* root_twins = nullptr);
 // The same from the engine's canvas into its output buffer (YUV_ptr): the
 // rows that changed since the last conversion into it (skin/YUV2_Steps.h).
 void CPU_W_YUV(Skin_State& e, int32_t height, int32_t width);

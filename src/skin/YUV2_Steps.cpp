@@ -312,10 +312,12 @@ void Convert_Changed_Rows(Skin_State& e, int32_t height, int32_t width) {
     // The likeness holds for the canvas the last steps drew.
     const bool drawn_by_steps = s.canvas_holds_last && s.likeness_known &&
                                 s.last_source.canvas_w == width && s.last_source.canvas_h == height;
+    s.written = {};
     if (!Empty(rows)) {
-        CPU_W_YUV_Rows(e.yuv2_paint.ARM_Mem.get(), height, width, out, capacity, rows.first,
-                       rows.end, drawn_by_steps ? s.canvas_likeness.get() : nullptr,
-                       drawn_by_steps ? s.root_earlier.get() : nullptr);
+        s.written =
+            CPU_W_YUV_Rows(e.yuv2_paint.ARM_Mem.get(), height, width, out, capacity, rows.first,
+                           rows.end, drawn_by_steps ? s.canvas_likeness.get() : nullptr,
+                           drawn_by_steps ? s.root_earlier.get() : nullptr);
     }
     s.out = out;
     s.out_capacity = capacity;

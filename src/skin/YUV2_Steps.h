@@ -79,6 +79,7 @@ struct YUV2_STEPS_STRUCT_H {
     size_t out_capacity = 0;
     int32_t out_w = 0;
     int32_t out_h = 0;
+    Rows_Written written;  // by the last conversion, for tools
     // Each row of the root block against the one above in the skin picture
     // (kept while the picture and the block stay), and each canvas row as
     // the last steps drew it: what the root says where no cell touches the
