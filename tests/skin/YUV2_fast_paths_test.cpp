@@ -133,6 +133,25 @@ TEST(SkinConversion, ARowRangeWritesThoseRowsOnly) {
     }
 }
 
+// Rows 1 and 4 equal the row above: on an even width their output is repeated,
+// on an odd width every row starts elsewhere in its macropixels and is converted.
+TEST(SkinConversion, ItSaysHowEachRowWasWritten) {
+    struct Case {
+        int w, first, end;
+        int converted, repeated;
+    } const cases[] = {{20, 0, 6, 4, 2}, {20, 2, 5, 2, 1}, {20, 1, 2, 0, 1}, {21, 0, 6, 6, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << " wide, rows " << c.first << " to " << c.end);
+        const std::vector<uint8_t> canvas = Random_Canvas(c.w, 6, 3);
+        std::vector<uint8_t> out(size_t(c.w) * 6 * 4);
+        const Rows_Written written =
+            CPU_W_YUV_Rows(canvas.data(), 6, c.w, out.data(), out.size(), c.first, c.end);
+        EXPECT_EQ(written.converted, c.converted);
+        EXPECT_EQ(written.repeated, c.repeated);
+        EXPECT_EQ(written.copied, 0);
+    }
+}
+
 // Short runs, a run of rows far past the largest block copied at once, and
 // rows of odd and of large sizes: every copy is the row, and nothing after
 // the last is written.
