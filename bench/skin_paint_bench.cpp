@@ -112,6 +112,18 @@ struct Bench_Panel {
     }
 };
 
+// Runs `body` on the engine of the panel at `path`, or marks the benchmark
+// skipped when the skin does not load.
+template <typename Body>
+void With_Panel(benchmark::State& state, const std::string& path, Body body) {
+    Bench_Panel panel(path);
+    if (!panel.engine) {
+        state.SkipWithError("skin did not load");
+        return;
+    }
+    body(*panel.engine);
+}
+
 // Times `work` on the loaded panel and counts what it allocates. Each
 // iteration also copies the panel's pixels once, timed on its own, so that
 // repaint_over_memcpy compares the two under the same cache and load.
@@ -171,35 +183,31 @@ enum class Change { none, one_key, everything };
 
 void Repaint(benchmark::State& state, Change change) {
     const std::string path = Panel_Path();
-    Bench_Panel panel(path);
-    if (!panel.engine) {
-        state.SkipWithError("skin did not load");
-        return;
-    }
-    vistrel::Engine& e = *panel.engine;
-    // Sixteen camera keys shown; the first one's state flips.
-    const vistrel::UI_Var_Ref channels = vistrel::Get_Var_Binding(e, "IE_M_CH#SD");
-    const vistrel::UI_Var_Ref keys = vistrel::Get_Var_Binding(e, "IE_CH#ADN");
-    if (channels.address == nullptr || keys.address == nullptr) {
-        state.SkipWithError("no camera keys");
-        return;
-    }
-    *channels.address = 16;
-    vistrel::Paint_YUV2(e, 1);
-    Time_Repaints(state, e, [&] {
-        if (change == Change::one_key) {
-            keys.address[0] ^= 1;
-        } else if (change == Change::everything) {
-            vistrel::Steps_Forget(e.yuv2_paint.steps);
+    With_Panel(state, path, [&](vistrel::Engine& e) {
+        // Sixteen camera keys shown; the first one's state flips.
+        const vistrel::UI_Var_Ref channels = vistrel::Get_Var_Binding(e, "IE_M_CH#SD");
+        const vistrel::UI_Var_Ref keys = vistrel::Get_Var_Binding(e, "IE_CH#ADN");
+        if (channels.address == nullptr || keys.address == nullptr) {
+            state.SkipWithError("no camera keys");
+            return;
         }
+        *channels.address = 16;
+        vistrel::Paint_YUV2(e, 1);
+        Time_Repaints(state, e, [&] {
+            if (change == Change::one_key) {
+                keys.address[0] ^= 1;
+            } else if (change == Change::everything) {
+                vistrel::Steps_Forget(e.yuv2_paint.steps);
+            }
+        });
+        state.counters["elements"] = e.yuv2.Ctrl_YUV2.total;
+        const vistrel::YUV2_STEPS_STRUCT_H& steps = e.yuv2_paint.steps;
+        state.counters["steps"] = static_cast<double>(steps.last.size());
+        state.counters["rows_converted"] = steps.written.converted;
+        state.counters["rows_copied"] = steps.written.copied;
+        state.counters["rows_repeated"] = steps.written.repeated;
+        state.SetLabel(path);
     });
-    state.counters["elements"] = e.yuv2.Ctrl_YUV2.total;
-    const vistrel::YUV2_STEPS_STRUCT_H& steps = e.yuv2_paint.steps;
-    state.counters["steps"] = static_cast<double>(steps.last.size());
-    state.counters["rows_converted"] = steps.written.converted;
-    state.counters["rows_copied"] = steps.written.copied;
-    state.counters["rows_repeated"] = steps.written.repeated;
-    state.SetLabel(path);
 }
 
 void BM_Skin_Repaint_Nothing_Changed(benchmark::State& state) {
@@ -223,21 +231,18 @@ BENCHMARK(BM_Skin_Repaint_From_Scratch)->Unit(benchmark::kMicrosecond);
 // floor under a repaint from scratch that composes the whole canvas and
 // then converts it.
 void BM_Skin_Write_Floor(benchmark::State& state) {
-    Bench_Panel panel(Panel_Path());
-    if (!panel.engine) {
-        state.SkipWithError("skin did not load");
-        return;
-    }
-    vistrel::Engine& e = *panel.engine;
-    uint8_t* canvas = e.yuv2_paint.ARM_Mem.get();
-    const size_t canvas_bytes = size_t(e.yuv2_paint.canvas_w) * size_t(e.yuv2_paint.canvas_h) * 2;
-    const size_t output_bytes = std::min(canvas_bytes * 2, e.window.Panel_Pixels_Size());
-    uint8_t value = 0;
-    Time_Work(state, e, [&] {
-        ++value;
-        std::memset(canvas, value, canvas_bytes);
-        benchmark::DoNotOptimize(canvas[canvas_bytes / 2]);
-        std::memset(e.YUV_ptr, value, output_bytes);
+    With_Panel(state, Panel_Path(), [&](vistrel::Engine& e) {
+        uint8_t* canvas = e.yuv2_paint.ARM_Mem.get();
+        const size_t canvas_bytes =
+            size_t(e.yuv2_paint.canvas_w) * size_t(e.yuv2_paint.canvas_h) * 2;
+        const size_t output_bytes = std::min(canvas_bytes * 2, e.window.Panel_Pixels_Size());
+        uint8_t value = 0;
+        Time_Work(state, e, [&] {
+            ++value;
+            std::memset(canvas, value, canvas_bytes);
+            benchmark::DoNotOptimize(canvas[canvas_bytes / 2]);
+            std::memset(e.YUV_ptr, value, output_bytes);
+        });
     });
 }
 BENCHMARK(BM_Skin_Write_Floor)->Unit(benchmark::kMicrosecond);
@@ -245,22 +250,24 @@ BENCHMARK(BM_Skin_Write_Floor)->Unit(benchmark::kMicrosecond);
 // Every canvas row converted to RGBA, none repeated or copied: what each row
 // a repaint must convert costs (row_ns).
 void BM_Skin_Convert_Every_Row(benchmark::State& state) {
-    Bench_Panel panel(Panel_Path());
-    if (!panel.engine) {
-        state.SkipWithError("skin did not load");
-        return;
-    }
-    vistrel::Engine& e = *panel.engine;
-    const uint8_t* canvas = e.yuv2_paint.ARM_Mem.get();
-    const size_t w = size_t(e.yuv2_paint.canvas_w);
-    const size_t h =
-        std::min(size_t(e.yuv2_paint.canvas_h), e.window.Panel_Pixels_Size() / (w * 4));
-    Time_Work(state, e, [&] {
-        for (size_t r = 0; r < h; ++r) {
-            vistrel::Macropixels_To_RGBA(canvas + r * w * 2, w / 2, e.YUV_ptr + r * w * 4, false);
+    With_Panel(state, Panel_Path(), [&](vistrel::Engine& e) {
+        const uint8_t* canvas = e.yuv2_paint.ARM_Mem.get();
+        const size_t w = size_t(e.yuv2_paint.canvas_w);
+        if (w % 2 != 0) {
+            // Odd-width rows start inside a macropixel: not whole pairs.
+            state.SkipWithError("odd-width panel");
+            return;
         }
+        const size_t h =
+            std::min(size_t(e.yuv2_paint.canvas_h), e.window.Panel_Pixels_Size() / (w * 4));
+        Time_Work(state, e, [&] {
+            for (size_t r = 0; r < h; ++r) {
+                vistrel::Macropixels_To_RGBA(canvas + r * w * 2, w / 2, e.YUV_ptr + r * w * 4,
+                                             false);
+            }
+        });
+        state.counters["row_ns"] = state.counters["repaint_us"] * 1000.0 / static_cast<double>(h);
     });
-    state.counters["row_ns"] = state.counters["repaint_us"] * 1000.0 / static_cast<double>(h);
 }
 BENCHMARK(BM_Skin_Convert_Every_Row)->Unit(benchmark::kMicrosecond);
 
@@ -269,13 +276,7 @@ BENCHMARK(BM_Skin_Convert_Every_Row)->Unit(benchmark::kMicrosecond);
 void BM_Skin_Repaint_Crowded(benchmark::State& state) {
     const std::string path = "/tmp/vistrel-bench-crowded.YUV2";
     Crowded_Panel_Skin().Write(path);
-    Bench_Panel panel(path);
-    if (!panel.engine) {
-        state.SkipWithError("skin did not load");
-        return;
-    }
-    vistrel::Engine& e = *panel.engine;
-    Time_Repaints(state, e, [] {});
+    With_Panel(state, path, [&](vistrel::Engine& e) { Time_Repaints(state, e, [] {}); });
 }
 BENCHMARK(BM_Skin_Repaint_Crowded)->Unit(benchmark::kMicrosecond);
 
