@@ -36,15 +36,16 @@ inline Bytes Text(const std::string& s) {
 // A 64-byte packet head followed by `payload`.
 inline Bytes Packet(uint32_t kind, uint32_t session, const Bytes& payload = {},
                     uint32_t magic = make_tag("QNLP"), uint32_t index = 0) {
-    Bytes p(64 + payload.size(), 0);
-    put_u32le(&p[0], static_cast<uint32_t>(p.size()));
+    Bytes p(64, 0);
+    put_u32le(&p[0], static_cast<uint32_t>(64 + payload.size()));
     put_u32le(&p[4], magic);
     put_u32le(&p[8], kind);
     put_u32le(&p[12], session);
     put_u32le(&p[52], index);
-    // A plain loop: GCC 12 reports a copy into a vector that may be only the
-    // head long as out of bounds, although the copy is then empty.
-    for (size_t i = 0; i < payload.size(); ++i) p[64 + i] = payload[i];
+    // Appended rather than copied into place: GCC 12 reports a copy into a
+    // vector that may be only the head long as out of bounds, although the
+    // copy is then empty.
+    p.insert(p.end(), payload.begin(), payload.end());
     return p;
 }
 
