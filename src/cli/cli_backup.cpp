@@ -197,7 +197,7 @@ int Run_Backup(int argc, char** argv) {
             return Fail(fault);
         }
         Show_Progress(e, o, terminal, last);
-        Pause_Tick();
+        Wait_For_Recorder(e);
     }
     std::signal(SIGINT, SIG_DFL);
     // The end of the download is told to the recorder before the connection

@@ -25,6 +25,10 @@ int32_t insert_Skip_Frame(QT_Writer& w, uint8_t* data, uint32_t size, uint32_t p
                           uint32_t stamp, uint32_t frame_number, uint32_t width_mb,
                           uint32_t height_mb);
 
+// The skip samples insert_Skip_Frame would write before a video frame of
+// `stamp` and `frame_number`; 0 before the file's first sample.
+uint32_t Skip_Frames_Due(const QT_INF_STRUCT_H& q, uint32_t stamp, uint32_t frame_number);
+
 // Appends an audio sample-to-chunk entry; -1 when the table is full.
 int32_t add_Audio_Size_Buf(QT_Writer& w, uint32_t samples_per_chunk);
 
