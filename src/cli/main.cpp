@@ -28,6 +28,7 @@ constexpr Command kCommands[] = {
     {"backup", vistrel::cli::Run_Backup,
      "backup HOST:PORT --user ID [--password-stdin] --channel N --from \"YYYY-MM-DD HH:MM:SS\""
      " --to \"YYYY-MM-DD HH:MM:SS\" [--out-dir DIR] [--watermark-key P,Q,E]"},
+    {"repair", vistrel::cli::Run_Repair, "repair FILE..."},
     {"listen", vistrel::cli::Run_Listen,
      "listen HOST:PORT --user ID [--password-stdin] --channel N --seconds S [--out FILE.wav]"},
     {"titles", vistrel::cli::Run_Titles,

@@ -9,10 +9,12 @@
 #include <span>
 
 #include "core/A_Function.h"
+#include "core/time_text.h"
 #include "media/frame_head.h"
 #include "media/h264_header.h"
 #include "media/inetplayer.h"
 #include "movie/movie_state.h"
+#include "movie/qt_repair.h"
 #include "movie/qt_samples.h"
 #include "services/icmd_command_service.h"
 #include "services/inet_control.h"
@@ -94,22 +96,41 @@ void Fail(Movie_State& e, const std::string& why) {
     if (e.backup_outcome.error.empty()) e.backup_outcome.error = why;
 }
 
-// A failed write leaves the file as it stands under its partial name and
-// ends the download; it is never reported as a complete file.
+// A failed write (a full disk, a size limit) ends the download. The file is
+// repaired from its media data where the disk allows, giving up its last
+// pictures for the room the moov needs, and listed as complete; otherwise it
+// is left under its partial name, never reported as a complete file.
 void Write_Failed(Movie_State& e) {
     QT_Writer& w = e.qt_writer;
-    const std::string partial = Backup_Partial_Name(w.file_name);
-    if (!partial.empty() && std::rename(w.file_name.c_str(), partial.c_str()) == 0) {
-        e.backup_outcome.partial_file = partial;
+    const std::string name = w.file_name;
+    const std::string why = std::strerror(w.write_errno);
+    uint8_t mark[kQtMarkSize];
+    std::memcpy(mark, w.Watermark_Var, sizeof mark);
+    QT_Repair_Result repaired;
+    if (QT_Repair_File(w, name, mark, repaired) == 0 && !repaired.complete_already) {
+        e.backup_outcome.files.push_back(repaired.file);
+        char when[32];
+        get_Time_String(repaired.last_stamp + repaired.stamp_corr, when, sizeof when, 0);
+        Fail(e, "could not write " + name + ": " + why +
+                    "; the file was finished with the footage up to " + when);
     } else {
-        e.backup_outcome.partial_file = w.file_name;
+        e.backup_outcome.partial_file = name;  // written under its partial name
+        Fail(e, "could not write " + name + ": " + why + "; the incomplete file was left as " +
+                    e.backup_outcome.partial_file +
+                    " (vistrel-cli repair makes it play once there is room)");
     }
-    Fail(e, "could not write " + w.file_name + ": " + std::strerror(w.write_errno) +
-                "; the incomplete file was left as " + e.backup_outcome.partial_file);
     w.file_name.clear();
     w.write_failed = 0;
     e.play_bu_pivot.file_counter = 0;
     e.play_bu_pivot.state = kBackupAfterFile;
+}
+
+// A finished file leaves its partial name for its own, never over another
+// file; the name it has in the end.
+std::string Take_Complete_Name(const std::string& partial, const char* complete) {
+    if (::link(partial.c_str(), complete) != 0) return partial;
+    ::unlink(partial.c_str());
+    return complete;
 }
 
 // The finishing steps of the file being written; a file that never got a
@@ -126,7 +147,8 @@ void Finish_File(Movie_State& e) {
             Write_Failed(e);
             return;
         }
-        e.backup_outcome.files.push_back(w.file_name);
+        e.backup_outcome.files.push_back(
+            Take_Complete_Name(w.file_name, e.play_bu_pivot.complete_name));
     } else {
         std::remove(w.file_name.c_str());
     }
@@ -249,7 +271,13 @@ bool Create_File(Movie_State& e, uint32_t start) {
             Fail(e, std::string("the backup path does not end in \".mov\": ") + bu.path);
             return false;
         }
-        std::snprintf(bu.file_name, sizeof bu.file_name, "%s", name.c_str());
+        // The file is written under its partial name and takes its own name
+        // once its moov is in: whatever ends the program on the way (a crash,
+        // a kill) leaves no unfinished file under a complete name.
+        const std::string partial = Backup_Partial_Name(name);
+        std::snprintf(bu.complete_name, sizeof bu.complete_name, "%s", name.c_str());
+        std::snprintf(bu.file_name, sizeof bu.file_name, "%s", partial.c_str());
+        if (::access(bu.complete_name, F_OK) == 0) continue;
         const int fd = ::open(bu.file_name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);

@@ -4,7 +4,9 @@
 // 1 200 s (and at a change of picture size), shows key frames as a preview and
 // keeps the progress. A stop, a change of use mode, 15 s without a unit or a
 // full table finish the file being written, so no file is left without its
-// moov; a failed write ends the download and leaves the file named as partial.
+// moov. Each file is written as "NAME.partial.mov" and renamed "NAME.mov" once
+// finished; a failed write ends the download, and the file is repaired where
+// the disk allows, else left under its partial name.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +45,8 @@ struct PLAY_BU_PIVOT_STRUCT_H {
     uint32_t spare = 0;
     int32_t file_counter = 0;
     char path[kBackupPathSize + 1] = {};
-    char file_name[kBackupPathSize + 16] = {};
+    char file_name[kBackupPathSize + 16] = {};      // written under its partial name
+    char complete_name[kBackupPathSize + 16] = {};  // the name it takes once finished
 };
 
 // The first units of a file, held until the stamp correction is known.

@@ -47,27 +47,6 @@ void Aspect_Factors(uint32_t code, uint32_t out[4]) {
     std::memcpy(out, table[code & 3], sizeof table[0]);
 }
 
-// Step at the first key frame: the file head, the parameter sets and the
-// figures of the file.
-void Start_File(QT_Writer& w, const H_File_Head_rec_H& head) {
-    QT_INF_STRUCT_H& q = w.QTI;
-    Make_QT_Data_Header(w, head);
-    q.avcc_len = MakeHeader(q.avcc, kH264AvcCMaxSize, head.width_mb, head.height_mb);
-    if (q.avcc_len < 0) q.avcc_len = 0;
-    Aspect_Factors(FHead_Aspect(head), q.aspect);
-    q.aspect_set = 1;
-    q.width_mb = head.width_mb;
-    q.height_mb = head.height_mb;
-    q.width = head.width_mb * 16u;
-    q.height = head.height_mb * 16u;
-    q.first_stamp = q.last_stamp = head.stamp;
-    q.first_frame = FHead_Frame_No(head);
-    q.frame_num = 0;
-    q.gap_stamp = head.stamp;
-    q.gap_frame = FHead_Frame_No(head);
-    q.frame_25 = Is_25_Frame_Height(head.height_mb) ? 1 : 0;
-}
-
 void Write_Audio(QT_Writer& w, const H_File_Head_rec_H& head, const uint8_t* data, uint32_t len) {
     QT_INF_STRUCT_H& q = w.QTI;
     if (head.stamp > q.end_stamp) return;
@@ -104,6 +83,25 @@ void Write_Video_Sample(QT_Writer& w, uint8_t* data, uint32_t data_len, const ui
 }
 
 }  // namespace
+
+void Start_Movie_File(QT_Writer& w, const H_File_Head_rec_H& head) {
+    QT_INF_STRUCT_H& q = w.QTI;
+    Make_QT_Data_Header(w, head);
+    q.avcc_len = MakeHeader(q.avcc, kH264AvcCMaxSize, head.width_mb, head.height_mb);
+    if (q.avcc_len < 0) q.avcc_len = 0;
+    Aspect_Factors(FHead_Aspect(head), q.aspect);
+    q.aspect_set = 1;
+    q.width_mb = head.width_mb;
+    q.height_mb = head.height_mb;
+    q.width = head.width_mb * 16u;
+    q.height = head.height_mb * 16u;
+    q.first_stamp = q.last_stamp = head.stamp;
+    q.first_frame = FHead_Frame_No(head);
+    q.frame_num = 0;
+    q.gap_stamp = head.stamp;
+    q.gap_frame = FHead_Frame_No(head);
+    q.frame_25 = Is_25_Frame_Height(head.height_mb) ? 1 : 0;
+}
 
 void Hide_Frame_Head(const uint8_t* head, uint8_t trailer[kQtTrailerSize]) {
     std::memset(trailer, 0, kQtTrailerSize);
@@ -288,7 +286,7 @@ int32_t Frame_Data_Adjust(QT_Writer& w, uint8_t* group, uint32_t len) {
         q.wait_key = 0;
         if (q.header_step == 0) {
             if (!key) continue;
-            Start_File(w, head);
+            Start_Movie_File(w, head);
         }
         if (head.stamp == q.first_stamp && FHead_Frame_No(head) < q.first_frame) continue;
 

@@ -18,6 +18,11 @@ namespace vistrel {
 // size in KiB.
 int32_t Frame_Data_Adjust(QT_Writer& w, uint8_t* group, uint32_t len);
 
+// The step at a file's first key frame: the file head, the parameter sets,
+// the figures of the file (size, frame rate, aspect, first stamp) and the
+// mark's seed.
+void Start_Movie_File(QT_Writer& w, const H_File_Head_rec_H& head);
+
 // Fills the gap before a frame with skip samples and renumbers a P frame
 // (`data` is the frame's data after its head, `size` bytes). Returns the
 // bytes of skip samples written or -1 when the frame table would overflow.
