@@ -332,8 +332,8 @@ std::string Build_Set(Pages& pg, const Settings_Request& r, const Page_Of& p, co
         for (size_t i = 0; i < 3; ++i) f[kSmtpReceiver1 + i] = i < o.to.size() ? o.to[i] : "";
     }
     const int m = Index_Of(mode, {"off", "on", "default"});
-    if (m < 0 || (m == 2 && pg.logo() != 1)) {
-        return pg.logo() == 1 ? "--mode is off, on or default" : "--mode is off or on";
+    if (m < 0 || (m == 2 && !Brand_Variant(pg.logo()))) {
+        return Brand_Variant(pg.logo()) ? "--mode is off, on or default" : "--mode is off or on";
     }
     if (check != "0" && check != "1") return "--check is 0 or 1";
     char* end = nullptr;

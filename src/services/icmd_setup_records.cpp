@@ -149,7 +149,7 @@ uint32_t Smtp_Port_Shown(const std::string& port) {
 
 int32_t Smtp_Mode_Shown(const std::string& mode, uint32_t logo) {
     const int32_t index = mode == "2" ? 2 : mode == "1" ? 1 : 0;
-    return logo != 1 && index != 0 ? 1 : index;
+    return !Brand_Variant(logo) && index != 0 ? 1 : index;
 }
 
 int32_t Ddns_Index_Shown(uint16_t provider) {

@@ -147,6 +147,12 @@ void Write_SMTP2_Record(int32_t value, Smtp2_Bytes b);
 // and the DDNS list index of a provider (0 off, 1 providers 1 and 2, 2
 // provider 3).
 uint32_t Smtp_Port_Shown(const std::string& port);
+// The brand variant of the setup pages (its own DDNS service and default
+// mail server) is a logo word of exactly 1; pages and apply share this rule,
+// so an entry is always sent as the service the page showed.
+[[nodiscard]] inline bool Brand_Variant(uint32_t logo) {
+    return logo == 1;
+}
 [[nodiscard]] int32_t Smtp_Mode_Shown(const std::string& mode, uint32_t logo);
 [[nodiscard]] int32_t Ddns_Index_Shown(uint16_t provider);
 

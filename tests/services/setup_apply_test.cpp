@@ -182,8 +182,11 @@ TEST_F(SetupApplyTest, DdnsEntriesMapToProvidersByTheLogoWord) {
         uint32_t logo;
         uint16_t provider;
     };
-    const Case cases[] = {{1, 1, 2}, {1, 0, 1}, {1, 3, 2}, {2, 1, 3},
-                          {2, 0, 3}, {0, 1, 0}, {5, 0, 0}};
+    // Only logo word 1 shows the brand's own service as entry 1: any other
+    // word, odd ones too, shows the first public provider there, and that is
+    // what is sent.
+    const Case cases[] = {{1, 1, 2}, {1, 0, 1}, {1, 3, 1}, {1, 0xFFFFFFFF, 1},
+                          {2, 1, 3}, {2, 0, 3}, {0, 1, 0}, {5, 0, 0}};
     for (const Case& c : cases) {
         put_u32le(f.e.inet.inet_pivot[0].second_reply + kInetLogoAt, c.logo);
         const int32_t values[] = {c.entry};
