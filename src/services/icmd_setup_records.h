@@ -28,6 +28,7 @@ constexpr uint32_t kSetupTypeSmtp2 = 16;
 constexpr size_t kBitrateRecordSize = 4;
 constexpr size_t kBitrateLevelAt = 0;  // u32: index in the bitrate list; 9 at start
 constexpr uint32_t kBitrateLevelAtStart = 9;
+constexpr int32_t kBitrateLevels = 10;  // the entries of the bitrate page's list
 
 // --- PPPoE record, 68 bytes -------------------------------------------------
 constexpr size_t kPppoeRecordSize = 68;
@@ -140,6 +141,13 @@ const char* Write_DDNS_Record(const Setup_DDNS& r, Ddns_Bytes b);
                                     uint8_t test_count, Smtp_Bytes b);
 // Writes the value clamped to 0..60, the rest zero.
 void Write_SMTP2_Record(int32_t value, Smtp2_Bytes b);
+
+// Whether the record the recorder answered an applied Write with holds the
+// values the client sent (`sent`, the local record): the fields a page sets,
+// never the reserved bytes or the e-mail test count. An e-mail test request
+// is answered with the recorder's settings, not the request, so any echo of
+// one holds it.
+[[nodiscard]] bool Setup_Echo_Holds(uint32_t type, const uint8_t* sent, const uint8_t* echo);
 
 // How the setup pages show a record: the e-mail port text as a number (25
 // when empty, at most 65535), the e-mail mode's list index (0 off, 1 on, 2
