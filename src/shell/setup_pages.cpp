@@ -21,7 +21,7 @@ namespace vistrel {
 
 namespace {
 
-constexpr int kBitrateEntries = 10;
+constexpr int kBitrateEntries = kBitrateLevels;
 constexpr int kBitrateAtStart = 9;
 constexpr int kTitleTabIndex = 5;
 constexpr int kSmtpModeDefault = 2;
