@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "core/text_escape.h"
 #include "engine/inet_main.h"
 #include "services/inet_command_service.h"
 
@@ -82,7 +83,8 @@ bool Attempt(Cli_Client& client, uint64_t deadline_us) {
 }  // namespace
 
 int Command_Fail(const char* command, const std::string& message, int status) {
-    std::fprintf(stderr, "vistrel-cli %s: %s\n", command, message.c_str());
+    // A message may quote what a recorder sent (a status line, a text).
+    std::fprintf(stderr, "vistrel-cli %s: %s\n", command, Escape_Text(message).c_str());
     return status;
 }
 

@@ -25,6 +25,7 @@
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
+#include "core/text_escape.h"
 #include "engine/engine.h"
 #include "engine/inet_main.h"
 #include "services/Setup_Apply.h"
@@ -183,39 +184,43 @@ std::string Read_Page(Cli_Client& client, const Page_Of& p) {
 
 void Print_Page(Pages& pg, const Page_Of& p, bool show) {
     ICMD_PIVOT_STRUCT_H& s = pg.state();
-    auto secret = [show](const std::string& v) { return show ? v : std::string(kMask); };
+    // Every text is the recorder's: escaped, so it cannot drive the terminal
+    // or start a line of its own.
+    auto secret = [show](const std::string& v) {
+        return show ? Escape_Text(v) : std::string(kMask);
+    };
     if (p.page == kSetupPageBitrate) {
         std::printf("bitrate: %u\n", Read_Bitrate_Record(s.bitrate_record));
     } else if (p.page == kSetupPagePppoe) {
         const Setup_PPPoE r = Read_PPPoE_Record(s.pppoe_record);
         std::printf("pppoe-mode: %s\n", r.mode == 1 ? "on" : r.mode == 0 ? "off" : "other");
-        std::printf("pppoe-name: %s\n", r.user_name.c_str());
+        std::printf("pppoe-name: %s\n", Escape_Text(r.user_name).c_str());
         std::printf("pppoe-password: %s\n", secret(r.password).c_str());
     } else if (p.page == kSetupPageDdns) {
         const Setup_DDNS r = Read_DDNS_Record(s.ddns_record);
         static const char* kEntries[] = {"off", "first", "second"};
         std::printf("ddns-provider: %s\n", kEntries[Ddns_Index_Shown(r.provider)]);
-        std::printf("ddns-name: %s\n", r.user_name.c_str());
+        std::printf("ddns-name: %s\n", Escape_Text(r.user_name).c_str());
         std::printf("ddns-password: %s\n", secret(r.password).c_str());
-        std::printf("ddns-host: %s\n", r.host_name.c_str());
+        std::printf("ddns-host: %s\n", Escape_Text(r.host_name).c_str());
     } else {
         const Setup_SMTP r = Read_SMTP_Record(s.smtp_record);
         static const char* kModes[] = {"off", "on", "default"};
         const std::array<std::string, kSmtpFields>& f = r.fields;
         std::printf("email-mode: %s\n",
                     kModes[r.valid ? Smtp_Mode_Shown(f[kSmtpMode], pg.logo()) : 0]);
-        std::printf("email-server: %s\n", f[kSmtpServer].c_str());
+        std::printf("email-server: %s\n", Escape_Text(f[kSmtpServer]).c_str());
         std::printf("email-port: %u\n", Smtp_Port_Shown(f[kSmtpPort]));
-        std::printf("email-name: %s\n", f[kSmtpUser].c_str());
+        std::printf("email-name: %s\n", Escape_Text(f[kSmtpUser]).c_str());
         std::printf("email-password: %s\n", secret(f[kSmtpPassword]).c_str());
         std::printf("email-check: %d\n", f[kSmtpCheck] == "1" ? 1 : 0);
-        std::printf("email-sender: %s\n", f[kSmtpSender].c_str());
+        std::printf("email-sender: %s\n", Escape_Text(f[kSmtpSender]).c_str());
         for (int i = 0; i < 3; ++i) {
             std::printf("email-to-%d: %s\n", i + 1,
-                        f[static_cast<size_t>(kSmtpReceiver1 + i)].c_str());
+                        Escape_Text(f[static_cast<size_t>(kSmtpReceiver1 + i)]).c_str());
         }
-        std::printf("email-subject: %s\n", f[kSmtpSubject].c_str());
-        std::printf("email-location: %s\n", f[kSmtpLocation].c_str());
+        std::printf("email-subject: %s\n", Escape_Text(f[kSmtpSubject]).c_str());
+        std::printf("email-location: %s\n", Escape_Text(f[kSmtpLocation]).c_str());
         std::printf("email-interval: %d\n", Read_SMTP2_Record(s.smtp2_record));
     }
 }
