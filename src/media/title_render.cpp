@@ -182,7 +182,11 @@ void Title_Renderer::changeFont(const std::string& name, int32_t point_size) {
 }
 
 void Title_Renderer::Fonts_From_Title_Data() {
-    const int32_t ratio = Title_Font_Ratio(Title_Data_View(state().title_data, kTitleDataSize));
+    // The ratio comes from the recorder or a title file: one outside 10..100
+    // counts as the default, as when a font is first made, so that no size
+    // the title rules do not allow reaches FreeType.
+    const int32_t stored = Title_Font_Ratio(Title_Data_View(state().title_data, kTitleDataSize));
+    const int32_t ratio = Video_Title_FontSize_Change(state(), stored);
     Set_Fonts(VDTT_Font_Name(state()), Title_Fonts_Received(ratio));
 }
 
