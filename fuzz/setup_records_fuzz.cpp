@@ -225,7 +225,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memset(body, 0, sizeof body);
         std::memcpy(body + kIcmdSetupHeadSize, data + at, n);
         at += n;
-        uint32_t sum = get_u32le(data + at - std::min<size_t>(n, 4));
+        // Unrepaired, the sum is the record's last four bytes: seldom right.
+        uint32_t sum = n >= 4 ? get_u32le(data + at - 4) : 0;
         if ((how & kRepairSum) != 0) {
             sum = Check_Sum_Process(body + kIcmdSetupHeadSize,
                                     std::min<uint32_t>(Record_Length(type), kLargestRecord));

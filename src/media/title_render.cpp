@@ -92,7 +92,16 @@ std::vector<uint32_t> Code_Points(const std::string& text) {
 
 }  // namespace
 
+// GCC says it builds with AddressSanitizer by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define VISTREL_TITLE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VISTREL_TITLE_ASAN 1
+#endif
+#endif
+
+#if defined(VISTREL_TITLE_ASAN)
 // fontconfig loses a little memory once, while it parses its configuration
 // files; that is not ours to fix, and must not fail sanitized runs.
 extern "C" const char* __lsan_default_suppressions() {
