@@ -89,7 +89,8 @@ struct RecorderOptions {
     bool restart_numbering = false;  // body numbers start again at 1 after each client command
     bool answer_kind_3 = false;      // answers with records go out as heads of kind 3
     bool live_slot_16 = false;       // the live view travels in channel slot 16
-    uint32_t stamp_correction = 0;   // seconds in every frame head's stamp_corr
+    uint32_t stamp_correction = 0;   // seconds in every frame head's stamp_corr (its stamp that
+                                     // much before the time the recorder shows)
     size_t answer_piece_bytes = 0;   // write every answer in pieces of this size,
     int answer_piece_gap_ms = 0;     // this far apart (0: whole answers)
     uint64_t end_session_after_units = 0;  // end each session after this many units (0: never)
