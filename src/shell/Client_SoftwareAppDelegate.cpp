@@ -18,6 +18,7 @@
 #include "shell/NSImage_Video.h"
 #include "shell/credential_store.h"
 #include "shell/dvr_list_prompts.h"
+#include "shell/recorder_box_keys.h"
 #include "shell/viewer_extras.h"
 
 namespace vistrel {
@@ -116,6 +117,7 @@ bool Client_SoftwareAppDelegate::initAPP(std::string& error) {
     };
     connect(w.comboBox1, QOverload<int>::of(&QComboBox::activated), this,
             [this](int index) { ComboBox1_Change(index); });
+    new Recorder_Box_Keys(*w.comboBox1, [this](int index) { ComboBox1_Change(index); });
     connect(w.Close_Btn, &QPushButton::clicked, this, [this] { Button_Close(); });
     connect(w.Refresh_Btn, &QPushButton::clicked, this, [this] { Button_Refresh(); });
     connect(w.ShowList_Btn, &QPushButton::clicked, this, [this] { Button_ShowList(); });
@@ -382,6 +384,8 @@ void Client_SoftwareAppDelegate::Choose_Recorder(int index) {
 
 void Client_SoftwareAppDelegate::Button_Close() {
     ChangeCells(0);
+    // After Close, choosing the recorder that was connected connects again.
+    last_comboBox1_index = -1;
 }
 
 void Client_SoftwareAppDelegate::Button_Refresh() {

@@ -67,7 +67,8 @@ MainView::MainView()
     Snapshot_Btn = new QPushButton("Snapshot", central);
     for (QPushButton* b :
          {Close_Btn, Refresh_Btn, ShowList_Btn, FullScreen_Btn, ShowMode_Btn, Snapshot_Btn}) {
-        b->setFocusPolicy(Qt::NoFocus);
+        // Reached with Tab; Enter or Space presses the focused button.
+        b->setAutoDefault(true);
         bar->addWidget(b);
     }
     bar->addStretch(1);

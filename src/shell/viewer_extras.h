@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/A_Function.h"
@@ -60,8 +61,12 @@ public:
     QMenu* help_menu = nullptr;
     QAction* snapshot_action = nullptr;
     std::vector<QAction*> camera_actions;  // cameras 1 to 16
-    // The shortcuts as the Help menu lists them.
+    QAction* sound_action = nullptr;
+    // The keys and what they do, as the Help menu lists them: one line of
+    // key, tab, meaning each, and the same as a two-column table.
+    static const std::vector<std::pair<QString, QString>>& Shortcuts();
     static QString Shortcut_Text();
+    static QString Shortcut_Table();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
