@@ -436,8 +436,9 @@ int32_t Back_UP_Icon(Skin_State& e, int32_t step) {
         d.IE_percentage = 0;
         e.isStartBackup = 1;
     } else if (step == 1) {
+        // The bar keeps what was downloaded: a backup stopped at 3 % shows
+        // 3 %. One that completed has reached 100 % by itself.
         INet_Backup_State_Change(e, &e.play_pivot, 3);
-        d.IE_percentage = 100;
         Request_Repaint(e);
     } else if (step == 2) {
         d.IE_percentage = 0;

@@ -78,8 +78,9 @@ struct Keyboard_Rig {
             if (at.element == goal->element && at.instance == goal->instance) return true;
             const int dx = goal->Centre_X() - at.Centre_X();
             const int dy = goal->Centre_Y() - at.Centre_Y();
-            const Qt::Key key = std::abs(dx) > std::abs(dy) ? (dx > 0 ? Qt::Key_Right : Qt::Key_Left)
-                                                            : (dy > 0 ? Qt::Key_Down : Qt::Key_Up);
+            const Qt::Key key = std::abs(dx) > std::abs(dy)
+                                    ? (dx > 0 ? Qt::Key_Right : Qt::Key_Left)
+                                    : (dy > 0 ? Qt::Key_Down : Qt::Key_Up);
             QTest::keyClick(w().ControlView, key);
         }
         return false;
@@ -114,7 +115,8 @@ private Q_SLOTS:
         for (QWidget* want : std::initializer_list<QWidget*>{
                  w.comboBox1, w.Close_Btn, w.Refresh_Btn, w.ShowList_Btn, w.FullScreen_Btn,
                  w.ShowMode_Btn, w.Snapshot_Btn, w.ControlView})
-            QVERIFY2(reached.contains(want), qPrintable(want->objectName() + want->metaObject()->className()));
+            QVERIFY2(reached.contains(want),
+                     qPrintable(want->objectName() + want->metaObject()->className()));
         // A focused button is pressed by Enter.
         w.ShowList_Btn->setFocus(Qt::TabFocusReason);
         QTest::keyClick(w.ShowList_Btn, Qt::Key_Return);

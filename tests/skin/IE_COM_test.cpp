@@ -278,9 +278,11 @@ TEST(MainPage, TheBackupKeyStartsStopsAndFinishesABackup) {
     EXPECT_EQ(p.Command().backup_block.start_time, 5000u) << "the range goes first";
     EXPECT_EQ(p.Command().backup_block.end_time, 5600u);
 
+    // Stopped at 3 %: the bar keeps what was downloaded.
+    p.d.IE_percentage = 3;
     p.Press([](UI_MAIN_DOING_STRUCT_H& v) { v.IE_ST = 1; });
     EXPECT_EQ(p.d.IE_ST2, 0);
-    EXPECT_EQ(p.d.IE_percentage, 100);
+    EXPECT_EQ(p.d.IE_percentage, 3);
     EXPECT_EQ(p.e.yuv2_input.YUV2_Base_EN_Mod, 1);
     EXPECT_EQ(p.e.play_bu_pivot.state, 4) << "no file was open yet: the download just ends";
 
