@@ -19,6 +19,7 @@
 #include "media/mobile_service.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
+#include "shell/picture_badge.h"
 #include "skin/IE_COM.h"
 
 namespace vistrel {
@@ -107,6 +108,7 @@ Viewer_Extras::Viewer_Extras(Engine& e, MainView& window, Actions actions)
       video_view_(window.SplitView),
       actions_(std::move(actions)) {
     window_.SplitView->installEventFilter(this);
+    badge = new Picture_Badge(e, window, window.SplitView);
     Add_Shortcuts();
     // The full-screen view answers the same double click and keys.
     window_.on_full_screen_view = [this](NSImage_Video* view) {

@@ -460,6 +460,13 @@ void CALL_PLAY_ICON(Skin_State& e, int32_t k) {
     Show_Control(d, k);
     const uint8_t before = d.IE_Key_Bytes[kKeyByteControl];
     if (k >= 0 && k < kControls) d.IE_Key_Bytes[kKeyByteControl] = static_cast<uint8_t>(k);
+    // Play pressed while playing asks for fast forward (the recorder's other
+    // forward speed), pressed again for normal speed; the key stays lit.
+    if (k == kControlPlay && d.IE_PB_PS2 != 0 && d.IE_Page2 == kPagePlayback &&
+        (before == kControlPlay || before == kControlFastForward)) {
+        d.IE_Key_Bytes[kKeyByteControl] =
+            static_cast<uint8_t>(before == kControlPlay ? kControlFastForward : kControlPlay);
+    }
     uint32_t stamp = 0;
     if (k == 1 && Clock_Time(e, &stamp)) {
         d.Mon_P_N_T = static_cast<int32_t>(stamp);

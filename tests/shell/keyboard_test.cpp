@@ -18,6 +18,8 @@
 #include "shell/YUV2_View.h"
 #include "shell/credential_store.h"
 #include "shell/file_locations.h"
+#include "shell/picture_badge.h"
+#include "shell/viewer_extras.h"
 #include "shell_fixture.h"
 #include "sim/recorder.h"
 #include "skin/UI_Key_C.h"
@@ -36,6 +38,9 @@ struct Keyboard_Rig {
         options.port = 0;
         options.channels = 16;
         options.accounts.push_back({"9", "pw-1"});
+        // Every camera records all the time, so playback never meets a gap.
+        for (int channel = 0; channel < 16; ++channel)
+            options.recordings.ranges.push_back({channel, 0, 0xFFFFFFF0u, sim::kRecRegular});
         recorder = std::make_unique<sim::Recorder>(std::move(options));
         std::string error;
         if (!recorder->Start(&error)) return;
@@ -173,6 +178,49 @@ private Q_SLOTS:
         QVERIFY(rig.Walk_To("IE_Page2#SD", 2));
         QTest::keyClick(panel, Qt::Key_Space);
         QTRY_COMPARE_WITH_TIMEOUT(rig.e().UI_Main_Doing.IE_Page2, 1, kPictureTimeoutMs);
+    }
+
+    // Fast forward from the panel's play key, and the badge over the
+    // picture saying what plays at which speed.
+    void playPressedAgainPlaysFastAndTheBadgeShowsTheSpeed() {
+        Keyboard_Rig rig;
+        QVERIFY(rig.started && rig.exposed);
+        rig.delegate->Choose_Recorder(0);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.e().max_channels == 16 && rig.w().video_refreshes > 0,
+                                 kPictureTimeoutMs);
+        Picture_Badge* badge = rig.delegate->viewer().badge;
+        QVERIFY(badge != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(badge->isVisible() && badge->text().startsWith("LIVE  20"),
+                                 kPictureTimeoutMs);
+        YUV2_View* panel = rig.w().ControlView;
+        panel->setFocus(Qt::TabFocusReason);
+        QVERIFY(rig.Walk_To("IE_Page2#SD", 2));
+        QTest::keyClick(panel, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.e().UI_Main_Doing.IE_Page2, 1, kPictureTimeoutMs);
+        // The playback page opens stopped at its time.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            badge->text().startsWith(QString::fromUtf8("PLAYBACK ■ stopped  20")),
+            kPictureTimeoutMs);
+        QVERIFY(rig.Walk_To("IE_PB_PS#SD", 4));
+        QTest::keyClick(panel, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(badge->text().startsWith(QString::fromUtf8("PLAYBACK ▶ ×1  20")),
+                                 kPictureTimeoutMs);
+        // Play, pressed while playing: fast forward, as the recorder is asked.
+        QTest::keyClick(panel, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.e().icmd.icmd_pivot[0].playback_block.play_status == 2,
+                                 kPictureTimeoutMs);
+        // The speed shown is the one measured on the picture's own clock.
+        QTRY_VERIFY_WITH_TIMEOUT(badge->text().startsWith(QString::fromUtf8("PLAYBACK ▶▶ ×")),
+                                 kPictureTimeoutMs);
+        QVERIFY2(badge->Measured_Speed() > 2.5 && badge->Measured_Speed() < 6.0,
+                 qPrintable(QString::number(badge->Measured_Speed())));
+        // Once more: normal speed again.
+        QTest::keyClick(panel, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.e().icmd.icmd_pivot[0].playback_block.play_status == 1 &&
+                                     rig.e().icmd.icmd_pivot[0].playback_block.direction == 1,
+                                 kPictureTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(badge->text().startsWith(QString::fromUtf8("PLAYBACK ▶ ×1")),
+                                 kPictureTimeoutMs);
     }
 };
 
