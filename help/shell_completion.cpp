@@ -16,7 +16,7 @@ namespace {
 constexpr const char kListRecorders[] =
     R"(    local list="${XDG_CONFIG_HOME:-$HOME/.config}/Vistrel Client Software/config/Dvr.ini"
     [ -r "$list" ] || return 0
-    local count i at address port
+    local count i at address port host='^[]A-Za-z0-9.:_[-]+$'
     count=$(od -An -t u4 -j 8 -N 4 -- "$list" 2>/dev/null) || return 0
     count=$((count - 2))
     ((count > 128)) && count=128
@@ -25,7 +25,7 @@ constexpr const char kListRecorders[] =
         address=$(dd if="$list" bs=1 skip=$((at + 68)) count=64 status=none | tr '\0' '\n' | head -n 1)
         port=$(od -An -t u4 -j $((at + 132)) -N 4 -- "$list")
         port=${port//[[:space:]]/}
-        [[ $address =~ ^[A-Za-z0-9.:_\[\]-]+$ && $port =~ ^[1-9][0-9]*$ ]] || continue
+        [[ $address =~ $host && $port =~ ^[1-9][0-9]*$ ]] || continue
         printf '%s:%s\n' "$address" "$port"
     done
 )";

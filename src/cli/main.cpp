@@ -15,13 +15,19 @@ struct Command {
 // One row per subcommand; each lives in its own file. Its usage, text and
 // options are in cli_help.cpp, which --help, the manual page and the shell
 // completion are made from.
+// clang-format off
 constexpr Command kCommands[] = {
-    {"version", vistrel::cli::Run_Version},         {"info", vistrel::cli::Run_Info},
-    {"snapshot", vistrel::cli::Run_Snapshot},       {"settings", vistrel::cli::Run_Settings},
-    {"recordings", vistrel::cli::Run_Recordings},   {"backup", vistrel::cli::Run_Backup},
-    {"listen", vistrel::cli::Run_Listen},           {"titles", vistrel::cli::Run_Titles},
+    {"version", vistrel::cli::Run_Version},
+    {"info", vistrel::cli::Run_Info},
+    {"snapshot", vistrel::cli::Run_Snapshot},
+    {"settings", vistrel::cli::Run_Settings},
+    {"recordings", vistrel::cli::Run_Recordings},
+    {"backup", vistrel::cli::Run_Backup},
+    {"listen", vistrel::cli::Run_Listen},
+    {"titles", vistrel::cli::Run_Titles},
     {"render-skin", vistrel::cli::Run_Render_Skin},
 };
+// clang-format on
 
 // Asked for (--help): to standard output, status 0; after a mistake: to
 // standard error, status 2.
