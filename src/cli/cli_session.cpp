@@ -1,5 +1,7 @@
 #include "cli/cli_session.h"
 
+#include "cli/cli_help.h"
+
 #include <time.h>
 
 #include <cstdio>
@@ -88,9 +90,12 @@ int Command_Fail(const char* command, const std::string& message, int status) {
     return status;
 }
 
-int Command_Usage(const char* command, const std::string& problem, const char* usage) {
+int Command_Usage(const char* command, const std::string& problem) {
     if (!problem.empty()) Command_Fail(command, problem);
-    std::fputs(usage, stderr);
+    const help::Program& program = Cli_Help();
+    if (const help::Command* c = help::Find_Command(program, command)) {
+        std::fputs(help::Usage_Text(program, *c).c_str(), stderr);
+    }
     return 2;
 }
 
