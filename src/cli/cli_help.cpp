@@ -119,10 +119,11 @@ Program Make() {
          "Downloads the camera's recording between two times into QuickTime movie files of at "
          "most 20 minutes each (NAME.mov, NAME(1).mov, ...; a change of picture size starts a "
          "new one too), shows the progress, prints the path of every file written and exits 0 "
-         "when every file is complete. Ctrl-C completes the file being written and stops. A "
-         "recorder that sends nothing for 15 seconds, a folder that cannot be written or a "
-         "write that fails end it with a message and status 1; a file whose write failed is "
-         "left as NAME.partial.mov.",
+         "when every file is complete. Ctrl-C, SIGTERM or SIGHUP completes the file being "
+         "written and stops with status 128 + the signal (130 for Ctrl-C). A recorder that "
+         "sends nothing for 15 seconds, a folder that cannot be written or a write that fails "
+         "end it with a message and status 1; a file whose write failed is repaired where the "
+         "disk allows, else left as NAME.partial.mov for vistrel-cli repair.",
          Login_And({kChannel,
                     {"--from", "\"YYYY-MM-DD HH:MM:SS\"", "where the download starts"},
                     {"--to", "\"YYYY-MM-DD HH:MM:SS\"", "where it ends"},
@@ -130,6 +131,15 @@ Program Make() {
                     {"--watermark-key", "P,Q,E",
                      "the key of the files' marks (default 251,241,7; also "
                      "VISTREL_WATERMARK_KEY)"}})},
+        {"repair",
+         {"FILE..."},
+         "rebuild the movie header of interrupted backup movies",
+         "Rebuilds the movie header of backup movies left without one (a download interrupted "
+         "by a crash or a signal, or a NAME.partial.mov whose write failed) from the samples in "
+         "their media data, so that what was written plays. A partial file takes its complete "
+         "name when that name is free. Prints the path of each file that plays now and exits 0 "
+         "when every file does.",
+         {}},
         {"listen",
          {"HOST:PORT --user ID [--password-stdin] --channel N --seconds S [--out FILE.wav]"},
          "hear a camera's sound",

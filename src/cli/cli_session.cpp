@@ -2,6 +2,7 @@
 
 #include "cli/cli_help.h"
 
+#include <poll.h>
 #include <time.h>
 
 #include <cstdio>
@@ -256,6 +257,34 @@ std::string Receive_Detail(const Engine& e) {
 void Pause_Tick() {
     timespec pause{0, kTickNs};
     nanosleep(&pause, nullptr);
+}
+
+void Wait_For_Recorder(const Engine& e) {
+    const ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
+    pollfd fds[2] = {};
+    nfds_t n = 0;
+    for (int32_t fd : {record.socket, record.qvrt_socket}) {
+        if (fd > 0) fds[n++] = pollfd{fd, POLLIN, 0};
+    }
+    if (n == 0) return Pause_Tick();
+    // No answer awaited: the next tick sends the next request at once.
+    if (record.connected == 1 && record.reply_pending == 0) return;
+    // Bytes the engine leaves unread (its buffers are full) keep the socket
+    // readable: a run of wake-ups without a wait gets a short pause, so the
+    // loop never spins.
+    static thread_local int immediate = 0;
+    timespec before{}, after{};
+    clock_gettime(CLOCK_MONOTONIC, &before);
+    poll(fds, n, static_cast<int>(kTickNs / 1'000'000));
+    clock_gettime(CLOCK_MONOTONIC, &after);
+    const long waited_ns =
+        (after.tv_sec - before.tv_sec) * 1'000'000'000L + (after.tv_nsec - before.tv_nsec);
+    immediate = waited_ns < 100'000 ? immediate + 1 : 0;
+    if (immediate >= 50) {
+        immediate = 0;
+        timespec pause{0, 1'000'000};
+        nanosleep(&pause, nullptr);
+    }
 }
 
 }  // namespace vistrel::cli

@@ -82,5 +82,9 @@ std::string Fault_Message(const Engine& e);
 std::string Receive_Detail(const Engine& e);
 // The time between two ticks of the command-line client.
 void Pause_Tick();
+// Waits until the recorder has sent something or a tick's time has passed:
+// a command that takes everything the recorder sends (a backup download)
+// ticks as fast as the recorder answers.
+void Wait_For_Recorder(const Engine& e);
 
 }  // namespace vistrel::cli

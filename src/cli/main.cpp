@@ -23,6 +23,7 @@ constexpr Command kCommands[] = {
     {"settings", vistrel::cli::Run_Settings},
     {"recordings", vistrel::cli::Run_Recordings},
     {"backup", vistrel::cli::Run_Backup},
+    {"repair", vistrel::cli::Run_Repair},
     {"listen", vistrel::cli::Run_Listen},
     {"titles", vistrel::cli::Run_Titles},
     {"render-skin", vistrel::cli::Run_Render_Skin},

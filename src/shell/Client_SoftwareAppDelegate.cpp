@@ -154,7 +154,25 @@ void Client_SoftwareAppDelegate::Timer10ms_Loop() {
 // failed with the file and the reason.
 void Client_SoftwareAppDelegate::Follow_Backup() {
     const Backup_Outcome& outcome = engine_->backup_outcome;
+    const ICMD_PIVOT_STRUCT_H& command = engine_->icmd.icmd_pivot[0];
+    const ICMD_BACKUP_BLOCK_STRUCT_H& b = command.backup_block;
+    const int32_t state = engine_->play_bu_pivot.state;
+    if (outcome.downloads_ended == backups_ended_ &&
+        (state == kBackupWriting || state == kBackupCalibrate) && b.end_time > b.start_time) {
+        // The status line follows the download, once per percent.
+        const uint32_t now = engine_->play_pivot.cur_time;
+        const uint64_t q = now > b.start_time
+                               ? uint64_t(now - b.start_time) * 100u / (b.end_time - b.start_time)
+                               : 0;
+        const int percent = q > 100 ? 100 : static_cast<int>(q);
+        if (percent != backup_percent_) {
+            backup_percent_ = percent;
+            window_->Backup_Progress(percent, now > b.start_time ? now : b.start_time);
+        }
+        return;
+    }
     if (outcome.downloads_ended == backups_ended_) return;
+    backup_percent_ = -1;
     backups_ended_ = outcome.downloads_ended;
     window_->Backup_Ended(outcome);
 }

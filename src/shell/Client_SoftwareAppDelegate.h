@@ -119,6 +119,7 @@ private:
     // every attempt after it until one succeeds or another recorder is chosen.
     QString last_failure_;
     int32_t backups_ended_ = 0;  // downloads whose outcome the window has shown
+    int backup_percent_ = -1;    // the progress shown of the download under way
 };
 
 }  // namespace vistrel
