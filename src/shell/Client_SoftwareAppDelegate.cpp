@@ -22,6 +22,7 @@
 #include "shell/dvr_list_prompts.h"
 #include "shell/picture_notice.h"
 #include "shell/viewer_extras.h"
+#include "skin/IE_COM.h"
 
 namespace vistrel {
 
@@ -156,6 +157,7 @@ void Client_SoftwareAppDelegate::Follow_Backup() {
     const Backup_Outcome& outcome = engine_->backup_outcome;
     if (outcome.downloads_ended == backups_ended_) return;
     backups_ended_ = outcome.downloads_ended;
+    Backup_Ended_Panel(*engine_);
     window_->Backup_Ended(outcome);
 }
 
