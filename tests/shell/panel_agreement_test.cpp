@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +148,14 @@ void Send_Mouse(QWidget* view, QEvent::Type type, QPointF at, Qt::MouseButtons b
     QApplication::sendEvent(view, &event);
 }
 
+// The cameras of the split keys this test uses.
+std::set<int> Lit_Cameras_Of_Split(int split) {
+    if (split == kSplitQuad5to8) return {4, 5, 6, 7};
+    std::set<int> all;
+    for (int c = 0; c < 16; ++c) all.insert(c);
+    return all;
+}
+
 // Clicks instance n of the key bound to these names once the panel offers
 // it (it answers the hit test there); false when it does not in time.
 bool Click(Rig& r, const char* input, const char* output, int n) {
@@ -252,12 +261,16 @@ private Q_SLOTS:
     // the picture agree on after it, whichever page that was.
     void aReconnectBringsPanelAndPictureIntoAgreement_data() {
         QTest::addColumn<int>("split");
-        QTest::newRow("All 16") << kSplitAll16;
-        QTest::newRow("Quad 5-8") << kSplitQuad5to8;
+        QTest::addColumn<bool>("restart");  // the recorder restarts, else it drops the connection
+        QTest::newRow("All 16, dropped") << kSplitAll16 << false;
+        QTest::newRow("Quad 5-8, dropped") << kSplitQuad5to8 << false;
+        QTest::newRow("All 16, restarted") << kSplitAll16 << true;
+        QTest::newRow("Quad 5-8, restarted") << kSplitQuad5to8 << true;
     }
 
     void aReconnectBringsPanelAndPictureIntoAgreement() {
         QFETCH(int, split);
+        QFETCH(bool, restart);
         Rig r;
         QVERIFY(r.recorder);
         if (!r.Connect()) QSKIP("the shipped skin is not built");
@@ -266,8 +279,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(Agree(r) && Lit_Cameras(r).size() > 4 - (split == kSplitQuad5to8),
                                  kPictureTimeoutMs);
         const uint64_t logins = r.recorder->Stats().logins;
-        r.recorder->Drop_Connections();
-        QTRY_VERIFY_WITH_TIMEOUT(r.recorder->Stats().logins > logins, kPictureTimeoutMs);
+        if (restart) {
+            const uint16_t port = r.recorder->Port();
+            r.recorder->Stop();
+            QTRY_VERIFY_WITH_TIMEOUT(r.w().label_time->text() == "Disconnect !", kPictureTimeoutMs);
+            r.recorder = Start_Recorder(port);
+            QVERIFY(r.recorder);
+        } else {
+            r.recorder->Drop_Connections();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(r.recorder->Stats().logins > (restart ? 0 : logins), 40000);
         QTRY_VERIFY_WITH_TIMEOUT(r.delegate->picture_watch().delivered, kPictureTimeoutMs);
         QTest::qWait(1000);  // what the recorder shows once the session settles
         QTRY_VERIFY2_WITH_TIMEOUT(Agree(r), qPrintable(Disagreement(r)), kPictureTimeoutMs);
@@ -293,6 +314,40 @@ private Q_SLOTS:
         Time_Struct_HEADER t;
         QCOMPARE(Snapshot_File_Name("Sim", kLayoutSplit10to2, 16, t),
                  QString("Sim_CH10-16_20000101-000000.png"));
+    }
+
+    // Playback entered from a split page: what it plays is what is lit.
+    void playbackEnteredFromASplitPageAgreesWithThePanel_data() {
+        QTest::addColumn<int>("split");
+        QTest::newRow("Quad 5-8") << kSplitQuad5to8;
+        QTest::newRow("All 16") << kSplitAll16;
+    }
+
+    void playbackEnteredFromASplitPageAgreesWithThePanel() {
+        QFETCH(int, split);
+        Rig r;
+        QVERIFY(r.recorder);
+        if (!r.Connect()) QSKIP("the shipped skin is not built");
+        QTRY_VERIFY_WITH_TIMEOUT(Agree(r), kPictureTimeoutMs);
+        QVERIFY(Click_Split(r, split));
+        QTRY_VERIFY_WITH_TIMEOUT(Agree(r) && Lit_Cameras(r).size() >= 4, kPictureTimeoutMs);
+        QVERIFY(Click_Tab(r, kTabPlayback));
+        QTRY_COMPARE_WITH_TIMEOUT(r.e().icmd.icmd_pivot[0].use_mode, kUseModePlayback,
+                                  kPictureTimeoutMs);
+        // A recorded picture (older than the live one), and the panel agrees.
+        const uint32_t now = r.recorder->Now_Stamp();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                sim::Strip s;
+                return Shown_Strip(r, s) && s.stamp + 10 < now;
+            }(),
+            kPictureTimeoutMs);
+        QTest::qWait(1000);
+        QVERIFY2(Agree(r), qPrintable(Disagreement(r)));
+        // Back on the live page the split page returns, lit.
+        const std::set<int> page = Lit_Cameras_Of_Split(split);
+        QVERIFY(Click_Tab(r, kTabLive));
+        QTRY_VERIFY2_WITH_TIMEOUT(Agree(r, &page), qPrintable(Disagreement(r)), kPictureTimeoutMs);
     }
 };
 
