@@ -68,6 +68,7 @@ public:
     void comboBox1_reload() override;
     DVR_Entry Connected_Entry() const override { return Link_Temp; }
     void Connect_To_First_Entry() override;
+    void Connect_To_Entry(int row) override { Choose_Recorder(row); }
 
     Engine& engine() { return *engine_; }
     MainView& window() { return *window_; }
