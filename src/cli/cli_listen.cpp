@@ -160,6 +160,12 @@ int Run_Listen(int argc, char** argv) {
     cleanUpOpenAL(e);
     if (!lost.empty()) return Fail(lost);
     if (!heard) return Fail("camera " + std::to_string(o.channel) + " has no sound");
+    // Units that arrived but never reached the ring (a gate that held them, a
+    // length the step refused) are no sound heard.
+    if (kept.empty()) {
+        return Fail("camera " + std::to_string(o.channel) +
+                    " sent sound units, but no sample of them could be played");
+    }
     if (!o.out.empty() && !Write_Wav(o.out, kept)) return Fail("cannot write " + o.out);
     std::printf("camera %d: %zu samples%s%s\n", o.channel, kept.size(),
                 o.out.empty() ? "" : " written to ", o.out.c_str());

@@ -120,6 +120,10 @@ bool View_Code(const Snapshot_Options& o, int32_t& code) {
 // size their frame head does not claim, else what the recorder last sent.
 std::string No_Picture_Cause(const Engine& e) {
     const PICTURE_SIZE_CHECK_STRUCT_H& c = e.picture_check;
+    const uint64_t damaged = e.inet_decoder.pictures_damaged[0];
+    if (c.mismatches == 0 && damaged != 0) {
+        return std::to_string(damaged) + " pictures not shown: the decoder reports them damaged";
+    }
     if (c.mismatches == 0) return Receive_Detail(e);
     return std::to_string(c.mismatches) + " pictures not shown: decoded " +
            std::to_string(c.decoded_w) + " x " + std::to_string(c.decoded_h) +
