@@ -31,6 +31,18 @@ TEST(TitleFonts, PickedReceivedAndFirstMadeSizesFollowTheirIntegerRules) {
     EXPECT_EQ(first, (Title_Font_Sizes{26, 21, 17, 13}));
 }
 
+TEST(TitleFonts, ARatioOutOfAllProportionIsClampedBeforeAnySizeIsMade) {
+    // Sizes from a ratio beyond 100 would cost FreeType gigabytes, and beyond
+    // about 60 million the arithmetic itself overflows.
+    for (int32_t ratio : {150000, 0x7FFFFFFF, -5}) {
+        SCOPED_TRACE(ratio);
+        const int32_t edge = ratio < 0 ? 10 : 100;
+        EXPECT_EQ(Title_Fonts_Received(ratio), Title_Fonts_Received(edge));
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ(Title_Font_Size_For_Ratio(ratio, s), Title_Font_Size_For_Ratio(edge, s));
+    }
+}
+
 // The lit box of a packed bitmap: columns and rows of its first and last bit.
 struct Box {
     int left = 1 << 20, right = -1, top = -1, bottom = -1;
