@@ -81,11 +81,12 @@ std::string Quoted(const std::string& s) {
     return out + "'";
 }
 
-// Brackets and colons mean something inside an _arguments spec.
-std::string Spec_Text(const std::string& s) {
+// What means something inside an _arguments spec: brackets in an option's
+// description, colons in the name of its value.
+std::string Spec_Text(const std::string& s, const std::string& special) {
     std::string out;
     for (char c : s) {
-        if (c == '[' || c == ']' || c == ':' || c == '\\') out += '\\';
+        if (special.find(c) != std::string::npos || c == '\\') out += '\\';
         out += c;
     }
     return out;
@@ -185,7 +186,8 @@ std::string Zsh_Completion(const Program& p) {
     out += f + "_recorder() {\n";
     out += "    local -a recorders\n";
     out += "    recorders=(${(f)\"$(" + f + "_recorders)\"})\n";
-    out += "    _describe -t recorders recorder recorders\n";
+    // Not _describe: a colon there would start a description.
+    out += "    _wanted recorders expl recorder compadd -a recorders\n";
     out += "}\n\n";
     out += f + "() {\n";
     out += "    local -a commands\n";
@@ -207,9 +209,9 @@ std::string Zsh_Completion(const Program& p) {
             std::string spec = o.name;
             // A repeatable option may be given again.
             if (o.text.find("repeatable") != std::string::npos) spec = "*" + spec;
-            spec += "[" + Spec_Text(o.text) + "]";
+            spec += "[" + Spec_Text(o.text, "[]") + "]";
             if (!o.value.empty()) {
-                spec += ":" + Spec_Text(o.value) + ":";
+                spec += ":" + Spec_Text(o.value, ":") + ":";
                 const Value_Completion k = Completion_Of(o.value);
                 if (k == Value_Completion::file) spec += "_files";
                 if (k == Value_Completion::folder) spec += "_files -/";
