@@ -59,7 +59,9 @@ Program Make() {
         {"--restart-numbering", "", "number the video bodies from 1 after every client command"},
         {"--kind-3", "", "answers with records go out as packet heads of kind 3"},
         {"--slot-16", "", "the live view travels in channel slot 16"},
-        {"--stamp-correction", "N", "seconds put into every frame's time correction"},
+        {"--stamp-correction", "N",
+         "frame stamps N s before the recorder's own times, N their time correction (stamp + "
+         "correction: its time)"},
         {"--answer-pieces", "BYTES:MS", "write every answer in pieces, MS milliseconds apart"},
         {"--end-session-after", "N", "end each session after N video units"},
         {"--late-bodies", "N", "every N-th video body goes out after the next one"},

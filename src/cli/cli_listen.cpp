@@ -12,6 +12,7 @@
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
+#include "core/text_escape.h"
 #include "engine/engine.h"
 #include "engine/inet_main.h"
 #include "media/Trumpet.h"
@@ -123,7 +124,8 @@ int Run_Listen(int argc, char** argv) {
     }
     // The session's set-up has opened the sound output and started the audio thread.
     if (e.audio_pivot.output.unavailable_said) {
-        std::fprintf(stderr, "vistrel-cli listen: %s\n", client.last_diagnostic.c_str());
+        std::fprintf(stderr, "vistrel-cli listen: %s\n",
+                     Escape_Text(client.last_diagnostic).c_str());
     }
     std::vector<uint8_t> kept;
     {
