@@ -67,6 +67,13 @@ expect "vistrel-cli titles dvr.example:9601 --user admin " "get load save set"
 expect "vistrel-cli settings dvr.example:9601 --user admin g" "get"
 expect "vistrel-cli snapshot dvr.example:9601 --channel " ""
 
+# A count word beyond the list's 128 entries, and a list cut short: what is
+# there is offered, nothing more.
+put 8 '\xff\x00\x00\x00'
+expect "vistrel-cli snapshot " "192.168.1.20:9600 dvr.example:9601"
+truncate -s $((12 + 3 * 392 + 100)) "$list"
+expect "vistrel-cli snapshot " "192.168.1.20:9600"
+
 # File and folder names.
 mkdir -p "$work/files/sub"
 touch "$work/files/cam.png"
