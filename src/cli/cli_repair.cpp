@@ -19,9 +19,6 @@ namespace vistrel::cli {
 namespace {
 
 constexpr const char* kCommand = "repair";
-constexpr const char* kUsage =
-    "usage: vistrel-cli repair FILE...\n"
-    "  rebuilds the movie header of interrupted backup movies from their media data\n";
 
 std::string Said(const QT_Repair_Result& r) {
     char first[32], last[32];
@@ -38,9 +35,9 @@ std::string Said(const QT_Repair_Result& r) {
 }  // namespace
 
 int Run_Repair(int argc, char** argv) {
-    if (argc < 2) return Command_Usage(kCommand, "", kUsage);
+    if (argc < 2) return Command_Usage(kCommand, "");
     for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '-') return Command_Usage(kCommand, Argument_Problem(argv[i]), kUsage);
+        if (argv[i][0] == '-') return Command_Usage(kCommand, Argument_Problem(argv[i]));
     }
     // The writer's tables are large: one writer for every file.
     auto writer = std::make_unique<QT_Writer>();
