@@ -133,7 +133,7 @@ Program Make() {
                      "VISTREL_WATERMARK_KEY)"}})},
         {"repair",
          {"FILE..."},
-         "rebuild the movie header of interrupted backup movies",
+         "rebuild the header of interrupted backup movies",
          "Rebuilds the movie header of backup movies left without one (a download interrupted "
          "by a crash or a signal, or a NAME.partial.mov whose write failed) from the samples in "
          "their media data, so that what was written plays. A partial file takes its complete "

@@ -55,7 +55,7 @@ entry 2 '$(touch '"$work"'/ran)' '\x81\x25\x00\x00'
 entry 3 'dvr.example' '\x81\x25\x00\x00'  # 9601
 
 expect "vistrel-cli sn" "snapshot"
-expect "vistrel-cli re" "recordings render-skin"
+expect "vistrel-cli re" "recordings render-skin repair"
 expect "vistrel-cli --v" "--version"
 expect "vistrel-cli snapshot --s" "--split"
 expect "vistrel-cli backup --out" "--out-dir"
