@@ -259,7 +259,7 @@ void Pause_Tick() {
     nanosleep(&pause, nullptr);
 }
 
-void Wait_For_Recorder(const Engine& e) {
+void Wait_For_Recorder(const Engine& e, bool units_came) {
     const ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
     pollfd fds[2] = {};
     nfds_t n = 0;
@@ -267,8 +267,12 @@ void Wait_For_Recorder(const Engine& e) {
         if (fd > 0) fds[n++] = pollfd{fd, POLLIN, 0};
     }
     if (n == 0) return Pause_Tick();
-    // No answer awaited: the next tick sends the next request at once.
-    if (record.connected == 1 && record.reply_pending == 0) return;
+    // No answer awaited: after one that brought units the next tick asks
+    // for more at once; an idle recorder is polled at the tick's pace.
+    if (record.connected != 1 || record.reply_pending == 0) {
+        if (!units_came) Pause_Tick();
+        return;
+    }
     // Bytes the engine leaves unread (its buffers are full) keep the socket
     // readable: a run of wake-ups without a wait gets a short pause, so the
     // loop never spins.

@@ -795,7 +795,8 @@ private Q_SLOTS:
 
     // Writes that fail part way (files limited to 1 MiB, as a full disk
     // does): the window says which file and why, the download is not shown
-    // as done and the file is left under its partial name.
+    // as done, and the file is finished within the limit (its last pictures
+    // give way to the moov), under its own name, and plays.
     void aBackupWhoseWritesFailSaysSoAndIsNotShownAsDone() {
         Sim_App s;
         Connect_Panel(s, {85, 393});
@@ -814,13 +815,17 @@ private Q_SLOTS:
         }
         const QString status = s.app->w().Status();
         QVERIFY2(status.startsWith("Connected to Sim"), qPrintable(status));
-        QVERIFY2(status.contains(": File too large; the incomplete file was left as"),
+        QVERIFY2(status.contains(": File too large; the file was finished with the footage up to"),
                  qPrintable(status));
-        const QStringList movies = QDir(QString::fromStdString(s.app->locations.backup_dir))
-                                       .entryList({"*.mov"}, QDir::Files);
+        const QDir folder(QString::fromStdString(s.app->locations.backup_dir));
+        const QStringList movies = folder.entryList({"*.mov"}, QDir::Files);
         QCOMPARE(movies.size(), 1);
-        QVERIFY2(movies.front().endsWith(".partial.mov"), qPrintable(movies.front()));
-        QVERIFY2(status.endsWith(movies.front()), qPrintable(status));
+        QVERIFY2(!movies.front().endsWith(".partial.mov"), qPrintable(movies.front()));
+        const QString movie = folder.filePath(movies.front());
+        QVERIFY(QFileInfo(movie).size() <= (1 << 20));
+        const QString errors =
+            Run_Tool("ffmpeg", {"-nostdin", "-v", "error", "-i", movie, "-f", "null", "-"});
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
         QTest::qWait(300);
         QVERIFY(revealed.empty());
         QVERIFY(e.UI_Main_Doing.IE_percentage < 100);
