@@ -133,9 +133,10 @@ int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64
         // to the client's audio buffer, so they take no video credit.
         const std::vector<uint8_t>* sound = nullptr;
         if (audio_enabled_ && !slot_16_ && view_.split_mode == 0) {
-            // A backup's sound carries the recorded time of its frame.
+            // Recorded sound (playback, backup) carries the recorded time of
+            // its frame, as the pictures do.
             const int64_t k =
-                unpaced_ ? int64_t(pending_stamp_) * fps_ + pending_frame_no_ : pending_frame_;
+                picker_ ? int64_t(pending_stamp_) * fps_ + pending_frame_no_ : pending_frame_;
             sound = &audio_.Unit_For(k, fps_, view_.channel, audio_signed_,
                                      unpaced_ ? stream_kind_ : 0);
             if (sound->empty()) sound = nullptr;
