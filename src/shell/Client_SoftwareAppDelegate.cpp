@@ -20,6 +20,7 @@
 #include "shell/NSImage_Video.h"
 #include "shell/credential_store.h"
 #include "shell/dvr_list_prompts.h"
+#include "shell/recorder_box_keys.h"
 #include "shell/picture_notice.h"
 #include "shell/viewer_extras.h"
 #include "skin/IE_COM.h"
@@ -27,6 +28,9 @@
 namespace vistrel {
 
 namespace {
+
+// The time label after the user's own Close: nothing went wrong.
+constexpr const char kClosedLabel[] = "Closed";
 
 // Marks a user action under way: the tick waits until it is over, as it
 // would on a platform whose timer does not fire inside an action.
@@ -120,6 +124,7 @@ bool Client_SoftwareAppDelegate::initAPP(std::string& error) {
     };
     connect(w.comboBox1, QOverload<int>::of(&QComboBox::activated), this,
             [this](int index) { ComboBox1_Change(index); });
+    new Recorder_Box_Keys(*w.comboBox1, [this](int index) { ComboBox1_Change(index); });
     connect(w.Close_Btn, &QPushButton::clicked, this, [this] { Button_Close(); });
     connect(w.Refresh_Btn, &QPushButton::clicked, this, [this] { Button_Refresh(); });
     connect(w.ShowList_Btn, &QPushButton::clicked, this, [this] { Button_ShowList(); });
@@ -155,7 +160,25 @@ void Client_SoftwareAppDelegate::Timer10ms_Loop() {
 // failed with the file and the reason.
 void Client_SoftwareAppDelegate::Follow_Backup() {
     const Backup_Outcome& outcome = engine_->backup_outcome;
+    const ICMD_PIVOT_STRUCT_H& command = engine_->icmd.icmd_pivot[0];
+    const ICMD_BACKUP_BLOCK_STRUCT_H& b = command.backup_block;
+    const int32_t state = engine_->play_bu_pivot.state;
+    if (outcome.downloads_ended == backups_ended_ &&
+        (state == kBackupWriting || state == kBackupCalibrate) && b.end_time > b.start_time) {
+        // The status line follows the download, once per percent.
+        const uint32_t now = engine_->play_pivot.cur_time;
+        const uint64_t q = now > b.start_time
+                               ? uint64_t(now - b.start_time) * 100u / (b.end_time - b.start_time)
+                               : 0;
+        const int percent = q > 100 ? 100 : static_cast<int>(q);
+        if (percent != backup_percent_) {
+            backup_percent_ = percent;
+            window_->Backup_Progress(percent, now > b.start_time ? now : b.start_time);
+        }
+        return;
+    }
     if (outcome.downloads_ended == backups_ended_) return;
+    backup_percent_ = -1;
     backups_ended_ = outcome.downloads_ended;
     Backup_Ended_Panel(*engine_);
     window_->Backup_Ended(outcome);
@@ -318,7 +341,12 @@ void Client_SoftwareAppDelegate::Drop_Target(const char* label) {
     window_->Set_Live(false);
     window_->ImageView_Clear();
     window_->Show_Time_Label(label);
-    window_->Show_Status(QString::fromUtf8(label) == "Disconnect !" ? "Not connected" : "");
+    const QString said = QString::fromUtf8(label);
+    window_->Show_Status(said == kClosedLabel
+                             ? "Not connected: closed. Press Refresh (F5) or choose a recorder "
+                               "to connect."
+                         : said == "Disconnect !" ? "Not connected"
+                                                  : "");
 }
 
 // The extra recorder is the box's last item only once the rebuild has added
@@ -366,7 +394,7 @@ void Client_SoftwareAppDelegate::ChangeCells(int mode) {
             window_->Show_Time_Label("Connecting ...");
             Open_Connection(*extra_);
         } else {
-            Drop_Target("Disconnect !");
+            Drop_Target(kClosedLabel);
         }
         Set_Title(QString::fromStdString(extra_->name), QString::fromStdString(extra_->address),
                   QString::number(extra_->port));
@@ -401,7 +429,7 @@ void Client_SoftwareAppDelegate::ChangeCells_Chosen(int mode) {
                 // The local-disk entry opens no connection.
                 if (!Is_Local_Disk_Entry(entry)) Open_Connection(entry);
             } else if (mode == 0) {
-                Drop_Target("Disconnect !");
+                Drop_Target(kClosedLabel);
             }
         } else {
             ILAN_Disconnect(e, record);
@@ -415,7 +443,7 @@ void Client_SoftwareAppDelegate::ChangeCells_Chosen(int mode) {
                     Open_Connection(entry);
                 }
             } else {
-                Drop_Target("Disconnect !");
+                Drop_Target(kClosedLabel);
             }
         }
         doc_->Save_DVR_List();
@@ -445,6 +473,8 @@ void Client_SoftwareAppDelegate::Choose_Recorder(int index) {
 
 void Client_SoftwareAppDelegate::Button_Close() {
     ChangeCells(0);
+    // After Close, choosing the recorder that was connected connects again.
+    last_comboBox1_index = -1;
 }
 
 void Client_SoftwareAppDelegate::Button_Refresh() {

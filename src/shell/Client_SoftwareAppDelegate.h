@@ -68,6 +68,7 @@ public:
     void comboBox1_reload() override;
     DVR_Entry Connected_Entry() const override { return Link_Temp; }
     void Connect_To_First_Entry() override;
+    void Connect_To_Entry(int row) override { Choose_Recorder(row); }
 
     Engine& engine() { return *engine_; }
     MainView& window() { return *window_; }
@@ -132,6 +133,7 @@ private:
     bool stall_wait_ = false;
     QString stall_cause_;
     int32_t backups_ended_ = 0;  // downloads whose outcome the window has shown
+    int backup_percent_ = -1;    // the progress shown of the download under way
 };
 
 }  // namespace vistrel
