@@ -119,9 +119,43 @@ void cleanUpOpenAL(Media_State& e) {
     }
 }
 
+namespace {
+
+// A source that ran dry counts every buffer on its queue as processed, a
+// buffer queued after it stopped included, so unqueueing the processed ones
+// would throw away the sound waiting to be played and leave one short buffer
+// per restart: the sound would stay choppy after the first underrun. Its
+// queue (all of it played) is emptied instead and the source rewound to its
+// initial state, where the buffers queued next wait until it starts again.
+void Rewind_After_Underrun(AUDIO_OUTPUT_STRUCT_H& o) {
+    alSourceStop(o.source);
+    ALint queued = 0;
+    alGetSourcei(o.source, AL_BUFFERS_QUEUED, &queued);
+    while (queued-- > 0) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(o.source, 1, &buffer);
+        alDeleteBuffers(1, &buffer);
+    }
+    alSourceRewind(o.source);
+    o.audio_state = kAudioStateStopped;
+    o.audio_init = 0;
+}
+
+bool Source_Stopped(const AUDIO_OUTPUT_STRUCT_H& o) {
+    ALint state = 0;
+    alGetSourcei(o.source, AL_SOURCE_STATE, &state);
+    return state == AL_STOPPED;
+}
+
+}  // namespace
+
 void WatchBufferEnd(Media_State& e) {
     AUDIO_OUTPUT_STRUCT_H& o = Output(e);
     if (o.source == 0) return;
+    if (Source_Stopped(o)) {
+        Rewind_After_Underrun(o);
+        return;
+    }
     ALint processed = 0;
     alGetSourcei(o.source, AL_BUFFERS_PROCESSED, &processed);
     while (processed-- > 0) {
@@ -172,13 +206,8 @@ void playAudio(Media_State& e) {
 void checkAudioState(Media_State& e) {
     AUDIO_OUTPUT_STRUCT_H& o = Output(e);
     if (o.source == 0 || o.audio_state != kAudioStatePlaying) return;
-    ALint state = 0;
-    alGetSourcei(o.source, AL_SOURCE_STATE, &state);
-    if (state == AL_STOPPED) {
-        // An underrun: playback starts again once new buffers are queued.
-        o.audio_state = kAudioStateStopped;
-        o.audio_init = 0;
-    }
+    // An underrun: playback starts again once new buffers are queued.
+    if (Source_Stopped(o)) Rewind_After_Underrun(o);
 }
 
 namespace {
