@@ -2,7 +2,7 @@
 // changes the recorder's setup records the way the setup pages do.
 //
 //   get [bitrate|pppoe|ddns|email|all]   prints "key: value" lines
-//   set bitrate N
+//   set bitrate LEVEL (1 to 10)
 //   set pppoe --mode on|off [--name NAME]
 //   set ddns --provider off|first|second [--name NAME] [--host HOST]
 //   set email [--mode off|on|default] [--server S] [--port P] [--name U]
@@ -46,7 +46,7 @@ constexpr const char* kUsage =
     "usage: vistrel-cli settings HOST:PORT --user ID [--password-stdin] "
     "[--show-passwords]\n"
     "         get [bitrate|pppoe|ddns|email|all]\n"
-    "       | set bitrate N\n"
+    "       | set bitrate LEVEL   (1 to 10, as the window's list)\n"
     "       | set pppoe --mode on|off [--name NAME] [--keep-password]\n"
     "       | set ddns --provider off|first|second [--name NAME] [--host HOST]"
     " [--keep-password]\n"
@@ -54,6 +54,7 @@ constexpr const char* kUsage =
     "           [--sender A] [--to A]... [--subject S] [--location L] [--check 0|1]\n"
     "           [--interval 0..60] [--keep-password]\n"
     "       | email-test\n"
+    "  only the recorder's setup account (\"9\") may read or change settings;\n"
     "  a record's password is read from standard input (after the login password\n"
     "  with --password-stdin) unless --keep-password is given\n";
 
@@ -181,7 +182,13 @@ void Print_Page(Pages& pg, const Page_Of& p, bool show) {
     ICMD_PIVOT_STRUCT_H& s = pg.state();
     auto secret = [show](const std::string& v) { return show ? v : std::string(kMask); };
     if (p.page == kSetupPageBitrate) {
-        std::printf("bitrate: %u\n", Read_Bitrate_Record(s.bitrate_record));
+        // The level as the window's list names it: stored 0 to 9, "Level 1" to 10.
+        const uint32_t stored = Read_Bitrate_Record(s.bitrate_record);
+        if (stored < static_cast<uint32_t>(kBitrateLevels)) {
+            std::printf("bitrate: %u\n", stored + 1);
+        } else {
+            std::printf("bitrate: other (stored %u)\n", stored);
+        }
     } else if (p.page == kSetupPagePppoe) {
         const Setup_PPPoE r = Read_PPPoE_Record(s.pppoe_record);
         std::printf("pppoe-mode: %s\n", r.mode == 1 ? "on" : r.mode == 0 ? "off" : "other");
@@ -395,9 +402,10 @@ int Run_Settings(int argc, char** argv) {
         if (page->page == kSetupPageBitrate) {
             char* end = nullptr;
             const long n = rest.size() == 1 ? std::strtol(rest[0].c_str(), &end, 10) : -1;
-            if (rest.size() != 1 || *end != '\0' || n < 0)
-                return Fail("set bitrate takes one number", 2);
-            values = {static_cast<int32_t>(n)};
+            if (rest.size() != 1 || *end != '\0') return Fail("set bitrate takes one number", 2);
+            if (n < 1 || n > kBitrateLevels)
+                return Fail("the recorder offers bitrate levels 1 to 10", 2);
+            values = {static_cast<int32_t>(n - 1)};
             rest.clear();
         }
         std::string problem;
@@ -406,6 +414,13 @@ int Run_Settings(int argc, char** argv) {
         return Usage();
     }
 
+    // The window's rule: only the setup account sees the setup pages.
+    if (!Setup_Allowed(r.login.user.c_str())) {
+        return Fail("account \"" + r.login.user +
+                        "\" may not read or change the recorder's settings (only the setup "
+                        "account \"9\" may, as in the window)",
+                    2);
+    }
     Cli_Client client;
     if (std::string problem = Open_Recorder(client, r.login); !problem.empty())
         return Fail(problem);

@@ -191,6 +191,13 @@ int Run_Titles(int argc, char** argv) {
             return Fail("N is a channel, 1 to 16", 2);
         channel = static_cast<int>(n) - 1;
     }
+    // The titles are edited on the setup pages: the window's account rule.
+    if (!Setup_Allowed(r.login.user.c_str())) {
+        return Fail("account \"" + r.login.user +
+                        "\" may not read or change the channel titles (only the setup account "
+                        "\"9\" may, as in the window)",
+                    2);
+    }
     Cli_Client client;
     if (std::string problem = Open_Recorder(client, r.login); !problem.empty())
         return Fail(problem);
