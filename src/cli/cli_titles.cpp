@@ -203,6 +203,9 @@ int Run_Titles(int argc, char** argv) {
             return Fail("N is a channel, 1 to 16", 2);
         channel = static_cast<int>(n) - 1;
     }
+    if (!r.font.empty() && !Title_Font_Exists(r.font)) {
+        return Fail("no font named \"" + r.font + "\" (fc-list shows the fonts there are)", 2);
+    }
     // The titles are edited on the setup pages: the window's account rule.
     if (!Setup_Allowed(r.login.user.c_str())) {
         return Fail("account \"" + r.login.user +
