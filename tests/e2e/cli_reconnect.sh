@@ -114,7 +114,7 @@ grep -q "^$month-[0-3][0-9]$" "$work/cli.out" || fail "recordings printed: $(cat
 # is back, and the title is the recorder's afterwards.
 stop_recorder
 start_recorder 127.0.0.1:0 --no-video --channels 16 --settings "$work/settings"
-through_restart "titles set" "upload [" -- --no-video --channels 16 --settings "$work/settings" -- \
+through_restart "titles set" "upload " -- --no-video --channels 16 --settings "$work/settings" -- \
     titles "127.0.0.1:$port" --user 9 set 2 "Back door"
 grep -q "^uploaded$" "$work/cli.out" || fail "titles set printed: $(cat "$work/cli.out")"
 VISTREL_PASSWORD=pw9 "$cli" titles "127.0.0.1:$port" --user 9 get >"$work/get.out" 2>/dev/null \
