@@ -13,6 +13,7 @@
 #include "cli/cli_interrupt.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
+#include "core/text_escape.h"
 #include "engine/engine.h"
 #include "engine/inet_main.h"
 #include "media/Trumpet.h"
@@ -40,14 +41,8 @@ int Fail(const std::string& message) {
     return Command_Fail(kCommand, message);
 }
 
-constexpr const char* kUsage =
-    "usage: vistrel-cli listen HOST:PORT --user ID [--password-stdin] --channel N\n"
-    "         --seconds S [--out FILE.wav]\n"
-    "  cameras count from 1; the password is read from VISTREL_PASSWORD or,\n"
-    "  with --password-stdin, from the first line of standard input\n";
-
 int Usage(const std::string& problem) {
-    return Command_Usage(kCommand, problem, kUsage);
+    return Command_Usage(kCommand, problem);
 }
 
 int Parse_Options(int argc, char** argv, Listen_Options& o) {
@@ -130,7 +125,8 @@ int Run_Listen(int argc, char** argv) {
     }
     // The session's set-up has opened the sound output and started the audio thread.
     if (e.audio_pivot.output.unavailable_said) {
-        std::fprintf(stderr, "vistrel-cli listen: %s\n", client.last_diagnostic.c_str());
+        std::fprintf(stderr, "vistrel-cli listen: %s\n",
+                     Escape_Text(client.last_diagnostic).c_str());
     }
     std::vector<uint8_t> kept;
     {
@@ -169,6 +165,12 @@ int Run_Listen(int argc, char** argv) {
     const bool interrupted = interrupt.Interrupted();
     if (!heard && !interrupted)
         return Fail("camera " + std::to_string(o.channel) + " has no sound");
+    // Units that arrived but never reached the ring (a gate that held them, a
+    // length the step refused) are no sound heard.
+    if (heard && kept.empty() && !interrupted) {
+        return Fail("camera " + std::to_string(o.channel) +
+                    " sent sound units, but no sample of them could be played");
+    }
     if (!o.out.empty() && !Write_Wav(o.out, kept)) return Fail("cannot write " + o.out);
     std::printf("camera %d: %zu samples%s%s%s\n", o.channel, kept.size(),
                 o.out.empty() ? "" : " written to ", o.out.c_str(),

@@ -50,15 +50,8 @@ int Fail(const std::string& message) {
     return Command_Fail(kCommand, message);
 }
 
-constexpr const char* kUsage =
-    "usage: vistrel-cli snapshot HOST:PORT --user ID [--password-stdin]\n"
-    "         (--channel N | --split 4|9|16 [--first N])\n"
-    "         [--at \"YYYY-MM-DD HH:MM:SS\"] --out FILE.png\n"
-    "  cameras count from 1; the password is read from VISTREL_PASSWORD or,\n"
-    "  with --password-stdin, from the first line of standard input\n";
-
 int Usage(const std::string& problem) {
-    return Command_Usage(kCommand, problem, kUsage);
+    return Command_Usage(kCommand, problem);
 }
 
 int Parse_Options(int argc, char** argv, Snapshot_Options& o) {
@@ -127,6 +120,10 @@ bool View_Code(const Snapshot_Options& o, int32_t& code) {
 // size their frame head does not claim, else what the recorder last sent.
 std::string No_Picture_Cause(const Engine& e) {
     const PICTURE_SIZE_CHECK_STRUCT_H& c = e.picture_check;
+    const uint64_t damaged = e.inet_decoder.pictures_damaged[0];
+    if (c.mismatches == 0 && damaged != 0) {
+        return std::to_string(damaged) + " pictures not shown: the decoder reports them damaged";
+    }
     if (c.mismatches == 0) return Receive_Detail(e);
     return std::to_string(c.mismatches) + " pictures not shown: decoded " +
            std::to_string(c.decoded_w) + " x " + std::to_string(c.decoded_h) +

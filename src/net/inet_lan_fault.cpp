@@ -108,6 +108,11 @@ const char* ILAN_Fault_Text(uint32_t fault) {
             return "the recorder's name could not be found";
         case kIlanFaultNameNoAnswer:
             return "the recorder's name could not be looked up (no name server answered)";
+        case kIlanFaultClosedAtOnce:
+            return "the recorder closed the connection before it took the login (restarting, "
+                   "or serving all the clients it takes)";
+        case kIlanFaultNotReading:
+            return "the recorder stopped taking what the client sends";
         default:
             return "unknown fault";
     }
@@ -179,6 +184,11 @@ void ILAN_Receive_Detail(const ILAN_PIVOT_STRUCT_H& record, char* out, size_t si
         t.Add("check sums wrong in %u record%s", n.bad_sums, n.bad_sums == 1 ? "" : "s");
     }
     Add_Partial_Answer(t, record.rcv_buf);
+    if (record.snd_at < record.snd_end) {
+        t.Part();
+        t.Add("the recorder took %u of the %u bytes of the last packet", record.snd_at,
+              record.snd_end);
+    }
     if (t.used == 0) {
         if (n.bytes_read == 0 || n.bytes_since_send == 0) {
             t.Add("nothing received");

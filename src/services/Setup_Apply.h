@@ -19,10 +19,6 @@ constexpr int32_t kSetupPageTitles = 5;
 constexpr int32_t kSetupPageNone = 6;
 constexpr int32_t kSetupPageSmtpTest = 7;
 
-// The bitrate levels the recorder offers: stored 0 to 9, shown to the user
-// as "Level 1" to "Level 10".
-constexpr int32_t kBitrateLevels = 10;
-
 // The one account rule of the window and the CLI: only the recorder's setup
 // account ("9") reads and changes the recorder's settings; the window shows
 // the setup tab to it alone.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/A_Function.h"
+#include "services/icmd_setup_records.h"
 #include "services/inet_command_service.h"
 #include "services/services_state.h"
 
@@ -35,7 +36,14 @@ void Get_Reserved(std::span<const uint8_t, kIcmdBlockSize> in, uint32_t (&words)
 
 // After a received block is stored: a Write also takes the sender's use
 // mode, a Back only updates the block.
+bool Backup_Active(const ICMD_PIVOT_STRUCT_H& state) {
+    return state.use_mode == kUseBackup && state.backup_block.backup_status == kBackupStatusOn;
+}
+
+// A download the user started is not taken away by what the recorder writes:
+// while it is on, the connection stays in backup download.
 void Store_Block_Use_Mode(ICMD_PIVOT_STRUCT_H& state, uint32_t access, uint32_t sender_use_mode) {
+    if (Backup_Active(state)) return;
     if (access != kIcmdBack) state.use_mode = sender_use_mode;
 }
 
@@ -216,7 +224,15 @@ uint32_t write_ICMD_Mode_Backup(Services_State&, const uint8_t* body, uint32_t l
                                 ICMD_PIVOT_STRUCT_H& state, uint32_t access,
                                 uint32_t sender_use_mode) {
     if (length < kIcmdBlockSize) return 0;
-    state.backup_block = Get_Backup_Block(fixed_bytes<kIcmdBlockSize>(body));
+    const ICMD_BACKUP_BLOCK_STRUCT_H block = Get_Backup_Block(fixed_bytes<kIcmdBlockSize>(body));
+    if (Backup_Active(state)) {
+        // During a download the camera and times stay the user's; a status
+        // other than "on" is the recorder saying it has sent the range.
+        if (block.backup_status != kBackupStatusOn)
+            state.backup_block.backup_status = kBackupStatusEnded;
+        return 0;
+    }
+    state.backup_block = block;
     Store_Block_Use_Mode(state, access, sender_use_mode);
     return 0;
 }
@@ -241,7 +257,15 @@ uint32_t write_ICMD_Mode_Setup(Services_State& e, const uint8_t* body, uint32_t 
     }
     if (record_length != 0) {
         if ((state.pending_mask & type) != 0) {
-            e.isSetupSuccessful = 1;  // the recorder confirmed what the user applied
+            // The recorder confirmed what the user applied only when its record
+            // now holds those values; one that answers with its unchanged
+            // record has not taken them.
+            if (Setup_Echo_Holds(type, row->record, record)) {
+                e.isSetupSuccessful = 1;
+                state.unconfirmed_mask &= ~type;
+            } else {
+                state.unconfirmed_mask |= type;
+            }
         } else {
             std::memcpy(row->record, record, record_length);
         }

@@ -67,6 +67,11 @@ struct ICMD_PLAYBACK_BLOCK_STRUCT_H {
     uint32_t reserved[10] = {};
 };
 
+// backup_status: 0 off, 1 downloading, 2 ended (the recorder has sent all it
+// holds of the range, or the download was stopped).
+constexpr uint32_t kBackupStatusOn = 1;
+constexpr uint32_t kBackupStatusEnded = 2;
+
 struct ICMD_BACKUP_BLOCK_STRUCT_H {
     uint32_t reserved0[2] = {};
     uint32_t channel = 0;
@@ -86,6 +91,9 @@ struct ICMD_PIVOT_STRUCT_H {
     ICMD_PLAYBACK_BLOCK_STRUCT_H playback_block;
     ICMD_BACKUP_BLOCK_STRUCT_H backup_block;
     uint32_t pending_mask = 0;  // setup types applied locally, not yet confirmed
+    // Applied types the recorder answered with a record that does not hold
+    // the values sent (cleared by an echo that does).
+    uint32_t unconfirmed_mask = 0;
     // The setup records, wire layouts kept as bytes: bitrate, PPPoE, DDNS,
     // e-mail and second e-mail.
     uint8_t bitrate_record[kSetupBitrateSize] = {};

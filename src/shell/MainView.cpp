@@ -213,8 +213,14 @@ void MainView::Backup_Ended(const Backup_Outcome& o) {
                              .arg(e_->UI_Main_Doing.IE_percentage)
                              .arg(files, QString::fromStdString(backup_folder)));
     } else {
-        Show_Backup_Note(
-            QString("Backup written: %1 in %2").arg(files, QString::fromStdString(backup_folder)));
+        QString note =
+            QString("Backup written: %1 in %2").arg(files, QString::fromStdString(backup_folder));
+        if (o.recording_end != 0) {
+            char when[32];
+            get_Time_String(o.recording_end, when, sizeof when, 0);
+            note += QString(" (the recording ends at %1)").arg(when);
+        }
+        Show_Backup_Note(note);
     }
 }
 
@@ -329,7 +335,14 @@ void MainView::StartBackup() {
         Backup_Refused("Backup not started: the end time must be after the start time");
         return;
     }
-    Show_Backup_Note(QString("Backup to %1 ...").arg(QString::fromStdString(path)));
+    backup_path_ = QString::fromStdString(path);
+    Show_Backup_Note(QString("Backup to %1 ...").arg(backup_path_));
+}
+
+void MainView::Backup_Progress(int percent, uint32_t reached) {
+    char when[32];
+    get_Time_String(reached, when, sizeof when, 0);
+    Show_Backup_Note(QString("Backup to %1: %2 %, %3").arg(backup_path_).arg(percent).arg(when));
 }
 
 void MainView::Backup_Refused(const QString& why) {
