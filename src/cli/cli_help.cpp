@@ -73,7 +73,7 @@ Program Make() {
                     {"--out", "FILE.png", "the PNG file to write"}})},
         {"settings",
          {"HOST:PORT --user ID [--password-stdin] [--show-passwords]",
-          "(get [bitrate|pppoe|ddns|email|all] | set bitrate N",
+          "(get [bitrate|pppoe|ddns|email|all] | set bitrate LEVEL",
           "| set pppoe --mode on|off [--name NAME] [--keep-password]",
           "| set ddns --provider off|first|second [--name NAME] [--host HOST] [--keep-password]",
           "| set email [--mode off|on|default] [--server S] [--port P] [--name U] [--sender A]",
@@ -84,7 +84,9 @@ Program Make() {
          "the page, so what is not given keeps the recorder's value, and exits 0 only when the "
          "recorder confirmed the change. The page's own password is read from standard input "
          "(the line after the login password with --password-stdin) unless --keep-password is "
-         "given. email-test asks the recorder to send a test mail with its stored settings.",
+         "given. email-test asks the recorder to send a test mail with its stored settings. "
+         "Bitrate levels are 1 to 10, as the window's list names them. As in the window, only "
+         "the recorder's setup account (\"9\") may read or change settings.",
          Login_And({
              {"--show-passwords", "", "print passwords as they are, not as ********"},
              {"--keep-password", "", "set: keep the page's password; nothing is read for it"},
