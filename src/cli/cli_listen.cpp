@@ -40,14 +40,8 @@ int Fail(const std::string& message) {
     return Command_Fail(kCommand, message);
 }
 
-constexpr const char* kUsage =
-    "usage: vistrel-cli listen HOST:PORT --user ID [--password-stdin] --channel N\n"
-    "         --seconds S [--out FILE.wav]\n"
-    "  cameras count from 1; the password is read from VISTREL_PASSWORD or,\n"
-    "  with --password-stdin, from the first line of standard input\n";
-
 int Usage(const std::string& problem) {
-    return Command_Usage(kCommand, problem, kUsage);
+    return Command_Usage(kCommand, problem);
 }
 
 int Parse_Options(int argc, char** argv, Listen_Options& o) {

@@ -1,5 +1,8 @@
 #include "cli/cli_session.h"
 
+#include "cli/cli_help.h"
+
+#include <poll.h>
 #include <time.h>
 
 #include <cstdio>
@@ -88,9 +91,12 @@ int Command_Fail(const char* command, const std::string& message, int status) {
     return status;
 }
 
-int Command_Usage(const char* command, const std::string& problem, const char* usage) {
+int Command_Usage(const char* command, const std::string& problem) {
     if (!problem.empty()) Command_Fail(command, problem);
-    std::fputs(usage, stderr);
+    const help::Program& program = Cli_Help();
+    if (const help::Command* c = help::Find_Command(program, command)) {
+        std::fputs(help::Usage_Text(program, *c).c_str(), stderr);
+    }
     return 2;
 }
 
@@ -266,6 +272,34 @@ std::string Receive_Detail(const Engine& e) {
 void Pause_Tick() {
     timespec pause{0, kTickNs};
     nanosleep(&pause, nullptr);
+}
+
+void Wait_For_Recorder(const Engine& e) {
+    const ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
+    pollfd fds[2] = {};
+    nfds_t n = 0;
+    for (int32_t fd : {record.socket, record.qvrt_socket}) {
+        if (fd > 0) fds[n++] = pollfd{fd, POLLIN, 0};
+    }
+    if (n == 0) return Pause_Tick();
+    // No answer awaited: the next tick sends the next request at once.
+    if (record.connected == 1 && record.reply_pending == 0) return;
+    // Bytes the engine leaves unread (its buffers are full) keep the socket
+    // readable: a run of wake-ups without a wait gets a short pause, so the
+    // loop never spins.
+    static thread_local int immediate = 0;
+    timespec before{}, after{};
+    clock_gettime(CLOCK_MONOTONIC, &before);
+    poll(fds, n, static_cast<int>(kTickNs / 1'000'000));
+    clock_gettime(CLOCK_MONOTONIC, &after);
+    const long waited_ns =
+        (after.tv_sec - before.tv_sec) * 1'000'000'000L + (after.tv_nsec - before.tv_nsec);
+    immediate = waited_ns < 100'000 ? immediate + 1 : 0;
+    if (immediate >= 50) {
+        immediate = 0;
+        timespec pause{0, 1'000'000};
+        nanosleep(&pause, nullptr);
+    }
 }
 
 }  // namespace vistrel::cli

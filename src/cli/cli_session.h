@@ -40,8 +40,9 @@ std::string Argument_Problem(const std::string& arg,
 // NAME: ..."); returns `status`, the command's exit status.
 int Command_Fail(const char* command, const std::string& message, int status = 1);
 // Says `problem` (when not empty) as Command_Fail does, then the command's
-// usage text; returns 2, the exit status of a usage error.
-int Command_Usage(const char* command, const std::string& problem, const char* usage);
+// usage lines from its help (cli_help.cpp); returns 2, the exit status of a
+// usage error.
+int Command_Usage(const char* command, const std::string& problem);
 
 // A client engine without a window, on the real clock.
 struct Cli_Client {
@@ -81,5 +82,9 @@ std::string Fault_Message(const Engine& e);
 std::string Receive_Detail(const Engine& e);
 // The time between two ticks of the command-line client.
 void Pause_Tick();
+// Waits until the recorder has sent something or a tick's time has passed:
+// a command that takes everything the recorder sends (a backup download)
+// ticks as fast as the recorder answers.
+void Wait_For_Recorder(const Engine& e);
 
 }  // namespace vistrel::cli

@@ -44,23 +44,8 @@ int Fail(const std::string& message, int status = 1) {
     return Command_Fail(kCommand, message, status);
 }
 
-constexpr const char* kUsage =
-    "usage: vistrel-cli settings HOST:PORT --user ID [--password-stdin] "
-    "[--show-passwords]\n"
-    "         get [bitrate|pppoe|ddns|email|all]\n"
-    "       | set bitrate N\n"
-    "       | set pppoe --mode on|off [--name NAME] [--keep-password]\n"
-    "       | set ddns --provider off|first|second [--name NAME] [--host HOST]"
-    " [--keep-password]\n"
-    "       | set email [--mode off|on|default] [--server S] [--port P] [--name U]\n"
-    "           [--sender A] [--to A]... [--subject S] [--location L] [--check 0|1]\n"
-    "           [--interval 0..60] [--keep-password]\n"
-    "       | email-test\n"
-    "  a record's password is read from standard input (after the login password\n"
-    "  with --password-stdin) unless --keep-password is given\n";
-
 int Usage() {
-    return Command_Usage(kCommand, "", kUsage);
+    return Command_Usage(kCommand, "");
 }
 
 struct Settings_Request {

@@ -38,15 +38,8 @@ int Fail(const std::string& message, int status = 1) {
     return Command_Fail(kCommand, message, status);
 }
 
-constexpr const char* kUsage =
-    "usage: vistrel-cli titles HOST:PORT --user ID [--password-stdin]\n"
-    "         get\n"
-    "       | set N TEXT [--font NAME] [--ratio 10..100]\n"
-    "       | save FILE\n"
-    "       | load FILE\n";
-
 int Usage() {
-    return Command_Usage(kCommand, "", kUsage);
+    return Command_Usage(kCommand, "");
 }
 
 struct Titles_Request {

@@ -12,5 +12,6 @@ int Run_Render_Skin(int argc, char** argv);
 int Run_Settings(int argc, char** argv);
 int Run_Titles(int argc, char** argv);
 int Run_Backup(int argc, char** argv);
+int Run_Repair(int argc, char** argv);
 
 }  // namespace vistrel::cli

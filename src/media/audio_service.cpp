@@ -159,6 +159,9 @@ int Audio_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const View& v) {
         a.close_display_avout = 1;
         return 0;
     }
+    // In backup download a sound unit goes through the decode buffer: not
+    // while a video unit waits there for the writer (a file being opened).
+    if (v.use_mode == kUseModeBackup && player.dec_len != 0) return 1;
     VIDO_HEAD_STRUCT_H head;
     bool built = false;
     if (!Take_Head(a, s, v, head, built)) return 1;

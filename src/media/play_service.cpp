@@ -108,7 +108,9 @@ void PLAY_Service_Routine(Media_State& e) {
         return;
     }
     player.first_channel = -1;
-    player.budget = kPlayBudget;
+    // A download takes what has arrived: its units are written, not shown,
+    // so only the steps of the tick bound them, not the pace of a picture.
+    player.budget = Play_Use_Mode(e) == kUseModeBackup ? kPlayStepsPerTick + 1 : kPlayBudget;
     for (int i = 0; i < kPlayStepsPerTick; ++i) {
         if (get_Decode_Stream(e, player) == 1) break;
     }

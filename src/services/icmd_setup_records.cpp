@@ -70,12 +70,13 @@ Setup_SMTP Read_SMTP_Record(std::span<const uint8_t, kSmtpRecordSize> b) {
     r.valid = b[kSmtpKindAt] == kSmtpKind && (r.use == kSmtpUseSettings || r.use == kSmtpUseTest);
     if (!r.valid) return r;
     // Up to twelve texts from byte 2 on, each ended by its NUL; a text
-    // without one before the record's end is not a field.
+    // without one before byte 254 (the test count) is not a field, as the
+    // writer never lets one reach it.
     size_t at = kSmtpFieldsAt;
-    while (r.count < kSmtpFields && at < kSmtpRecordSize) {
+    while (r.count < kSmtpFields && at < kSmtpFieldsEnd) {
         const auto* p = reinterpret_cast<const char*>(b.data() + at);
-        const size_t length = strnlen(p, kSmtpRecordSize - at);
-        if (at + length >= kSmtpRecordSize) break;
+        const size_t length = strnlen(p, kSmtpFieldsEnd - at);
+        if (at + length >= kSmtpFieldsEnd) break;
         r.fields[static_cast<size_t>(r.count++)].assign(p, length);
         at += length + 1;
     }

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/A_Function.h"
 #include "engine/engine.h"
 #include "engine/inet_main.h"
+#include "media/play_service.h"
 #include "movie/backup_download.h"
 #include "net/inet_lan.h"
 #include "net/login_answer_watch.h"
@@ -18,11 +20,17 @@
 #include "shell/NSImage_Video.h"
 #include "shell/credential_store.h"
 #include "shell/dvr_list_prompts.h"
+#include "shell/recorder_box_keys.h"
+#include "shell/picture_notice.h"
 #include "shell/viewer_extras.h"
+#include "skin/IE_COM.h"
 
 namespace vistrel {
 
 namespace {
+
+// The time label after the user's own Close: nothing went wrong.
+constexpr const char kClosedLabel[] = "Closed";
 
 // Marks a user action under way: the tick waits until it is over, as it
 // would on a platform whose timer does not fire inside an action.
@@ -116,6 +124,7 @@ bool Client_SoftwareAppDelegate::initAPP(std::string& error) {
     };
     connect(w.comboBox1, QOverload<int>::of(&QComboBox::activated), this,
             [this](int index) { ComboBox1_Change(index); });
+    new Recorder_Box_Keys(*w.comboBox1, [this](int index) { ComboBox1_Change(index); });
     connect(w.Close_Btn, &QPushButton::clicked, this, [this] { Button_Close(); });
     connect(w.Refresh_Btn, &QPushButton::clicked, this, [this] { Button_Refresh(); });
     connect(w.ShowList_Btn, &QPushButton::clicked, this, [this] { Button_ShowList(); });
@@ -125,6 +134,7 @@ bool Client_SoftwareAppDelegate::initAPP(std::string& error) {
                                 {[this] { Button_Refresh(); }, [this] { Button_ShowList(); },
                                  [this] { Button_FullScreen(); },
                                  [this] { return QString::fromStdString(Link_Temp.name); }});
+    notice_ = new Picture_Notice(w.SplitView);
     w.ImageView_Clear();
     return true;
 }
@@ -139,6 +149,7 @@ void Client_SoftwareAppDelegate::Timer10ms_Loop() {
     in_tick_ = true;
     vistrel::Timer10ms_Loop(*engine_);
     ILAN_Login_Answer_Watch(*engine_, engine_->ilan_pivot[0]);
+    Picture_Watch_Step(*engine_, picture_watch_);
     ++ticks_run;
     Follow_Connection();
     Follow_Backup();
@@ -149,8 +160,27 @@ void Client_SoftwareAppDelegate::Timer10ms_Loop() {
 // failed with the file and the reason.
 void Client_SoftwareAppDelegate::Follow_Backup() {
     const Backup_Outcome& outcome = engine_->backup_outcome;
+    const ICMD_PIVOT_STRUCT_H& command = engine_->icmd.icmd_pivot[0];
+    const ICMD_BACKUP_BLOCK_STRUCT_H& b = command.backup_block;
+    const int32_t state = engine_->play_bu_pivot.state;
+    if (outcome.downloads_ended == backups_ended_ &&
+        (state == kBackupWriting || state == kBackupCalibrate) && b.end_time > b.start_time) {
+        // The status line follows the download, once per percent.
+        const uint32_t now = engine_->play_pivot.cur_time;
+        const uint64_t q = now > b.start_time
+                               ? uint64_t(now - b.start_time) * 100u / (b.end_time - b.start_time)
+                               : 0;
+        const int percent = q > 100 ? 100 : static_cast<int>(q);
+        if (percent != backup_percent_) {
+            backup_percent_ = percent;
+            window_->Backup_Progress(percent, now > b.start_time ? now : b.start_time);
+        }
+        return;
+    }
     if (outcome.downloads_ended == backups_ended_) return;
+    backup_percent_ = -1;
     backups_ended_ = outcome.downloads_ended;
+    Backup_Ended_Panel(*engine_);
     window_->Backup_Ended(outcome);
 }
 
@@ -190,16 +220,29 @@ QString Client_SoftwareAppDelegate::Attempt_Text(const char* doing) const {
 }
 
 // What the window shows follows the connection record after every tick: the
-// picture is live only while logged in; a connection the engine ended is
-// said in words (the engine's own cause) and tried again with growing pauses.
+// picture is live only while logged in; a connection the engine ended, or one
+// that stopped delivering pictures, is said in words (over the picture too)
+// and tried again with growing pauses. The pauses start again from the
+// shortest only once pictures come (or the session is up on a page that
+// shows none), so a recorder that logs in and then fails is not hammered.
 void Client_SoftwareAppDelegate::Follow_Connection() {
     if (!target_) return;
     const ILAN_PIVOT_STRUCT_H& record = engine_->ilan_pivot[0];
     if (record.sub_state == 1) {
         if (record.login_state == kLoggedIn) {
-            backoff_.Succeeded();
+            if (picture_watch_.stalled) {
+                Picture_Stalled();
+                return;
+            }
+            const bool working =
+                picture_watch_.delivered ||
+                (record.connected == 1 && engine_->icmd.icmd_pivot[0].use_mode != kUseModeLive);
+            if (working) {
+                backoff_.Succeeded();
+                last_failure_.clear();
+                notice_->Clear();
+            }
             lost_shown_ = false;
-            last_failure_.clear();
             if (!window_->Live()) window_->Show_Time_Label("");
             window_->Set_Live(true);
             window_->Show_Status("Connected to " + Target_Text());
@@ -210,19 +253,28 @@ void Client_SoftwareAppDelegate::Follow_Connection() {
         }
         return;
     }
-    if (record.fault == kIlanFaultNone) return;  // nothing opened yet
+    QString cause;
+    bool retry = true;
+    if (record.fault != kIlanFaultNone) {
+        cause = Sentence(ILAN_Fault_Text(record.fault));
+        retry = Worth_Retrying(record.fault);
+    } else if (stall_wait_) {
+        cause = stall_cause_;
+    } else {
+        return;  // nothing opened yet
+    }
     window_->Set_Live(false);
-    const QString cause = Sentence(ILAN_Fault_Text(record.fault));
     if (!lost_shown_) {
         lost_shown_ = true;
         Reset_Panel(*engine_);
         window_->Show_Time_Label("Disconnect !");
+        Show_Picture_Notice(cause);
     }
-    if (!Worth_Retrying(record.fault)) {
+    if (!retry) {
         window_->Show_Status(Target_Text() + ": " + cause + ".");
         return;
     }
-    last_failure_ = QString::fromUtf8(ILAN_Fault_Text(record.fault));
+    if (!stall_wait_) last_failure_ = QString::fromUtf8(ILAN_Fault_Text(record.fault));
     backoff_.Failed();
     if (backoff_.Due()) {
         Attempt_Connection();
@@ -231,6 +283,33 @@ void Client_SoftwareAppDelegate::Follow_Connection() {
     const uint32_t seconds = (backoff_.Ms_Until_Due() + 999) / 1000;
     window_->Show_Status(
         QString("%1: %2. Trying again in %3 s ...").arg(Target_Text(), cause).arg(seconds));
+}
+
+// The connection is up but no picture came for a while: the recorder stopped
+// answering, or answers with what the transport drops. The window closes it,
+// says why, and tries again as after a loss.
+void Client_SoftwareAppDelegate::Picture_Stalled() {
+    const QString detail = QString::fromUtf8(picture_watch_.cause);
+    QString why = QString("no picture for %1 s").arg(kPictureStallMs / 1000);
+    if (!detail.isEmpty()) why += " (" + detail + ")";
+    stall_cause_ = Sentence(why.toUtf8().constData());
+    last_failure_ = why;
+    stall_wait_ = true;
+    ILAN_PIVOT_STRUCT_H& record = engine_->ilan_pivot[0];
+    ILAN_Disconnect(*engine_, record);
+    CloseSocket(*engine_, record);  // the recorder sees the connection end
+    lost_shown_ = false;
+    Follow_Connection();
+}
+
+// Over the picture: since when there is none, and why. Only once a login
+// succeeded; a recorder never reached has its cause in the status line.
+void Client_SoftwareAppDelegate::Show_Picture_Notice(const QString& cause) {
+    if (picture_watch_.since_stamp == 0) return;
+    const Time_Struct_HEADER t = Stamp_To_Time(picture_watch_.since_stamp);
+    notice_->Say(QString::asprintf("No picture from the recorder since %02u:%02u:%02u", t.hour,
+                                   t.minute, t.second) +
+                 "\n" + cause + ".");
 }
 
 // One more attempt at the recorder the user chose (the pause is over).
@@ -246,6 +325,7 @@ void Client_SoftwareAppDelegate::Attempt_Connection() {
     Copy_Field(record.user_id, entry.user_id, 31);
     Copy_Field(record.password, entry.password, 31);
     Connect_Ctrl(*engine_, 0, 0);
+    stall_wait_ = false;
     lost_shown_ = false;  // a failed attempt shows as a loss of its own
 }
 
@@ -253,12 +333,20 @@ void Client_SoftwareAppDelegate::Attempt_Connection() {
 void Client_SoftwareAppDelegate::Drop_Target(const char* label) {
     target_.reset();
     backoff_.Stop();
+    stall_wait_ = false;
+    Picture_Watch_Reset(picture_watch_);
+    notice_->Clear();
     lost_shown_ = false;
     last_failure_.clear();
     window_->Set_Live(false);
     window_->ImageView_Clear();
     window_->Show_Time_Label(label);
-    window_->Show_Status(QString::fromUtf8(label) == "Disconnect !" ? "Not connected" : "");
+    const QString said = QString::fromUtf8(label);
+    window_->Show_Status(said == kClosedLabel
+                             ? "Not connected: closed. Press Refresh (F5) or choose a recorder "
+                               "to connect."
+                         : said == "Disconnect !" ? "Not connected"
+                                                  : "");
 }
 
 // The extra recorder is the box's last item only once the rebuild has added
@@ -276,6 +364,9 @@ bool Client_SoftwareAppDelegate::Extra_Selected() const {
 void Client_SoftwareAppDelegate::Open_Connection(const DVR_Entry& entry) {
     target_ = entry;
     backoff_.Stop();
+    stall_wait_ = false;
+    Picture_Watch_Reset(picture_watch_);
+    notice_->Clear();
     lost_shown_ = false;
     last_failure_.clear();
     window_->Set_Live(false);
@@ -303,7 +394,7 @@ void Client_SoftwareAppDelegate::ChangeCells(int mode) {
             window_->Show_Time_Label("Connecting ...");
             Open_Connection(*extra_);
         } else {
-            Drop_Target("Disconnect !");
+            Drop_Target(kClosedLabel);
         }
         Set_Title(QString::fromStdString(extra_->name), QString::fromStdString(extra_->address),
                   QString::number(extra_->port));
@@ -338,7 +429,7 @@ void Client_SoftwareAppDelegate::ChangeCells_Chosen(int mode) {
                 // The local-disk entry opens no connection.
                 if (!Is_Local_Disk_Entry(entry)) Open_Connection(entry);
             } else if (mode == 0) {
-                Drop_Target("Disconnect !");
+                Drop_Target(kClosedLabel);
             }
         } else {
             ILAN_Disconnect(e, record);
@@ -352,7 +443,7 @@ void Client_SoftwareAppDelegate::ChangeCells_Chosen(int mode) {
                     Open_Connection(entry);
                 }
             } else {
-                Drop_Target("Disconnect !");
+                Drop_Target(kClosedLabel);
             }
         }
         doc_->Save_DVR_List();
@@ -382,6 +473,8 @@ void Client_SoftwareAppDelegate::Choose_Recorder(int index) {
 
 void Client_SoftwareAppDelegate::Button_Close() {
     ChangeCells(0);
+    // After Close, choosing the recorder that was connected connects again.
+    last_comboBox1_index = -1;
 }
 
 void Client_SoftwareAppDelegate::Button_Refresh() {

@@ -90,6 +90,9 @@ public:
     void Show_Backup_Note(const QString& note);
     // A backup download ended: its outcome in the status line.
     void Backup_Ended(const Backup_Outcome& outcome);
+    // The progress of the download under way: percent of its range and the
+    // recorded time reached.
+    void Backup_Progress(int percent, uint32_t reached);
 
     // Full screen: a view of its own on the window's screen, over the same
     // buffer; Esc, F11 or closing it comes back.
@@ -134,9 +137,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QString Backup_Range_Text() const;
+
     Engine* e_ = nullptr;
     QString status_text_;  // the connection's part of the status line
     QString backup_note_;
+    QString backup_path_;  // the download under way
     QWidget* video_home_ = nullptr;
     QWidget* panel_home_ = nullptr;
     std::vector<uint8_t> video_;

@@ -87,8 +87,9 @@ void Light_Layout(UI_MAIN_DOING_STRUCT_H& d, int32_t layout) {
             light(0, 8);
             break;
         case kLayoutSplit10to2:
+            // Cameras 10 to 16; the page's last two cells are blank, not
+            // cameras 1 and 2 again.
             light(9, 15);
-            light(0, 1);
             break;
         case kLayoutSplit16:
             light(0, 15);
@@ -328,6 +329,12 @@ void Init_UI_Main_IE(Skin_State& e) {
     d.Mon_Sub = 0;
     d.Day_change = 0;
     d.IE_ST3 = 0;
+    // Nor may a backup key left running or done by the last connection: its
+    // download ended with that connection, and the enable level it set
+    // would keep every key of the new one off.
+    d.IE_ST = 0;
+    d.IE_ST2 = 0;
+    e.yuv2_input.YUV2_Base_EN_Mod = 1;
 }
 
 void Set_UI_Input_IE_COM(Skin_State& e) {
@@ -436,8 +443,9 @@ int32_t Back_UP_Icon(Skin_State& e, int32_t step) {
         d.IE_percentage = 0;
         e.isStartBackup = 1;
     } else if (step == 1) {
+        // The bar keeps what was downloaded: a backup stopped at 3 % shows
+        // 3 %. One that completed has reached 100 % by itself.
         INet_Backup_State_Change(e, &e.play_pivot, 3);
-        d.IE_percentage = 100;
         Request_Repaint(e);
     } else if (step == 2) {
         d.IE_percentage = 0;
@@ -454,11 +462,25 @@ void Backup_Not_Started(Skin_State& e) {
     Request_Repaint(e);
 }
 
+void Backup_Ended_Panel(Skin_State& e) {
+    UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
+    if (d.IE_ST2 == 1) d.IE_ST2 = 2;
+    e.yuv2_input.YUV2_Base_EN_Mod = 1;
+    Request_Repaint(e);
+}
+
 void CALL_PLAY_ICON(Skin_State& e, int32_t k) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     Show_Control(d, k);
     const uint8_t before = d.IE_Key_Bytes[kKeyByteControl];
     if (k >= 0 && k < kControls) d.IE_Key_Bytes[kKeyByteControl] = static_cast<uint8_t>(k);
+    // Play pressed while playing asks for fast forward (the recorder's other
+    // forward speed), pressed again for normal speed; the key stays lit.
+    if (k == kControlPlay && d.IE_PB_PS2 != 0 && d.IE_Page2 == kPagePlayback &&
+        (before == kControlPlay || before == kControlFastForward)) {
+        d.IE_Key_Bytes[kKeyByteControl] =
+            static_cast<uint8_t>(before == kControlPlay ? kControlFastForward : kControlPlay);
+    }
     uint32_t stamp = 0;
     if (k == 1 && Clock_Time(e, &stamp)) {
         d.Mon_P_N_T = static_cast<int32_t>(stamp);

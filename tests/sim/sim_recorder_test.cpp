@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "sim/recorder.h"
@@ -58,6 +59,12 @@ public:
             buf.insert(buf.end(), chunk, chunk + n);
         }
         return {};
+    }
+    // True when the recorder has not closed the connection within `ms`.
+    bool Still_Open_After(int ms) {
+        if (!Wait_Readable(ms)) return true;
+        uint8_t b;
+        return recv(fd_, &b, 1, MSG_PEEK) != 0;
     }
     bool Closed_By_Peer() {
         if (!Wait_Readable(5000)) return false;
@@ -268,6 +275,82 @@ TEST(Sim_Recorder, ClientsBeyondTheLimitAreRefused) {
     c.Send(t.Login());
     EXPECT_TRUE(c.Closed_By_Peer());
     EXPECT_EQ(r.Stats().logins, 2u);
+}
+
+// Connections that send nothing would hold every place of the client limit
+// for as long as they stay: each is closed once it has not logged in within
+// the time-out, and a client gets in again.
+TEST(Sim_Recorder, ConnectionsThatDoNotLogInInTimeAreClosed) {
+    std::vector<std::string> log;
+    RecorderOptions o = Options(&log);
+    o.max_clients = 2;
+    o.login_timeout_ms = 300;
+    Recorder r(o);
+    ASSERT_TRUE(r.Start(nullptr));
+    std::vector<std::unique_ptr<Connection>> idle;
+    for (int i = 0; i < 4; ++i) idle.push_back(std::make_unique<Connection>(r.Port()));
+    ASSERT_TRUE(Eventually([&] { return r.Stats().open_connections == 4; }));
+    Connection early(r.Port());
+    EXPECT_TRUE(early.Closed_By_Peer()) << "no place while the four stay";
+    for (auto& c : idle) EXPECT_TRUE(c->Closed_By_Peer());
+    Connection c(r.Port());
+    Test_Client t;
+    const Parsed_Answer login = c.Exchange(t.Login());
+    EXPECT_EQ(login.kind, 1u);
+    t.session = login.session;
+    // A logged-in client that pauses is not idle, and keeps one silent
+    // connection beside it (its secondary channel); a second one goes.
+    Connection secondary(r.Port());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Connection more(r.Port());
+    EXPECT_TRUE(more.Closed_By_Peer());
+    EXPECT_TRUE(secondary.Still_Open_After(600));
+    EXPECT_TRUE(c.Exchange(t.Head(5, t.Inet(0))).ok);
+    r.Stop();
+    int timed_out = 0;
+    for (const std::string& line : log)
+        timed_out += line.find("not logged in within 300 ms") != std::string::npos;
+    EXPECT_EQ(timed_out, 5) << "the four and the one more, none refused for the limit";
+}
+
+// A flood of refused logins (here: keys from a clock far off, refused at
+// once) is logged at a bounded rate, with a count of what was left out.
+TEST(Sim_Recorder, RefusedConnectionsAreLoggedAtABoundedRate) {
+    std::vector<std::string> log;
+    std::mutex log_mutex;
+    RecorderOptions o = Options(nullptr);
+    o.log = [&](const std::string& line) {
+        std::lock_guard<std::mutex> lock(log_mutex);
+        log.push_back(line);
+    };
+    o.max_key_skew_s = 30;
+    Recorder r(o);
+    ASSERT_TRUE(r.Start(nullptr));
+    Test_Client stale;
+    stale.time = 1000;  // 1970
+    constexpr int kRefused = 400;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRefused; ++i) {
+        Connection c(r.Port());
+        c.Send(stale.Login());
+        ASSERT_TRUE(c.Closed_By_Peer()) << i;
+    }
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_EQ(r.Stats().logins_refused, uint64_t{kRefused});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));  // the count follows its second
+    r.Stop();
+    std::lock_guard<std::mutex> lock(log_mutex);
+    size_t lines = 0;
+    bool counted = false;
+    for (const std::string& line : log) {
+        lines += line.find("left out") == std::string::npos;
+        counted |= line.find("lines about connections that did not log in were left out") !=
+                   std::string::npos;
+    }
+    EXPECT_LE(lines, (seconds + 2) * 50) << "three lines a connection would be " << 3 * kRefused;
+    EXPECT_TRUE(counted);
 }
 
 TEST(Sim_Recorder, StartRefusesBadOptionsWithAReason) {
