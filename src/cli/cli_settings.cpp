@@ -2,7 +2,7 @@
 // changes the recorder's setup records the way the setup pages do.
 //
 //   get [bitrate|pppoe|ddns|email|all]   prints "key: value" lines
-//   set bitrate N
+//   set bitrate 0..9
 //   set pppoe --mode on|off [--name NAME]
 //   set ddns --provider off|first|second [--name NAME] [--host HOST]
 //   set email [--mode off|on|default] [--server S] [--port P] [--name U]

@@ -198,7 +198,7 @@ void ILAN_Receive_Detail(const ILAN_PIVOT_STRUCT_H& record, char* out, size_t si
     if (t.used == 0) {
         if (n.answers_taken != 0 && (n.bytes_read == 0 || n.bytes_since_send == 0)) {
             // Answers came (slowly, perhaps): not "nothing".
-            t.Add("%u answer%s taken, nothing since the last", n.answers_taken,
+            t.Add("nothing received since the last of %u answer%s taken", n.answers_taken,
                   n.answers_taken == 1 ? "" : "s");
         } else if (n.bytes_read == 0 || n.bytes_since_send == 0) {
             t.Add("nothing received");
