@@ -204,11 +204,24 @@ std::string Wait_For_Session(Cli_Client& client, int limit_ms) {
 
 std::string Reconnect(Cli_Client& client, uint64_t deadline_us) {
     Engine& e = *client.engine;
-    std::string cause = Fault_Message(e);
+    // What ended the connection first stays in the message: the attempts
+    // after it may fail for another reason (a recorder restarting refuses
+    // connections), which is said too.
+    const std::string first = Fault_Message(e);
+    std::string last = first;
+    auto cause_text = [&]() -> std::string {
+        if (last.empty() || last == first) return first;
+        if (first.empty()) return last;
+        return first + "; then, trying again: " + last;
+    };
     for (;;) {
         const uint32_t fault = e.ilan_pivot[0].fault;
-        if (fault != kIlanFaultNone && !Worth_Retrying(fault)) return Fault_Message(e);
-        if (std::string now = Fault_Message(e); !now.empty()) cause = now;
+        if (fault != kIlanFaultNone && !Worth_Retrying(fault)) {
+            last = Fault_Message(e);
+            return cause_text();
+        }
+        if (std::string now = Fault_Message(e); !now.empty()) last = now;
+        const std::string cause = cause_text();
         std::fprintf(stderr, "Disconnect !\n");
         client.backoff.Failed();
         while (!client.backoff.Due()) {
@@ -222,7 +235,9 @@ std::string Reconnect(Cli_Client& client, uint64_t deadline_us) {
             return "";
         }
         if (client.time.wall_us() >= deadline_us) {
-            return cause.empty() ? "cannot reach the recorder at " + client.target : cause;
+            if (std::string now = Fault_Message(e); !now.empty()) last = now;
+            const std::string text = cause_text();
+            return text.empty() ? "cannot reach the recorder at " + client.target : text;
         }
     }
 }
