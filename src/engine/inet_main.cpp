@@ -29,6 +29,7 @@ constexpr int32_t kPageSetup = 3;
 void Bind_Image_Buffers(Engine& e) {
     e.YUV_ptr = e.window.Panel_Pixels();
     e.draw_image.rgb = e.window.Video_Pixels();
+    e.video_rgb32 = e.window.Video_Pixels32();
 }
 
 // Tick step 8: two paints in every nine ticks; the full step once in nine.

@@ -254,7 +254,12 @@ int Audio_Stream_Append(Media_State& e, const uint8_t* body, uint32_t len, bool 
     std::lock_guard<std::mutex> guard(e.audio_pivot.lock);
     if (!s.area) return -1;
     if (strict_room && get_Loop_Buf_Free(s.write, s.read, s.size) <= len) return -1;
-    return add_Loop_Buf(body, s.area.get(), len, &s.write, &s.read, s.size);
+    const int stored = add_Loop_Buf(body, s.area.get(), len, &s.write, &s.read, s.size);
+    if (stored == 0) {
+        e.audio_pivot.wake_pending = true;
+        e.audio_pivot.wake.notify_one();
+    }
+    return stored;
 }
 
 uint32_t Audio_Stream_Len(Media_State& e) {
