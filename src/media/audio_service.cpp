@@ -225,7 +225,9 @@ void DirectSound_Init(Media_State& e) {
     AUDIO_PIVOT_STRUCT_H& a = e.audio_pivot;
     std::lock_guard<std::mutex> guard(a.lock);
     if (!a.ring) {
-        a.ring = std::make_unique<uint8_t[]>(kAudioRingSize);
+        // Not zeroed: the ring is read only between its positions, and 8 MiB
+        // of pages stay untouched until sound arrives.
+        a.ring = std::make_unique_for_overwrite<uint8_t[]>(kAudioRingSize);
         a.stream_tmp = std::make_unique<uint8_t[]>(kAudioStreamTmpSize);
         a.output.chunk = std::make_unique<uint8_t[]>(kAudioMaxChunk);
     }

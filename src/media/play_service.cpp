@@ -19,7 +19,9 @@ constexpr uint32_t kDecodeMsWhenInstant = 10;  // a decode measured as 0 ms coun
 
 void Alloc_Loop(PLAY_LOOP_BUF_STRUCT_H& buf) {
     if (!buf.area) {
-        buf.area = std::make_unique<uint8_t[]>(kPlayBufferSize);  // zero-filled
+        // Allocated once but not zeroed: a loop buffer is read only where it
+        // was written, and pages never written are never touched.
+        buf.area = std::make_unique_for_overwrite<uint8_t[]>(kPlayBufferSize);
         buf.size = kPlayBufferSize;
     }
     buf.write = 0;
@@ -81,7 +83,8 @@ void PLAY_Init(Media_State& e) {
     Alloc_Loop(player.video);
     Alloc_Loop(player.audio);
     if (!player.decode_buf) {
-        player.decode_buf = std::make_unique<uint8_t[]>(kPlayBufferSize);
+        // Read only as far as the frame written into it.
+        player.decode_buf = std::make_unique_for_overwrite<uint8_t[]>(kPlayBufferSize);
         player.decode_size = kPlayBufferSize;
         player.audio_tmp_buf = std::make_unique<uint8_t[]>(kPlayAudioTmpSize);
     }
