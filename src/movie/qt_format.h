@@ -4,7 +4,10 @@
 // that starts a new file, and the file names.
 //
 // Every atom is big-endian and its field values are a file format: they are
-// kept byte for byte, including the handler names and the fixed times.
+// kept byte for byte, except where players read them: the dates are the
+// recording's own (from 1904), the avcC carries the SPS's profile and level,
+// the handler names are plain ASCII, the text track runs on the movie's
+// clock and the sound track lasts as long as its sound.
 //
 // Files are opened, written and closed for every write, so no handle stays
 // open between ticks. A write that fails is not skipped in silence: the
@@ -44,6 +47,8 @@ constexpr uint32_t kQtSkipSampleSize = 32;
 constexpr uint32_t kQtTrailerSize = 64;    // FHead_Buf: 00 00 00 02, the frame head, zeros
 constexpr uint32_t kQtFileSeconds = 1200;  // video seconds of one file
 constexpr uint32_t kQtEndGrace = 5;        // seconds past the backup end still accepted
+constexpr uint32_t kQtAudioRate = 8000;    // samples a second of the sound track
+constexpr uint8_t kQtAudioSilence = 0x80;  // unsigned 8-bit silence
 
 // Diagnostic codes of the block at the end of the mdat.
 constexpr uint32_t kQtDiagKeyFrames = 5;
@@ -87,6 +92,9 @@ struct QT_INF_STRUCT_H {
     uint32_t audio_chunks = 0;
     uint32_t audio_entries = 0;
     uint32_t audio_last_chunk = 0;  // samples of the last chunk
+    uint32_t audio_silence = 0;     // samples of silence written to keep the sound in step
+    uint32_t audio_dropped = 0;     // sound units the file could not take
+    uint32_t audio_bad_length = 0;  // sound units whose length word claimed more than came
     uint32_t text_count = 0;
     uint32_t text_size = kQtTextSampleSize;
     uint32_t text_last = 0;  // last text second written; 0 before the first
@@ -94,7 +102,7 @@ struct QT_INF_STRUCT_H {
     uint32_t aspect[4] = {1, 1, 1, 1};  // h1, h2, v1, v2
     int32_t aspect_set = 0;
     uint32_t diag[6] = {};    // code, four values, level
-    uint32_t stamp_corr = 0;  // correction of the file, added to the text times
+    uint32_t stamp_corr = 0;  // correction of the file's first key frame: stamp + it = wall time
     uint8_t avcc[kH264AvcCMaxSize] = {};
     int32_t avcc_len = 0;
 };

@@ -91,17 +91,17 @@ TEST(QtFormat, MovieHeaderGoldenBytes) {
     const Bytes mvhd = Atom(f.Moov(), "mvhd");
     // 704 x 480: 30 frames, time scale 600; two seconds of video.
     const Bytes golden = {
-        0,   0,   0,    108,  'm', 'v', 'h',  'd',  0,    0, 0, 0,  // version, flags
-        0,   0,   0x03, 0xE8, 0,   0,   0x03, 0xEA,                 // first, last stamp
-        0,   0,   0x02, 0x58, 0,   0,   0x04, 0xC4,                 // 600, 61 x 20
-        0,   1,   0,    0,    0,   0,                               // rate 1.0, volume 0
-        'k', 'i', 'v',  'o',  2,   1,   0,    0,    0,    0,        // reserved
-        0,   1,   0,    0,    0,   0,   0,    0,    0,    0, 0, 0,  // matrix
-        0,   0,   0,    0,    0,   1,   0,    0,    0,    0, 0, 0,  //
-        0,   0,   0,    0,    0,   0,   0,    0,    0x40, 0, 0, 0,  //
-        0,   0,   0,    0,    0,   0,   0,    0,    0,    0, 0, 0,  // preview, poster
-        0,   0,   0x04, 0xC4, 0,   0,   0,    0,    0,    0, 0, 0,  // selection, current
-        0,   0,   0,    3};                                         // next track ID
+        0,    0,    0,    108,  'm',  'v',  'h',  'd',  0,    0, 0, 0,  // version, flags
+        0xB4, 0x92, 0xF7, 0xE8, 0xB4, 0x92, 0xF7, 0xEA,           // first, last picture from 1904
+        0,    0,    0x02, 0x58, 0,    0,    0x04, 0xC4,           // 600, 61 x 20
+        0,    1,    0,    0,    1,    0,                          // rate 1.0, volume 1.0
+        'k',  'i',  'v',  'o',  2,    1,    0,    0,    0,    0,  // reserved
+        0,    1,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0,  // matrix
+        0,    0,    0,    0,    0,    1,    0,    0,    0,    0, 0, 0,  //
+        0,    0,    0,    0,    0,    0,    0,    0,    0x40, 0, 0, 0,  //
+        0,    0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0,  // preview, poster
+        0,    0,    0x04, 0xC4, 0,    0,    0,    0,    0,    0, 0, 0,  // selection, current
+        0,    0,    0,    3};                                           // next track ID
     EXPECT_EQ(mvhd, golden);
 }
 
@@ -109,31 +109,32 @@ TEST(QtFormat, VideoTrackAtomsGoldenBytes) {
     Small_File f("vtrak");
     const Bytes moov = f.Moov();
     const Bytes tkhd = Atom(moov, "tkhd");
-    const Bytes tkhd_golden = {0,    0,    0,    92,   't',  'k',  'h', 'd', 0, 0, 0,    0x0F, 0, 0,
-                               0,    0,    0xC2, 0xAE, 0x38, 0x99, 0,   0,   0, 1, 0,    0,    0, 0,
-                               0,    0,    0x04, 0xC4, 0,    0,    0,   0,   0, 0, 0,    0,    0, 0,
-                               0,    0,    0,    0,    0,    0,    0,   1,   0, 0, 0,    0,    0, 0,
-                               0,    0,    0,    0,    0,    0,    0,   0,   0, 1, 0,    0,    0, 0,
-                               0,    0,    0,    0,    0,    0,    0,   0,   0, 0, 0x40, 0,    0, 0,
-                               0x02, 0xC0, 0,    0,    0x01, 0xE0, 0,   0};
+    const Bytes tkhd_golden = {
+        0,    0,    0,    92,   't',  'k',  'h', 'd', 0,    0,    0, 0x0F, 0xB4, 0x92, 0xF7, 0xE8,
+        0xB4, 0x92, 0xF7, 0xEA, 0,    0,    0,   1,   0,    0,    0, 0,    0,    0,    0x04, 0xC4,
+        0,    0,    0,    0,    0,    0,    0,   0,   0,    0,    0, 0,    0,    0,    0,    0,
+        0,    1,    0,    0,    0,    0,    0,   0,   0,    0,    0, 0,    0,    0,    0,    0,
+        0,    1,    0,    0,    0,    0,    0,   0,   0,    0,    0, 0,    0,    0,    0,    0,
+        0x40, 0,    0,    0,    0x02, 0xC0, 0,   0,   0x01, 0xE0, 0, 0};
     EXPECT_EQ(tkhd, tkhd_golden);
     const Bytes hdlr = Atom(moov, "hdlr");
-    const Bytes hdlr_golden = {
-        0,    0,    0,    56,   'h',  'd',  'l',  'r',  0,    0,    0,    0,    'm',  'h',
-        'l',  'r',  'v',  'i',  'd',  'e',  'a',  'p',  'p',  'l',  0,    0,    0,    0,
-        0,    1,    0,    0x23, 0x17, 0x41, 0x70, 0x70, 0x6C, 0x65, 0x20, 0xB5, 0xF8, 0xB0,
-        0x54, 0xB4, 0x43, 0xC5, 0xE9, 0xB3, 0x42, 0xB2, 0x7A, 0xBE, 0xB9, 0,    0,    0};
+    // The name a counted string in plain ASCII.
+    Bytes hdlr_golden = {0,   0,   0,   58,  'h', 'd', 'l', 'r', 0,   0,    0,
+                         0,   'm', 'h', 'l', 'r', 'v', 'i', 'd', 'e', 'a',  'p',
+                         'p', 'l', 0,   0,   0,   0,   0,   1,   0,   0x23, 25};
+    for (char c : std::string("Apple Video Media Handler")) hdlr_golden.push_back(uint8_t(c));
     EXPECT_EQ(hdlr, hdlr_golden);
     // The client's parameter sets for 704 x 480 in the avcC form.
     const Bytes avcc = Atom(moov, "avcC");
-    const Bytes avcc_golden = {0,    0,    0,    0x25, 'a',  'v',  'c',  'C',  0x01, 0,
-                               0,    0,    0x03, 0x01, 0,    9,    0x67, 0x42, 0x00, 0x1E,
-                               0xF2, 0x81, 0x60, 0x7B, 0x20, 0x01, 0,    5,    0x68, 0xC9,
-                               0x08, 0x38, 0x80, 0,    0,    0,    0};
+    // Version 1, the SPS's profile 66, compatibility 0 and level 30,
+    // four-byte lengths (FF), one SPS (E1); one PPS; nothing after it.
+    const Bytes avcc_golden = {0,    0,    0,    0x21, 'a', 'v',  'c',  'C',  0x01, 0x42, 0x00,
+                               0x1E, 0xFF, 0xE1, 0,    9,   0x67, 0x42, 0x00, 0x1E, 0xF2, 0x81,
+                               0x60, 0x7B, 0x20, 0x01, 0,   5,    0x68, 0xC9, 0x08, 0x38, 0x80};
     EXPECT_EQ(avcc, avcc_golden);
     const Bytes mdhd = Atom(moov, "mdhd");
     const Bytes mdhd_golden = {0,    0,    0,    32,   'm',  'd',  'h',  'd',  0,    0, 0,
-                               0,    0xC2, 0xAE, 0x38, 0x99, 0xC2, 0xAE, 0x38, 0x99, 0, 0,
+                               0,    0xB4, 0x92, 0xF7, 0xE8, 0xB4, 0x92, 0xF7, 0xEA, 0, 0,
                                0x02, 0x58, 0,    0,    0x04, 0xC4, 0,    0,    0,    0};
     EXPECT_EQ(mdhd, mdhd_golden);
     EXPECT_EQ(Atom(moov, "tapt").size(), 68u);
