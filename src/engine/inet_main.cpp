@@ -226,4 +226,14 @@ void Timer10ms_Loop(Engine& e) {
     First_Connection_Init(e);
 }
 
+void Video_Step(Engine& e) {
+    Bind_Image_Buffers(e);
+    chk_recv(e);
+    Timer6_Process(e);
+    e.sheetSec = 0;
+    Timer3_Process(e);
+    // A size change is left to the tick, which greys the view.
+    Video_View_Refresh(e);
+}
+
 }  // namespace vistrel
