@@ -212,6 +212,20 @@ void checkAudioState(Media_State& e) {
 
 namespace {
 
+// Nothing for the thread to do until the main thread appends audio: the
+// stream buffer is empty (a unit held back for its picture keeps it busy) and
+// no sound is playing whose end must be watched; in backup download the main
+// thread runs the audio step.
+bool Audio_Idle(Media_State& e) {
+    AUDIO_PIVOT_STRUCT_H& a = e.audio_pivot;
+    if (a.view.use_mode.load() == kUseModeBackup) return true;
+    const AUDIO_OUTPUT_STRUCT_H& o = a.output;
+    if (o.source != 0 && o.audio_state == kAudioStatePlaying) return false;
+    return Audio_Stream_Len(e) == 0;
+}
+
+// Every 10 ms while there is sound to move; asleep, without waking, while
+// there is none, until an append or the stop wakes it.
 void audioThread(Media_State* e) {
     AUDIO_PIVOT_STRUCT_H& a = e->audio_pivot;
     while (a.thread_run.load() != 0) {
@@ -219,6 +233,12 @@ void audioThread(Media_State* e) {
             openAudio(*e);
             playAudio(*e);
             checkAudioState(*e);
+        }
+        if (Audio_Idle(*e)) {
+            std::unique_lock<std::mutex> guard(a.lock);
+            a.wake.wait(guard, [&a] { return a.wake_pending || a.thread_run.load() == 0; });
+            a.wake_pending = false;
+            continue;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kAudioThreadSleepMs));
     }
@@ -235,7 +255,11 @@ void Audio_Thread_Start(Media_State& e) {
 
 void Audio_Thread_Stop(Media_State& e) {
     AUDIO_PIVOT_STRUCT_H& a = e.audio_pivot;
-    a.thread_run = 0;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        a.thread_run = 0;
+        a.wake.notify_one();
+    }
     if (a.thread.joinable()) a.thread.join();
 }
 
