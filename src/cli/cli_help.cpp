@@ -22,6 +22,8 @@ std::vector<Option> Login_And(std::vector<Option> own) {
     return all;
 }
 
+const Option kJson{"--json", "",
+                   "print JSON instead of text: one object a line, described under JSON OUTPUT"};
 const Option kChannel{"--channel", "N", "the camera, from 1 to 16"};
 const Option kAt{"--at", "\"YYYY-MM-DD HH:MM:SS\"",
                  "play the camera's recording back from that time (the recorder's local time) "
@@ -59,7 +61,20 @@ Program Make() {
          "Logs in and prints what the recorder says about itself, one \"key: value\" line "
          "each: channels, logo, os, serial, board, model, video-standard and the machine-type "
          "words.",
-         Login_And({})},
+         Login_And({kJson})},
+        {"check",
+         {"(--list Dvr.ini | HOST:PORT...) [--user ID] [--password-stdin] [--json]"},
+         "log in to many recorders and say how each answered",
+         "Logs in to every recorder named, eight at a time, and prints one row each, in the "
+         "order named: whether it was reached, the login's result (ok, refused, failed), its "
+         "channels and model, the recorder's clock (the time of its first live picture, when "
+         "one comes within 3 seconds) and its offset in seconds from this machine's clock, and "
+         "the time the check took. --list takes the recorders of a DVR list file with their "
+         "user ids (--user overrides them); the one password, from VISTREL_PASSWORD or "
+         "standard input, is used for all. The problem of a recorder that did not answer goes "
+         "to standard error (with --json, into its row). Exit status 0 only when every "
+         "recorder answered.",
+         Login_And({{"--list", "Dvr.ini", "the recorders of this DVR list file"}, kJson})},
         {"snapshot",
          {"HOST:PORT --user ID [--password-stdin]", "(--channel N | --split 4|9|16 [--first N])",
           "[--at \"YYYY-MM-DD HH:MM:SS\"] --out FILE.png"},

@@ -20,7 +20,7 @@ namespace {
 
 constexpr long kTickNs = 10'000'000;  // ticks run faster than the window's 30 ms
 
-bool Read_Password(const Recorder_Login& login, std::string& password) {
+bool Read_Password_From(const Recorder_Login& login, std::string& password) {
     if (login.password_stdin) {
         if (!std::getline(std::cin, password)) password.clear();
         if (!password.empty() && password.back() == '\r') password.pop_back();
@@ -148,9 +148,8 @@ std::string Argument_Problem(const std::string& arg,
     return "unexpected argument: " + arg;
 }
 
-std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login) {
-    std::string password;
-    if (!Read_Password(login, password)) {
+std::string Read_Password(const Recorder_Login& login, std::string& password) {
+    if (!Read_Password_From(login, password)) {
         return "no password: set VISTREL_PASSWORD or use --password-stdin";
     }
     // An empty line (or none) is a slip of the script that feeds it, not an
@@ -158,6 +157,17 @@ std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login) {
     if (login.password_stdin && password.empty()) {
         return "the password read from standard input is empty";
     }
+    return "";
+}
+
+std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login) {
+    std::string password;
+    if (std::string problem = Read_Password(login, password); !problem.empty()) return problem;
+    return Open_Recorder(client, login, password);
+}
+
+std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login,
+                          const std::string& password) {
     ILAN_PIVOT_STRUCT_H& record = client.engine->ilan_pivot[0];
     if (login.user.size() >= sizeof record.user_id || password.size() >= sizeof record.password ||
         login.host.size() >= sizeof record.address) {
