@@ -88,7 +88,7 @@ Program Make() {
                     {"--out", "FILE.png", "the PNG file to write"}})},
         {"settings",
          {"HOST:PORT --user ID [--password-stdin] [--show-passwords]",
-          "(get [bitrate|pppoe|ddns|email|all] [--json] | set bitrate N",
+          "(get [bitrate|pppoe|ddns|email|all] [--json] | set bitrate LEVEL",
           "| set pppoe --mode on|off [--name NAME] [--keep-password]",
           "| set ddns --provider off|first|second [--name NAME] [--host HOST] [--keep-password]",
           "| set email [--mode off|on|default] [--server S] [--port P] [--name U] [--sender A]",
@@ -99,7 +99,9 @@ Program Make() {
          "the page, so what is not given keeps the recorder's value, and exits 0 only when the "
          "recorder confirmed the change. The page's own password is read from standard input "
          "(the line after the login password with --password-stdin) unless --keep-password is "
-         "given. email-test asks the recorder to send a test mail with its stored settings.",
+         "given. email-test asks the recorder to send a test mail with its stored settings. "
+         "Bitrate levels are 1 to 10, as the window's list names them. As in the window, only "
+         "the recorder's setup account (\"9\") may read or change settings.",
          Login_And({
              {"--show-passwords", "", "print passwords as they are, not as ********"},
              kJson,
@@ -221,8 +223,9 @@ Program Make() {
          "...]} or {\"channel\", \"day\": \"YYYY-MM-DD\", \"half_hours\": "
          "[\"HH:MM-HH:MM\", ...]}.\n"
          "settings get: one object of the keys the plain output prints, with _ for - "
-         "(\"bitrate\", \"pppoe_mode\", \"email_to_1\", ...); bitrate, email_port, "
-         "email_check and email_interval are numbers, the rest texts.\n"
+         "(\"bitrate\", \"pppoe_mode\", \"email_to_1\", ...); email_port, email_check, "
+         "email_interval and bitrate (a level from 1 to 10; a text when the recorder holds "
+         "another value) are numbers, the rest texts.\n"
          "titles get: {\"titles\": [16 texts, camera 1 first]}.",
          {}},
         {"EXIT STATUS",

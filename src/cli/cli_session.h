@@ -89,9 +89,11 @@ std::string Fault_Message(const Engine& e);
 std::string Receive_Detail(const Engine& e);
 // The time between two ticks of the command-line client.
 void Pause_Tick();
-// Waits until the recorder has sent something or a tick's time has passed:
-// a command that takes everything the recorder sends (a backup download)
-// ticks as fast as the recorder answers.
-void Wait_For_Recorder(const Engine& e);
+// Between two ticks of a command that takes everything the recorder sends
+// (a backup download): while an answer is awaited, waits until it arrives or
+// a tick's time has passed; otherwise goes on at once when the last tick
+// brought units (`units_came`), else pauses a tick. So the command ticks as
+// fast as the recorder answers, and polls an idle one at the tick's pace.
+void Wait_For_Recorder(const Engine& e, bool units_came);
 
 }  // namespace vistrel::cli

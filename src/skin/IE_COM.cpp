@@ -1,5 +1,7 @@
 #include "skin/IE_COM.h"
 
+#include "services/Setup_Apply.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -297,7 +299,7 @@ void Tabs_For_User(UI_MAIN_DOING_STRUCT_H& d, const char* user, int32_t mode) {
         Set_Tabs(d, 1, -1, -1, -1);
     } else if (std::strcmp(user, "8") == 0) {
         Set_Tabs(d, 1, 1, 1, -1);
-    } else if (std::strcmp(user, "9") == 0) {
+    } else if (Setup_Allowed(user)) {
         Set_Tabs(d, 1, 1, 1, 1);
     } else {
         Set_Tabs(d, 1, 1, 1, -1);

@@ -47,10 +47,10 @@ grep -qF '"serial":"S\"1\\\\2"' "$work/info.json" || fail "serial: $(cat "$work/
 
 # settings get, all pages and one, after a set that leaves quotes and a
 # backslash in a text.
-printf 'pw9\nsecret\n' | run settings "$at" --user ad --password-stdin set pppoe --mode on \
+printf 'pw9\nsecret\n' | run settings "$at" --user 9 --password-stdin set pppoe --mode on \
     --name 'x"y\z' >/dev/null
-run settings "$at" --user ad get >"$work/settings.txt"
-run settings "$at" --user ad get --json >"$work/settings.json"
+run settings "$at" --user 9 get >"$work/settings.txt"
+run settings "$at" --user 9 get --json >"$work/settings.json"
 expected=$(text_to_json "bitrate email_port email_check email_interval" <"$work/settings.txt")
 [ "$(cat "$work/settings.json")" = "$expected" ] || fail "settings get --json:
 $(cat "$work/settings.json")
@@ -58,12 +58,12 @@ expected:
 $expected"
 grep -qF '"pppoe_mode":"on","pppoe_name":"x\"y\\\\z","pppoe_password":"********"' \
     "$work/settings.json" || fail "pppoe: $(cat "$work/settings.json")"
-run settings "$at" --user ad get pppoe --json --show-passwords >"$work/pppoe.json"
+run settings "$at" --user 9 get pppoe --json --show-passwords >"$work/pppoe.json"
 [ "$(cat "$work/pppoe.json")" = '{"pppoe_mode":"on","pppoe_name":"x\"y\\\\z","pppoe_password":"secret"}' ] \
     || fail "settings get pppoe --json: $(cat "$work/pppoe.json")"
 
 # titles get: sixteen texts, camera 1 first.
-run titles "$at" --user ad get --json >"$work/titles.json"
+run titles "$at" --user 9 get --json >"$work/titles.json"
 empty=$(printf ',""%.0s' $(seq 13))
 [ "$(cat "$work/titles.json")" = "{\"titles\":[\"\",\"say \\\"hi\\\"\\\\\\\\now\",\"bell\\\\x07\"$empty]}" ] \
     || fail "titles get --json: $(cat "$work/titles.json")"
@@ -89,6 +89,6 @@ VISTREL_PASSWORD=wrong "$cli" info "$at" --user ad --json >"$work/bad.out" 2>"$w
 [ $? -eq 1 ] || fail "a refused info --json did not exit 1"
 [ ! -s "$work/bad.out" ] || fail "a refused info --json printed: $(cat "$work/bad.out")"
 grep -q "^vistrel-cli info: " "$work/bad.err" || fail "no message: $(cat "$work/bad.err")"
-"$cli" titles "$at" --user ad save "$work/t.vdt" --json >/dev/null 2>&1
+"$cli" titles "$at" --user 9 save "$work/t.vdt" --json >/dev/null 2>&1
 [ $? -eq 2 ] || fail "titles save --json was taken"
 echo "ok"
