@@ -136,7 +136,13 @@ int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64
             // A backup's sound carries the recorded time of its frame.
             const int64_t k =
                 unpaced_ ? int64_t(pending_stamp_) * fps_ + pending_frame_no_ : pending_frame_;
-            sound = &audio_.Unit_For(k, fps_, view_.channel, audio_signed_,
+            // Recorders send signed samples in playback unless the
+            // pictures are 640 or 320 pixels wide (the "[N] 6" family
+            // always does); the client adds 0x80 to those.
+            const uint32_t width_mb = pending_.size() > 0x0d ? pending_[0x0d] : 0;
+            const bool playback_signed =
+                unpaced_ && stream_kind_ == 1 && width_mb != 40 && width_mb != 20;
+            sound = &audio_.Unit_For(k, fps_, view_.channel, audio_signed_ || playback_signed,
                                      unpaced_ ? stream_kind_ : 0);
             if (sound->empty()) sound = nullptr;
         }

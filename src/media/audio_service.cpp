@@ -159,6 +159,12 @@ int Audio_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const View& v) {
         a.close_display_avout = 1;
         return 0;
     }
+    const bool backup = v.use_mode == kUseModeBackup;
+    // In backup download the decode buffer is shared with the pictures: a
+    // unit still waiting there for the backup step (a file being opened or
+    // closed) must not be overwritten, nor may a sound unit be taken while
+    // the step cannot write it, or the sound loses its first units.
+    if (backup && player.dec_len != 0) return 1;
     VIDO_HEAD_STRUCT_H head;
     bool built = false;
     if (!Take_Head(a, s, v, head, built)) return 1;
@@ -169,7 +175,6 @@ int Audio_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const View& v) {
     }
     // The rest of the body after its VIDO head (all of a built unit).
     uint32_t rest = head.body_len - kVidoHeadSize;
-    const bool backup = v.use_mode == kUseModeBackup;
     uint8_t* dest = backup ? player.decode_buf.get() : a.stream_tmp.get();
     const uint32_t dest_size = backup ? player.decode_size : kAudioStreamTmpSize;
     if (dest == nullptr) {
@@ -212,7 +217,9 @@ int Audio_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const View& v) {
         // would hand the writer stale bytes of the decode buffer behind it.
         player.dec_len = std::min(FHead_Unit_Len(fh), pos + rest);
         Media_Backup_Data(e, player);
-        return 0;
+        // A unit the step could not take yet waits in the decode buffer for
+        // the next step, as a picture does.
+        return player.dec_len != 0 ? 1 : 0;
     }
     if (v.output_mode == 2) return 0;  // the recorder plays its audio itself
     const uint32_t whole = built ? rest + kFrameHeadSize : head.body_len;

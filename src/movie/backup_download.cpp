@@ -159,6 +159,9 @@ int32_t Write_Group(Movie_State& e, PLAY_PIVOT_STRUCT_H* player, uint8_t* group,
     const H_File_Head_rec_H fh = Head_Of(group);
     uint8_t first_bytes[4] = {};
     if (len >= kFrameHeadSize + 4) std::memcpy(first_bytes, group + kFrameHeadSize, 4);
+    // The sound's offset as the player has it now, for every unit: it
+    // follows the pictures, not the file.
+    w.Audio_Offset = e.icmd.Audio_Offset;
     const int32_t r = Frame_Data_Adjust(w, group, len);
     if (w.write_failed != 0) return -2;
     if (player != nullptr && r != 0) Preview(e, *player, fh, first_bytes);
@@ -198,9 +201,39 @@ bool Fit_And_Write(Movie_State& e, PLAY_PIVOT_STRUCT_H* player, uint8_t* group, 
         return false;
     }
     if (r == 0) {
+        // The end is reached. The sound of the last pictures can still be on
+        // its way behind them: the file takes it before it is finished.
+        if (video && e.backup_sound_tail_ms == 0 && w.QTI.audio_chunks > 0) {
+            e.backup_sound_tail_ms = Now_Ms(e);
+            return true;
+        }
         Finish(e);
         return false;
     }
+    return true;
+}
+
+// After the end's picture: sound units up to the last picture's time go
+// into the file, the one of the last picture ends it, and so do any other
+// unit and a second without one.
+bool Sound_Tail_Ended(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
+    if (e.backup_sound_tail_ms == 0) return false;
+    if (Now_Ms(e) - e.backup_sound_tail_ms > kBackupSoundTailMs) {
+        Finish(e);
+        return true;
+    }
+    if (!Unit_Waiting(player)) return true;
+    const H_File_Head_rec_H fh = Head_Of(player.decode_buf.get());
+    const QT_INF_STRUCT_H& q = e.qt_writer.QTI;
+    if (FHead_Unit_Kind(fh) != kUnitKindAudio) {
+        Finish(e);
+        return true;
+    }
+    const uint64_t at = uint64_t(fh.stamp) * 64 + FHead_Frame_No(fh);
+    const uint64_t last = uint64_t(q.last_stamp) * 64 + q.gap_frame;
+    if (at < last) return false;  // written as any unit
+    if (at == last) Fit_And_Write(e, &player, player.decode_buf.get(), player.dec_len);
+    Finish(e);
     return true;
 }
 
@@ -230,6 +263,7 @@ void Open_File(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     std::fclose(f);
     bu.last_activity = Now_Ms(e);
     bu.spare = 0;
+    e.backup_sound_tail_ms = 0;
     uint32_t s = 0;
     if (e.INet_BackUp_Vsize_Change == 0) {
         s = Backup_File_Start(b.start_time, bu.file_counter, 0);
@@ -237,7 +271,6 @@ void Open_File(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
         s = b.start_time + e.INet_BackUp_Vsize_Change;
     }
     INet_BackUp_Init(e.qt_writer, bu.file_name, s, b.end_time, e.ictl.Watermark_Var);
-    e.qt_writer.Audio_Offset = e.icmd.Audio_Offset;
     e.qt_writer.RSA_Var = e.RSA_Var;
     e.backup_cl.count = 0;
     e.backup_cl.used = 0;
@@ -248,7 +281,11 @@ void Open_File(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     bu.state = kBackupCalibrate;
     if (bu.file_counter == 0) {
         player.cur_time = s;
-        Drop_Unit(e, player);
+        // A unit that is already part of the download (its first sound,
+        // often) goes into the file; only one from before its start is
+        // dropped.
+        if (Unit_Waiting(player) && Head_Of(player.decode_buf.get()).stamp < s)
+            Drop_Unit(e, player);
     }
 }
 
@@ -265,6 +302,24 @@ bool Cache_Unit(Movie_State& e, const uint8_t* unit, uint32_t len) {
     if (FHead_Unit_Kind(fh) == kUnitKindVideo && c.video_units < kBackupCalibrationUnits)
         e.Frame_Data_Adjust_Check_Diff_Time[c.video_units++] = fh.stamp_corr;
     return true;
+}
+
+// Writes the calibration cache: its pictures first, then its sound. The
+// recorder's sound can come ahead of the pictures it goes with, and sound
+// written before the file's first key frame would be lost; the sound track
+// places every unit by its own time, so the order costs nothing.
+void Write_Cache(Movie_State& e) {
+    PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
+    BACKUP_CACHE_LIST_STRUCT_H& c = e.backup_cl;
+    for (const uint32_t kind : {kUnitKindVideo, kUnitKindAudio}) {
+        for (uint32_t i = 0; i < c.count && bu.state == kBackupWriting; ++i) {
+            uint8_t* unit = c.storage + c.pos[i];
+            if ((FHead_Unit_Kind(Head_Of(unit)) == kUnitKindAudio) == (kind == kUnitKindAudio))
+                Fit_And_Write(e, nullptr, unit, c.len[i]);
+        }
+    }
+    c.count = 0;
+    c.used = 0;
 }
 
 void Calibrate(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
@@ -286,10 +341,7 @@ void Calibrate(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     INet_Backup_Time_Adject(e.qt_writer, corr);
     bu.state = kBackupWriting;
     const bool cached_this = c.count > 0 && c.video_units == kBackupCalibrationUnits;
-    for (uint32_t i = 0; i < c.count && bu.state == kBackupWriting; ++i)
-        Fit_And_Write(e, nullptr, c.storage + c.pos[i], c.len[i]);
-    c.count = 0;
-    c.used = 0;
+    Write_Cache(e);
     // The unit that completed the cache went in with it.
     if (cached_this) Drop_Unit(e, player);
 }
@@ -297,6 +349,10 @@ void Calibrate(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
 void Write_Step(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
     if (Ended_Silent(e)) return;
+    if (Sound_Tail_Ended(e, player)) {
+        if (bu.state == kBackupFinishFile && bu.file_counter == 0) Drop_Unit(e, player);
+        return;
+    }
     if (!Unit_Waiting(player)) return;
     bu.last_activity = Now_Ms(e);
     if (Fit_And_Write(e, &player, player.decode_buf.get(), player.dec_len)) Drop_Unit(e, player);
@@ -413,12 +469,9 @@ void INet_Backup_State_Change(Movie_State& e, PLAY_PIVOT_STRUCT_H* /*player*/, i
         // Another use mode was chosen during the download: the file being
         // written gets its moov, mark and padding before the state is cleared.
         Note_Connection(e);
-        BACKUP_CACHE_LIST_STRUCT_H& c = e.backup_cl;
         if (bu.state == kBackupCalibrate) {
             bu.state = kBackupWriting;
-            for (uint32_t i = 0; i < c.count && bu.state == kBackupWriting; ++i)
-                Fit_And_Write(e, nullptr, c.storage + c.pos[i], c.len[i]);
-            c.count = 0;
+            Write_Cache(e);
         }
         Finish_File(e);
         ++e.backup_outcome.downloads_ended;
@@ -444,6 +497,7 @@ void INet_BackUp_Prepare(Movie_State& e, const char* path) {
     std::snprintf(bu.path, sizeof bu.path, "%s", path);
     bu.file_counter = 0;
     e.INet_BackUp_Vsize_Change = 0;
+    e.backup_sound_tail_ms = 0;
     e.backup_outcome.files.clear();
     e.backup_outcome.error.clear();
     e.backup_outcome.partial_file.clear();

@@ -21,9 +21,10 @@ constexpr uint32_t kBackupPathSize = 1024;
 constexpr uint32_t kBackupCacheSize = 4 * 1024 * 1024;
 constexpr uint32_t kBackupCacheEntries = 255;
 constexpr uint32_t kBackupCalibrationUnits = 3;
-constexpr uint32_t kBackupSilenceMs = 15000;  // no unit for this long ends the download
-constexpr uint32_t kBackupLostMs = 1000;      // nor for this long once the connection is gone
-constexpr uint32_t kBackupMarkWaitS = 10;     // the mark data is awaited this long
+constexpr uint32_t kBackupSilenceMs = 15000;   // no unit for this long ends the download
+constexpr uint32_t kBackupLostMs = 1000;       // nor for this long once the connection is gone
+constexpr uint32_t kBackupMarkWaitS = 10;      // the mark data is awaited this long
+constexpr uint32_t kBackupSoundTailMs = 1000;  // the last pictures' sound, awaited after the end
 constexpr uint32_t kBackupMaxCamera = 15;
 
 enum Backup_State : int32_t {

@@ -4,10 +4,13 @@
 # fill it) and still decodes; the size change closes the file at its key
 # frame and the rest goes into a "(1)" file of the new size, which starts a
 # second after the change.
-# usage: protocol_cli_backup_timeline.sh VISTREL_CLI VISTREL_RECORDER
+# The sound keeps in step across the gap (silence fills it) and in the
+# file after the size change.
+# usage: protocol_cli_backup_timeline.sh VISTREL_CLI VISTREL_RECORDER VISTREL_STRIP_READ
 set -u
 cli=$1
 recorder=$2
+strip_read=$3
 . "$(dirname "$0")/recorder_rig.sh"
 . "$(dirname "$0")/backup_rig.sh"
 
@@ -25,8 +28,12 @@ frames=$(ffprobe -v error -select_streams v -show_entries stream=nb_frames -of c
 [ "$frames" -eq 1501 ] || fail "gap: $frames frames, not 60 s of 25 and the end's first"
 texts=$(ffmpeg -nostdin -v error -i "${files[0]}" -map 0:s:0 -f srt - 2>&1 | grep -c '^[0-9]\{4\}/')
 [ "$texts" -eq 61 ] || fail "gap: $texts text samples, not one a second"
+sound_in_step "${files[0]}" 352 288
+after_gap=$(awk 'NR == 1 { first = $1 } $1 - first >= 40 { n++ } END { print n + 0 }' \
+    <(sound_offsets "${files[0]}" 352 288))
+[ "$after_gap" -ge 20 ] || fail "gap: $after_gap clicks after the gap, not 20"
 no_protocol_errors
-echo "gap: ${files[0]}, $video_duration s, $frames frames"
+echo "gap: ${files[0]}, $video_duration s, $frames frames; sound: $sync_said"
 stop_recorder
 
 # The pictures are 704 x 576 from 10:00:30 on.
@@ -39,5 +46,6 @@ mapfile -t files < <(movies_in "$work/size")
 [ "$(cat "$work/cli.out")" = "${files[1]}"$'\n'"${files[0]}" ] || fail "listed: $(cat "$work/cli.out")"
 check_movie "${files[1]}" 352 288 10:00:00 10:00:29 30
 check_movie "${files[0]}" 704 576 10:00:31 10:01:00 29.04
+sound_in_step "${files[0]}" 704 576
 no_protocol_errors
 echo "size change: ${files[1]}, ${files[0]}"
