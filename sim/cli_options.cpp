@@ -170,7 +170,10 @@ const char* Recorder_Usage() {
            "                            malformed-length, status[:CODE], drip, bad-checksum,\n"
            "                            wrong-session, new-peer, oversize-body, channels:N,\n"
            "                            backup-silence:N (N units of a backup download,\n"
-           "                            then none, the connection kept)\n"
+           "                            then none, the connection kept),\n"
+           "                            backup-stamp-jump:N (the Nth picture 400 days on),\n"
+           "                            backup-huge-picture (heads claim 4080 x 4080),\n"
+           "                            backup-sound-length (sound units claim 4 x their length)\n"
            "  --fault-after N           answers served well before the fault starts\n";
 }
 

@@ -65,6 +65,7 @@ bool LiveStream::Make_Pending() {
     // The stream kind travels in bits 29-30 of the frame head's word at 0x14.
     const uint32_t word = (rd32(pending_.data() + 0x14) & ~(3u << 29)) | stream_kind_ << 29;
     wr32(pending_.data() + 0x14, word);
+    if (lie_) lie_(pending_, false, units_sent_);
     pending_frame_ = next_;
     pending_stamp_ = stamp;
     pending_frame_no_ = frame_no;
@@ -144,7 +145,13 @@ int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64
                 unpaced_ && stream_kind_ == 1 && width_mb != 40 && width_mb != 20;
             sound = &audio_.Unit_For(k, fps_, view_.channel, audio_signed_ || playback_signed,
                                      unpaced_ ? stream_kind_ : 0);
-            if (sound->empty()) sound = nullptr;
+            if (sound->empty()) {
+                sound = nullptr;
+            } else if (lie_) {
+                lied_sound_ = *sound;
+                lie_(lied_sound_, true, units_sent_);
+                sound = &lied_sound_;
+            }
         }
         const uint32_t sound_len =
             sound == nullptr

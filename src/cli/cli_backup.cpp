@@ -4,7 +4,9 @@
 // Downloads the recording of one camera between two times (the recorder's
 // local time) into movie files in DIR (default: the current folder), shows
 // the progress, and prints the path of every file written. Exits 0 only when
-// every file is complete. Ctrl-C stops like the panel's Stop: the file being
+// every file is complete and holds all the recorder sent for the range (units
+// stamped far outside it, pictures that cannot be decoded and lost sound are
+// reported, and the status is 1). Ctrl-C stops like the panel's Stop: the file being
 // written is completed first.
 #include <unistd.h>
 
@@ -208,6 +210,12 @@ int Run_Backup(int argc, char** argv) {
     std::fflush(stdout);
     if (!e.backup_outcome.error.empty()) return Fail(e.backup_outcome.error);
     if (!e.backup_outcome.ended_early.empty()) return Fail(Ended_Early(e, o));
+    // Faults of the recorder's data are no success, though the files are
+    // complete with everything that could go in them.
+    if (const std::string faults = Backup_Faults(e.backup_outcome); !faults.empty()) {
+        if (e.backup_outcome.files.empty()) return Fail(faults + "; no file was written");
+        return Fail(faults + "; the files listed hold the rest");
+    }
     if (e.backup_outcome.files.empty()) {
         return Fail(stopped ? "stopped before any video was written"
                             : "no video of that camera in that time");

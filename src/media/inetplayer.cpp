@@ -173,6 +173,8 @@ INET_OUTPUT_IMAGE_STRUCT_H* decode(Media_State& e, INET_VIDEO_STREAM_STRUCT_H& h
         return nullptr;
     }
     const AVFrame* f = header.frame;
+    if (f->decode_error_flags != 0 || (f->flags & AV_FRAME_FLAG_CORRUPT) != 0)
+        ++d.pictures_damaged[n];
     if (f->width != header.disp_w || f->height != header.disp_h || header.output_configured == 0) {
         header.disp_w = f->width;
         header.disp_h = f->height;

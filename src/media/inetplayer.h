@@ -73,6 +73,8 @@ struct INET_DECODER_STRUCT_H {
     uint64_t frames_in[kDecoderInstances] = {};
     uint64_t pictures_out[kDecoderInstances] = {};
     uint64_t frames_failed[kDecoderInstances] = {};
+    // Pictures the decoder put out but flagged as damaged (errors it hid).
+    uint64_t pictures_damaged[kDecoderInstances] = {};
 };
 
 // Opens decoder instance n (0 or 1): demuxer record, stream header "avc1" at

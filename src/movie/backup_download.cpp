@@ -6,6 +6,7 @@
 #include <span>
 
 #include "core/A_Function.h"
+#include "core/time_text.h"
 #include "media/frame_head.h"
 #include "media/h264_header.h"
 #include "media/inetplayer.h"
@@ -114,6 +115,8 @@ void Write_Failed(Movie_State& e) {
 void Finish_File(Movie_State& e) {
     QT_Writer& w = e.qt_writer;
     if (w.file_name.empty()) return;
+    e.backup_outcome.sound_lost += w.QTI.audio_dropped;
+    e.backup_outcome.sound_bad_length += w.QTI.audio_bad_length;
     if (w.write_failed != 0) {
         Write_Failed(e);
         return;
@@ -149,7 +152,37 @@ void Preview(Movie_State& e, PLAY_PIVOT_STRUCT_H& player, const H_File_Head_rec_
     player.new_keyframe = 1;
     const uint32_t one = FHead_Unit_Len(fh);
     const uint32_t frame_len = one != 0 && one <= len ? one : len;
+    const INET_DECODER_STRUCT_H& d = e.inet_decoder;
+    const uint64_t failed = d.frames_failed[0], damaged = d.pictures_damaged[0];
     display_video(e, start, static_cast<int32_t>(frame_len - kFrameHeadSize + n), 0);
+    // A key frame the decoder cannot decode (a frame head that lies about
+    // the picture, broken slices) is kept in the file as it came, and
+    // counted: the user is told that the movie holds pictures no player
+    // will show.
+    if (d.frames_failed[0] != failed || d.pictures_damaged[0] != damaged)
+        ++e.backup_outcome.pictures_undecodable;
+}
+
+// A unit stamped far outside the range (beyond the end's grace, or a
+// minute before the start) belongs to none of it: it is left out and
+// counted instead of ending the download or being taken for its end. Only
+// a long run of them ends it. True when the unit is one of those.
+bool Stamp_Outside(Movie_State& e, const H_File_Head_rec_H& fh) {
+    Backup_Outcome& o = e.backup_outcome;
+    const QT_INF_STRUCT_H& q = e.qt_writer.QTI;
+    const uint64_t stamp = fh.stamp;
+    const bool late = stamp > uint64_t(q.end_stamp) + kQtEndGrace;
+    if (!late && stamp + kBackupFarBeforeS >= q.start_stamp) {
+        o.outside_run = 0;
+        return false;
+    }
+    if (late) QT_Note_Diagnostic(e.qt_writer, kQtDiagPastEnd, fh.stamp, q.end_stamp + kQtEndGrace);
+    if (o.stamps_outside++ == 0) o.first_outside = fh.stamp + fh.stamp_corr;
+    if (++o.outside_run > kBackupOutsideRunMax) {
+        o.ended_early = "the recorder sent only units stamped outside the range";
+        Finish(e);
+    }
+    return true;
 }
 
 // Writes one unit group and shows it when it is a key frame. 0 when the
@@ -176,6 +209,7 @@ bool Fit_And_Write(Movie_State& e, PLAY_PIVOT_STRUCT_H* player, uint8_t* group, 
     H_File_Head_rec_H fh = Head_Of(group);
     fh.stamp_corr = e.INet_BackUp_Data_Check_Diff;
     Write_FHead_Rec(fh, std::span<uint8_t, kFrameHeadSize>(group, kFrameHeadSize));
+    if (Stamp_Outside(e, fh)) return bu.state != kBackupFinishFile;
     int32_t fit = check_file_size_one(w, fh);
     const bool video = FHead_Unit_Kind(fh) == kUnitKindVideo;
     if (fit == 0 && video && w.QTI.header_step >= 1 &&
@@ -502,6 +536,27 @@ void INet_BackUp_Prepare(Movie_State& e, const char* path) {
     e.backup_outcome.error.clear();
     e.backup_outcome.partial_file.clear();
     e.backup_outcome.ended_early.clear();
+    Backup_Outcome& o = e.backup_outcome;
+    o.stamps_outside = o.first_outside = o.outside_run = 0;
+    o.pictures_undecodable = o.sound_lost = o.sound_bad_length = 0;
+}
+
+std::string Backup_Faults(const Backup_Outcome& o) {
+    std::string text;
+    auto add = [&text](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
+    if (o.stamps_outside != 0) {
+        char when[32];
+        get_Time_String(o.first_outside, when, sizeof when, 0);
+        add(std::to_string(o.stamps_outside) +
+            " units stamped far outside the range were left out (the first at " + when + ")");
+    }
+    if (o.pictures_undecodable != 0)
+        add(std::to_string(o.pictures_undecodable) + " key frames could not be decoded");
+    if (o.sound_lost != 0) add(std::to_string(o.sound_lost) + " sound units were lost");
+    if (o.sound_bad_length != 0)
+        add(std::to_string(o.sound_bad_length) +
+            " sound units claimed more than they brought (what came was kept)");
+    return text;
 }
 
 void BU_Percent_Adject(Movie_State& e, ICMD_PIVOT_STRUCT_H& state) {
