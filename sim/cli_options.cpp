@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "sim/recorder_help.h"
+
 namespace vistrel::sim {
 namespace {
 
@@ -125,56 +127,8 @@ bool Takes_Value(const std::string& a) {
 }  // namespace
 
 const char* Recorder_Usage() {
-    return "usage: vistrel-recorder [--listen ADDRESS:PORT] [--account-file FILE] [options]\n"
-           "  --listen ADDRESS:PORT     where to listen (default 127.0.0.1:9600; port 0 = free)\n"
-           "  --account-file FILE       accounts, one ID:PASSWORD a line\n"
-           "  --account ID:PASSWORD     an account (repeatable); other users of the machine\n"
-           "                            can read it in the process list: prefer --account-file\n"
-           "  --channels 4|8|16         camera channels (default 16)\n"
-           "  --video-standard 25|30    704x576 at 25 or 704x480 at 30 frames/s (default 25)\n"
-           "  --size WxH                picture size (for example 352x288)\n"
-           "  --size-change HH:MM:SS=WxH  from that time of every day to midnight the\n"
-           "                            pictures are WxH instead\n"
-           "  --logo N                  logo word (default 0; 1 the brand variant)\n"
-           "  --settings FILE           keep the setup records and titles in FILE across restarts\n"
-           "  --title N=TEXT            channel N's (1..16) title to start with (repeatable)\n"
-           "  --model TEXT              model number text, sent as \"[N] TEXT\" (default 7104)\n"
-           "  --os TEXT --serial TEXT --board TEXT   the other identity texts\n"
-           "  --role N                  session role of the first connect reply (default 1)\n"
-           "  --mach-secondary N --mach-video-standard N --mach-numbered N --mach-audio-mode N\n"
-           "                            the four machine-type words (default: derived)\n"
-           "  --unnumbered              do not number the video bodies\n"
-           "  --key-interval N          frames between key frames (default one second)\n"
-           "  --no-video                do not stream live video\n"
-           "  --recording-days N        days of recordings up to now (default 30; 0 = none)\n"
-           "  --recordings FILE         recordings instead, one a line:\n"
-           "                            CAMERA YYYY/MM/DD hh:mm:ss YYYY/MM/DD hh:mm:ss [KINDS]\n"
-           "  --no-audio                send no sound (cameras 1 and 2 have a tone otherwise)\n"
-           "  --max-clients N           clients served at once (default 16)\n"
-           "  --restart-numbering       number the video bodies from 1 after every client command\n"
-           "  --kind-3                  answers with records go out as packet heads of kind 3\n"
-           "  --slot-16                 the live view travels in channel slot 16\n"
-           "  --stamp-correction N      seconds put into every frame's time correction\n"
-           "  --answer-pieces BYTES:MS  write every answer in pieces, MS milliseconds apart\n"
-           "  --end-session-after N     end each session after N video units\n"
-           "  --late-bodies N           every N-th video body goes out after the next one\n"
-           "  --body-number-holes N     every N-th video body number is never sent\n"
-           "  --secondary-channel       stream video and sound over the client's second\n"
-           "                            connection (machine-type word 4 = 1)\n"
-           "  --secondary-drop N        leave every N-th video unit out of that stream\n"
-           "  --withhold-mark           never answer a backup download's mark data request\n"
-           "  --max-key-skew SECONDS    refuse logins whose user key's time is further from\n"
-           "                            this machine's clock (a captured login replayed)\n"
-           "  --fault NAME[:VALUE]      a failure in every answer, one of\n"
-           "                            close-mid-answer, stall, garbage, oversize-length,\n"
-           "                            malformed-length, status[:CODE], drip, bad-checksum,\n"
-           "                            wrong-session, new-peer, oversize-body, channels:N,\n"
-           "                            backup-silence:N (N units of a backup download,\n"
-           "                            then none, the connection kept),\n"
-           "                            backup-stamp-jump:N (the Nth picture 400 days on),\n"
-           "                            backup-huge-picture (heads claim 4080 x 4080),\n"
-           "                            backup-sound-length (sound units claim 4 x their length)\n"
-           "  --fault-after N           answers served well before the fault starts\n";
+    static const std::string text = help::Help_Text(Recorder_Help());
+    return text.c_str();
 }
 
 bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* o, bool* help,

@@ -13,6 +13,7 @@ namespace vistrel::sim {
 // --help.
 bool Parse_Recorder_Args(const std::vector<std::string>& args, RecorderOptions* options, bool* help,
                          std::string* error);
+// The --help text, made from recorder_help.cpp, where a new option is added.
 const char* Recorder_Usage();
 
 }  // namespace vistrel::sim

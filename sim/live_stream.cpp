@@ -60,8 +60,13 @@ bool LiveStream::Make_Pending() {
     const std::vector<uint8_t>* unit = source_->Next_Unit(stamp, frame_no);
     if (unit == nullptr || unit->size() < 32) return false;
     pending_.assign(unit->begin(), unit->end());
-    if (stamp_correction_ != 0 && pending_.size() >= 32)
+    // The recorder keeps its times as it shows them (its clock, its disk);
+    // a frame head carries the raw stamp and the correction that gives that
+    // time back: stamp + stamp_corr.
+    if (stamp_correction_ != 0) {
+        wr32(pending_.data() + 0x04, stamp - stamp_correction_);
         wr32(pending_.data() + 0x1c, stamp_correction_);
+    }
     // The stream kind travels in bits 29-30 of the frame head's word at 0x14.
     const uint32_t word = (rd32(pending_.data() + 0x14) & ~(3u << 29)) | stream_kind_ << 29;
     wr32(pending_.data() + 0x14, word);
@@ -71,6 +76,14 @@ bool LiveStream::Make_Pending() {
     pending_frame_no_ = frame_no;
     has_pending_ = true;
     return true;
+}
+
+bool LiveStream::Signed_Sound(uint8_t width_mb) const {
+    // Live: as the recorder family sends it. Played back or downloaded:
+    // signed, except with pictures 640 or 320 pixels wide, as the client
+    // expects from the picture's width.
+    if (stream_kind_ == 0) return audio_signed_;
+    return width_mb != 640 / 16 && width_mb != 320 / 16;
 }
 
 void LiveStream::Send_Late(AnswerWriter& w) {
@@ -134,23 +147,21 @@ int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64
         // to the client's audio buffer, so they take no video credit.
         const std::vector<uint8_t>* sound = nullptr;
         if (audio_enabled_ && !slot_16_ && view_.split_mode == 0) {
-            // A backup's sound carries the recorded time of its frame.
+            // Sound carries the time of its frame and the frame's stream kind:
+            // live, the recorder's clock; played back or downloaded, the
+            // recorded time.
             const int64_t k =
-                unpaced_ ? int64_t(pending_stamp_) * fps_ + pending_frame_no_ : pending_frame_;
-            // Recorders send signed samples in playback unless the
-            // pictures are 640 or 320 pixels wide (the "[N] 6" family
-            // always does); the client adds 0x80 to those.
-            const uint32_t width_mb = pending_.size() > 0x0d ? pending_[0x0d] : 0;
-            const bool playback_signed =
-                unpaced_ && stream_kind_ == 1 && width_mb != 40 && width_mb != 20;
-            sound = &audio_.Unit_For(k, fps_, view_.channel, audio_signed_ || playback_signed,
-                                     unpaced_ ? stream_kind_ : 0);
-            if (sound->empty()) {
-                sound = nullptr;
-            } else if (lie_) {
-                lied_sound_ = *sound;
-                lie_(lied_sound_, true, units_sent_);
-                sound = &lied_sound_;
+                picker_ ? int64_t(pending_stamp_) * fps_ + pending_frame_no_ : pending_frame_;
+            const std::vector<uint8_t>& unit =
+                audio_.Unit_For(k, fps_, view_.channel, Signed_Sound(pending_[0x0d]), stream_kind_);
+            if (!unit.empty()) {
+                sound_ = unit;
+                if (stamp_correction_ != 0) {
+                    wr32(sound_.data() + 0x04, rd32(sound_.data() + 0x04) - stamp_correction_);
+                    wr32(sound_.data() + 0x1c, stamp_correction_);
+                }
+                if (lie_) lie_(sound_, true, units_sent_);
+                sound = &sound_;
             }
         }
         const uint32_t sound_len =
@@ -186,7 +197,7 @@ int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64
         h.channel = slot;
         h.ack_tag = ++ack_counter_;
         h.cache_seq = numbered_ ? numbering_.Next() : 0;
-        h.sec = pending_stamp_;
+        h.sec = pending_stamp_ - stamp_correction_;  // as the frame head's stamp
         h.frame_in_sec = pending_frame_no_;
         h.kind = 1;
         h.link_tag = link_tag;

@@ -87,7 +87,8 @@ public:
     // recorder that interleaves its sources does.
     void Set_Late_Bodies(uint32_t every) { late_every_ = every; }
     // Sends the view in slot 16 instead of its own, and puts this many
-    // seconds into every frame head's stamp correction.
+    // seconds into every frame head's stamp correction (the stamp is then
+    // the frame's time less them).
     void Set_Paths(bool slot_16, uint32_t stamp_correction) {
         slot_16_ = slot_16;
         stamp_correction_ = stamp_correction;
@@ -125,7 +126,6 @@ public:
 private:
     Raw_Sink raw_;
     Unit_Lie lie_;
-    std::vector<uint8_t> lied_sound_;
     struct Sent {
         uint32_t ack = 0;
         uint32_t bytes = 0;
@@ -136,6 +136,9 @@ private:
     int64_t Frame_At(int64_t ms) const { return ms * fps_ / 1000; }
     bool Make_Pending();
     void Send_Late(AnswerWriter& w);
+    // Whether the sound of a frame with a picture `width_mb` x 16 pixels
+    // wide goes out as signed samples.
+    bool Signed_Sound(uint8_t width_mb) const;
     void Forget_Acked(uint32_t ack_tag);
     void Add_Sound(AnswerWriter& w, uint32_t session, uint32_t link_tag, const VidoHead& video,
                    const std::vector<uint8_t>& sound);
@@ -173,6 +176,7 @@ private:
     uint64_t units_sent_ = 0, bytes_sent_ = 0, units_dropped_ = 0, audio_units_sent_ = 0;
     uint64_t frames_skipped_ = 0;
     AudioSource audio_;
+    std::vector<uint8_t> sound_;  // the sound unit of the frame being sent
     bool audio_enabled_ = false;
     bool audio_signed_ = false;
     uint32_t last_stamp_ = 0;

@@ -38,6 +38,49 @@ void LoginThrottle::Success(const std::string& address) {
     entries_.erase(address);
 }
 
+KeyMemory::Use KeyMemory::Take(const std::string& key, int connection, int64_t now_s,
+                               int64_t max_skew_s) {
+    Forget_Expired(now_s);
+    auto it = keys_.find(key);
+    if (it != keys_.end()) return it->second.connection == connection ? Use::kFirst : Use::kAgain;
+    if (keys_.size() >= kMaxKeys) return Use::kFull;
+    uint32_t t = 0;
+    if (!Read_Key_Time(key, &t)) return Use::kAgain;
+    // Fresh until the recorder's clock is more than the skew past its time.
+    const int64_t expires = static_cast<int64_t>(t) + max_skew_s;
+    keys_.emplace(key, Seen{expires, connection});
+    by_expiry_.emplace(expires, key);
+    return Use::kFirst;
+}
+
+void KeyMemory::Forget_Expired(int64_t now_s) {
+    while (!by_expiry_.empty() && by_expiry_.begin()->first < now_s) {
+        keys_.erase(by_expiry_.begin()->second);
+        by_expiry_.erase(by_expiry_.begin());
+    }
+}
+
+bool LogBudget::Allow(int64_t now_ms) {
+    const int64_t second = now_ms / 1000;
+    if (second != second_) {
+        second_ = second;
+        used_ = 0;
+    }
+    if (used_ < kLinesPerSecond) {
+        ++used_;
+        return true;
+    }
+    ++left_out_;
+    return false;
+}
+
+uint64_t LogBudget::Take_Left_Out(int64_t now_ms) {
+    if (left_out_ == 0 || now_ms / 1000 == second_) return 0;
+    const uint64_t n = left_out_;
+    left_out_ = 0;
+    return n;
+}
+
 std::string Peer_Address(const std::string& peer) {
     const size_t colon = peer.rfind(':');
     return colon == std::string::npos ? peer : peer.substr(0, colon);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "help/version.h"
 #include "sim/cli_options.h"
 #include "sim/recorder.h"
 
@@ -15,6 +16,12 @@ int main(int argc, char** argv) {
     bool help = false;
     std::string error;
     std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string& a : args) {
+        if (a == "--version") {
+            std::printf("vistrel-recorder %s\n", vistrel::help::Version());
+            return 0;
+        }
+    }
     if (!Parse_Recorder_Args(args, &options, &help, &error)) {
         std::fprintf(stderr, "vistrel-recorder: %s\n%s", error.c_str(), Recorder_Usage());
         return 2;

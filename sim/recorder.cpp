@@ -53,6 +53,7 @@ struct Recorder::Impl {
         size_t out_sent = 0;
         Clock::time_point next_write{};  // with answer pacing: not before this
         Clock::time_point out_since{};   // when the oldest unsent answer was queued
+        Clock::time_point accepted{};    // when the connection was accepted
         uint32_t answers = 0;            // answers made for this client
         bool drip = false;               // a fault writes its answers byte by byte
         bool close_after = false;        // a fault closes once the answer is out
@@ -89,7 +90,26 @@ struct Recorder::Impl {
     bool Open(std::string* why);
     void Loop();
     void Accept();
-    bool Read(Client& c);  // false: close
+    bool Read(Client& c);   // false: close
+    bool Frame(Client& c);  // frames and answers the whole packets read; false: close
+    // Logged in, or a secondary channel that asked for its stream.
+    static bool Verified(const Client& c) {
+        return c.secondary ? c.main_id != 0 : c.session->Logged_In();
+    }
+    // A line about a connection: limited while it has not logged in.
+    void Log_Conn(const Client& c, const std::string& line) const {
+        if (Verified(c)) {
+            core.Log(line);
+        } else {
+            core.Log_Limited(line);
+        }
+    }
+    // Checks the held logins whose wait is over; the poll's time-out until
+    // the next one (at most `most_ms`).
+    int Release_Held(int most_ms);
+    // Closes the connections that did not log in in time.
+    void Close_Idle();
+    bool Login_Held_From(const std::string& address) const;
     // Open connections known to be main connections (this one included).
     int Main_Connections() const {
         return static_cast<int>(std::count_if(clients.begin(), clients.end(), [](const Client& c) {
@@ -116,6 +136,10 @@ bool Recorder::Impl::Check_Options(std::string* why) const {
     const RecorderOptions& o = core.options;
     if (o.channels != 4 && o.channels != 8 && o.channels != 16) {
         *why = "channels must be 4, 8 or 16";
+        return false;
+    }
+    if (o.login_timeout_ms < 0) {
+        *why = "the login time-out cannot be negative";
         return false;
     }
     if (o.video_standard != 25 && o.video_standard != 30) {
@@ -180,7 +204,7 @@ void Recorder::Impl::Accept() {
     // so room is kept for two connections a client; the client limit itself
     // is checked when a connection's first head says it is a main one.
     if (static_cast<int>(clients.size()) >= 2 * core.options.max_clients) {
-        core.Log("connection from " + who + " refused: too many clients");
+        core.Log_Limited("connection from " + who + " refused: too many clients");
         close(fd);
         return;
     }
@@ -191,8 +215,9 @@ void Recorder::Impl::Accept() {
     int id = next_id++;
     c.session = std::make_unique<Session>(core, id, who);
     c.in.resize(Session::kMaxRequest);
+    c.accepted = Clock::now();
     ++core.stats.connections;
-    core.Log("conn " + std::to_string(id) + ": connection from " + who);
+    core.Log_Limited("conn " + std::to_string(id) + ": connection from " + who);
     clients.push_back(std::move(c));
 }
 
@@ -208,6 +233,10 @@ bool Recorder::Impl::Read(Client& c) {
         return false;
     }
     c.in_used += static_cast<size_t>(n);
+    return Frame(c);
+}
+
+bool Recorder::Impl::Frame(Client& c) {
     if (!c.classified) {
         if (c.in_used < kPacketHeadSize) return true;
         c.classified = true;
@@ -220,13 +249,13 @@ bool Recorder::Impl::Read(Client& c) {
     if (c.secondary) return Read_Secondary(c);
     // Frame whole packets by their total-length word.
     size_t off = 0;
-    while (c.in_used - off >= 8) {
+    while (!c.session->Held() && c.in_used - off >= 8) {
         const uint8_t* p = c.in.data() + off;
         uint32_t total = rd32(p);
         if (rd32(p + 4) != kMagic || total < kPacketHeadSize || total > Session::kMaxRequest) {
             ++core.stats.protocol_errors;
-            core.Log("conn " + std::to_string(c.session->Id()) +
-                     ": protocol error: not a packet head");
+            Log_Conn(c, "conn " + std::to_string(c.session->Id()) +
+                            ": protocol error: not a packet head");
             Close(c, "not a packet head");
             return false;
         }
@@ -238,12 +267,14 @@ bool Recorder::Impl::Read(Client& c) {
                 .count());
         const uint8_t* answer = nullptr;
         size_t answer_len = 0;
-        if (c.session->Handle(p, total, &answer, &answer_len) == Session::Outcome::kClose) {
+        const Session::Outcome outcome = c.session->Handle(p, total, &answer, &answer_len);
+        if (outcome == Session::Outcome::kClose) {
             Close(c, "session ended");
             return false;
         }
-        if (!Queue_Answer(c, answer, answer_len)) return false;
         off += total;
+        if (outcome == Session::Outcome::kHold) break;
+        if (!Queue_Answer(c, answer, answer_len)) return false;
     }
     std::memmove(c.in.data(), c.in.data() + off, c.in_used - off);
     c.in_used -= off;
@@ -253,7 +284,7 @@ bool Recorder::Impl::Read(Client& c) {
 
 void Recorder::Impl::Protocol_Error(Client& c, const std::string& what) {
     ++core.stats.protocol_errors;
-    core.Log("conn " + std::to_string(c.session->Id()) + ": protocol error: " + what);
+    Log_Conn(c, "conn " + std::to_string(c.session->Id()) + ": protocol error: " + what);
     Close(c, what.c_str());
 }
 
@@ -362,9 +393,47 @@ bool Recorder::Impl::Write(Client& c) {
 
 void Recorder::Impl::Close(Client& c, const char* why) {
     if (c.fd < 0) return;
-    core.Log("conn " + std::to_string(c.session->Id()) + ": connection closed (" + why + ")");
+    Log_Conn(c, "conn " + std::to_string(c.session->Id()) + ": connection closed (" + why + ")");
     close(c.fd);
     c.fd = -1;
+}
+
+int Recorder::Impl::Release_Held(int most_ms) {
+    int timeout_ms = most_ms;
+    for (Client& c : clients) {
+        if (c.fd < 0 || !c.session->Held()) continue;
+        const int64_t left = c.session->Held_Until_Ms() - core.Now_Ms();
+        if (left > 0) {
+            timeout_ms = static_cast<int>(std::min<int64_t>(timeout_ms, left + 1));
+            continue;
+        }
+        const uint8_t* answer = nullptr;
+        size_t answer_len = 0;
+        if (c.session->Release(&answer, &answer_len) == Session::Outcome::kClose) {
+            Close(c, "session ended");
+            continue;
+        }
+        if (Queue_Answer(c, answer, answer_len) && Frame(c)) Write(c);
+    }
+    return timeout_ms;
+}
+
+bool Recorder::Impl::Login_Held_From(const std::string& address) const {
+    return std::any_of(clients.begin(), clients.end(), [&](const Client& c) {
+        return c.fd >= 0 && c.session->Held() && Peer_Address(c.session->Peer()) == address;
+    });
+}
+
+void Recorder::Impl::Close_Idle() {
+    const int limit_ms = core.options.login_timeout_ms;
+    if (limit_ms <= 0) return;
+    const Clock::time_point now = Clock::now();
+    for (Client& c : clients) {
+        if (c.fd < 0 || Verified(c) || c.session->Held()) continue;
+        if (now - c.accepted < std::chrono::milliseconds(limit_ms)) continue;
+        if (Login_Held_From(Peer_Address(c.session->Peer()))) continue;
+        Close(c, ("not logged in within " + std::to_string(limit_ms) + " ms").c_str());
+    }
 }
 
 void Recorder::Impl::Loop() {
@@ -393,6 +462,10 @@ void Recorder::Impl::Loop() {
                 fds.push_back({c.fd, ev, 0});
             }
         }
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            timeout_ms = Release_Held(timeout_ms);
+        }
         if (poll(fds.data(), fds.size(), timeout_ms) < 0 && errno != EINTR) break;
         std::lock_guard<std::mutex> lock(mu);
         if (fds[0].revents & POLLIN) {
@@ -414,6 +487,8 @@ void Recorder::Impl::Loop() {
             if (rev & (POLLIN | POLLHUP | POLLERR)) Read(c);
         }
         if (fds[1].revents & POLLIN) Accept();
+        Close_Idle();
+        core.Log_Left_Out();
         std::erase_if(clients, [](const Client& c) { return c.fd < 0; });
         core.stats.open_connections = clients.size();
     }

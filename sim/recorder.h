@@ -69,7 +69,13 @@ struct RecorderOptions {
     int key_interval = 0;          // frames between key frames; 0 = one second's worth
     int max_clients = 16;          // clients served at once (each with its secondary channel);
                                    // further ones are refused
-    FaultMode fault;               // a failure injected into every session's answers
+    // A connection that has not logged in (or, a client's secondary channel,
+    // asked for its stream) this long after it was accepted is closed, so
+    // that connections that send nothing cannot fill the places of the
+    // client limit. Not while a login from its address is held by the
+    // slow-down (a client's secondary channel waits for its login). 0: never.
+    int login_timeout_ms = 5000;
+    FaultMode fault;  // a failure injected into every session's answers
     // Refuse user keys whose time is more than this many seconds from the
     // recorder's calendar clock, so that a captured login cannot be replayed
     // later; 0 accepts any time.
@@ -83,7 +89,8 @@ struct RecorderOptions {
     bool restart_numbering = false;  // body numbers start again at 1 after each client command
     bool answer_kind_3 = false;      // answers with records go out as heads of kind 3
     bool live_slot_16 = false;       // the live view travels in channel slot 16
-    uint32_t stamp_correction = 0;   // seconds in every frame head's stamp_corr
+    uint32_t stamp_correction = 0;   // seconds in every frame head's stamp_corr (its stamp that
+                                     // much before the time the recorder shows)
     size_t answer_piece_bytes = 0;   // write every answer in pieces of this size,
     int answer_piece_gap_ms = 0;     // this far apart (0: whole answers)
     uint64_t end_session_after_units = 0;  // end each session after this many units (0: never)

@@ -1,6 +1,7 @@
 #include "sim/session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -83,6 +84,25 @@ void RecorderCore::Log(const std::string& line) const {
     if (options.log) options.log(line);
 }
 
+// The budget runs on the steady clock: it is about the log's size, not the
+// recorder's time, which a test may hold still.
+void RecorderCore::Log_Limited(const std::string& line) const {
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (quiet_log.Allow(now)) Log(line);
+}
+
+void RecorderCore::Log_Left_Out() const {
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (const uint64_t n = quiet_log.Take_Left_Out(now); n != 0) {
+        Log(Format("%llu lines about connections that did not log in were left out",
+                   static_cast<unsigned long long>(n)));
+    }
+}
+
 Session::Session(RecorderCore& core, int id, std::string peer)
     : core_(core),
       id_(id),
@@ -105,7 +125,12 @@ Session::Session(RecorderCore& core, int id, std::string peer)
 }
 
 void Session::Log(const std::string& line) const {
-    core_.Log(Format("conn %d: ", id_) + line);
+    const std::string text = Format("conn %d: ", id_) + line;
+    if (logged_in_) {
+        core_.Log(text);
+    } else {
+        core_.Log_Limited(text);
+    }
 }
 
 Session::Outcome Session::Handle(const uint8_t* packet, size_t n, const uint8_t** answer,
@@ -148,25 +173,75 @@ Session::Outcome Session::Handle(const uint8_t* packet, size_t n, const uint8_t*
 
 Session::Outcome Session::Login(const PacketHead& head, const uint8_t** answer,
                                 size_t* answer_len) {
-    const auto& accounts = core_.options.accounts;
     account_ = -1;
-    if (!Login_Allowed(head)) {
-        ++core_.stats.logins_refused;
-        return Outcome::kClose;
+    logged_in_ = false;
+    const int64_t skew = core_.options.max_key_skew_s;
+    if (skew > 0 && !Key_Time_Fresh(head.user_key, core_.Calendar_S(), skew)) {
+        return Refuse_Login(
+            Format("login refused: the user key's time is more than %lld s from this clock "
+                   "(a replayed login, or a client clock that is wrong)",
+                   static_cast<long long>(skew)));
     }
+    const std::string address = Peer_Address(peer_);
+    const int64_t now = core_.Now_Ms();
+    const int64_t wait_ms = core_.login_throttle.Wait_Ms(address, now);
+    if (wait_ms > 0) {
+        // Checked when this wait ends, whatever other logins do meanwhile.
+        held_ = true;
+        held_head_ = head;
+        held_until_ms_ = now + wait_ms;
+        Log(Format("login held for %lld ms: too many wrong logins from %s",
+                   static_cast<long long>(wait_ms), address.c_str()));
+        return Outcome::kHold;
+    }
+    return Check_Login(head, answer, answer_len);
+}
+
+Session::Outcome Session::Release(const uint8_t** answer, size_t* answer_len) {
+    held_ = false;
+    return Check_Login(held_head_, answer, answer_len);
+}
+
+Session::Outcome Session::Refuse_Login(const std::string& why) {
+    ++core_.stats.logins_refused;
+    Log(why);
+    return Outcome::kClose;
+}
+
+Session::Outcome Session::Check_Login(const PacketHead& head, const uint8_t** answer,
+                                      size_t* answer_len) {
+    const auto& accounts = core_.options.accounts;
+    int account = -1;
     for (size_t i = 0; i < accounts.size(); ++i) {
         if (Check_User_Key(head.user_key, accounts[i].id, accounts[i].password)) {
-            account_ = static_cast<int>(i);
+            account = static_cast<int>(i);
             break;
         }
     }
-    if (account_ < 0) {
-        ++core_.stats.logins_refused;
+    if (account < 0) {
         core_.login_throttle.Failure(Peer_Address(peer_), core_.Now_Ms());
-        Log(accounts.empty() ? "login refused: no accounts configured"
-                             : "login refused: wrong user id or password");
-        return Outcome::kClose;
+        return Refuse_Login(accounts.empty() ? "login refused: no accounts configured"
+                                             : "login refused: wrong user id or password");
     }
+    const int64_t skew = core_.options.max_key_skew_s;
+    if (skew > 0) {
+        // A key is good for one connection: the same head again from
+        // elsewhere within its window is a replay.
+        switch (core_.used_keys.Take(head.user_key, id_, core_.Calendar_S(), skew)) {
+            case KeyMemory::Use::kFirst:
+                break;
+            case KeyMemory::Use::kAgain:
+                return Refuse_Login(
+                    Format("login refused: this user key was already used within %lld s "
+                           "(a replayed login)",
+                           static_cast<long long>(skew)));
+            case KeyMemory::Use::kFull:
+                return Refuse_Login(
+                    Format("login refused: %zu logins within %lld s, no room to remember more",
+                           KeyMemory::kMaxKeys, static_cast<long long>(skew)));
+        }
+    }
+    account_ = account;
     core_.login_throttle.Success(Peer_Address(peer_));
     // A new login starts a new session: nothing of the old one carries over.
     logged_in_ = true;
@@ -186,25 +261,6 @@ Session::Outcome Session::Login(const PacketHead& head, const uint8_t** answer,
     writer_.Begin(kKindLoginAnswer, session_);
     writer_.Finish(answer, answer_len);
     return Outcome::kAnswer;
-}
-
-bool Session::Login_Allowed(const PacketHead& head) const {
-    const std::string address = Peer_Address(peer_);
-    const int64_t wait_ms = core_.login_throttle.Wait_Ms(address, core_.Now_Ms());
-    if (wait_ms > 0) {
-        Log(Format("login refused unchecked: too many wrong logins from %s, next in %lld ms",
-                   address.c_str(), static_cast<long long>(wait_ms)));
-        return false;
-    }
-    const int64_t skew = core_.options.max_key_skew_s;
-    if (skew > 0 && !Key_Time_Fresh(head.user_key, core_.Calendar_S(), skew)) {
-        Log(
-            Format("login refused: the user key's time is more than %lld s from this clock "
-                   "(a replayed login, or a client clock that is wrong)",
-                   static_cast<long long>(skew)));
-        return false;
-    }
-    return true;
 }
 
 void Session::Dispatch(const uint8_t* payload, size_t n) {

@@ -44,6 +44,8 @@ struct RecorderCore {
     bool inject_answer = false;
     bool inject_login = false;
     LoginThrottle login_throttle;  // wrong logins by address
+    KeyMemory used_keys;           // login keys accepted within the skew window
+    mutable LogBudget quiet_log;   // lines about connections that have not logged in
 
     explicit RecorderCore(RecorderOptions o);
     RecorderCore(const RecorderCore&) = delete;  // the setup store points at titles
@@ -52,6 +54,11 @@ struct RecorderCore {
     int64_t Calendar_S() const;
     uint32_t Now_Stamp() const { return static_cast<uint32_t>(Now_Ms() / 1000); }
     void Log(const std::string& line) const;
+    // A line about a connection that has not logged in: within the log
+    // budget, or counted and left out.
+    void Log_Limited(const std::string& line) const;
+    // Says how many such lines were left out, once their second is over.
+    void Log_Left_Out() const;
 };
 
 class Session {
@@ -65,10 +72,18 @@ public:
 
     Session(RecorderCore& core, int id, std::string peer);
 
-    enum class Outcome { kAnswer, kClose };
+    enum class Outcome { kAnswer, kClose, kHold };
     // Handles one complete request packet (its total-length word equals n).
     // kAnswer: the answer is in *answer / *answer_len until the next call.
+    // kHold: a login that must wait for its address's slow-down; nothing
+    // else is handled until Release.
     Outcome Handle(const uint8_t* packet, size_t n, const uint8_t** answer, size_t* answer_len);
+    // A held login and the recorder-clock time its check is due.
+    bool Held() const { return held_; }
+    int64_t Held_Until_Ms() const { return held_until_ms_; }
+    // Checks the held login now (kAnswer or kClose).
+    Outcome Release(const uint8_t** answer, size_t* answer_len);
+    bool Logged_In() const { return logged_in_; }
 
     void Queue_Live_Write(const LiveBlock& block, uint32_t use_mode);
     void Queue_Read(uint32_t mode, uint32_t arg);
@@ -78,6 +93,7 @@ public:
     bool Connected() const { return logged_in_ && connected_; }
     SessionInfo Info() const;
     int Id() const { return id_; }
+    const std::string& Peer() const { return peer_; }  // "ADDRESS:PORT"
     // The account the client logged in with (-1 before login).
     int Account_Index() const { return logged_in_ ? account_ : -1; }
     // The client's secondary channel asked for the stream: from now on the
@@ -90,8 +106,10 @@ public:
 
 private:
     Outcome Login(const PacketHead& head, const uint8_t** answer, size_t* answer_len);
-    // The login guard: the address is not made to wait, the key is fresh.
-    bool Login_Allowed(const PacketHead& head) const;
+    // The credentials and the key's single use; the session starts.
+    Outcome Check_Login(const PacketHead& head, const uint8_t** answer, size_t* answer_len);
+    // Refuses a login (the connection closes) with its reason.
+    Outcome Refuse_Login(const std::string& why);
     void Dispatch(const uint8_t* payload, size_t n);
     void On_Inet(const ServiceRecord& r);
     void On_Icmd(const ServiceRecord& r);
@@ -121,6 +139,9 @@ private:
     ProtocolJudge judge_;
 
     bool logged_in_ = false;
+    bool held_ = false;  // a login waits for its address's slow-down
+    int64_t held_until_ms_ = 0;
+    PacketHead held_head_;
     bool connected_ = false;  // second connect answered
     bool mach_type_sent_ = false;
     uint32_t session_ = 0;

@@ -4,7 +4,7 @@
 # source tree as its argument; prints every include that breaks the table.
 set -u
 root=${1:-.}
-ours="core net services media movie skin engine cli shell app sim"
+ours="core net services media movie skin engine cli shell app sim help"
 
 allowed() {
     case $1 in
@@ -15,16 +15,17 @@ allowed() {
         src/movie) echo "core net services media movie" ;;
         src/skin) echo "core net services media movie skin" ;;
         src/engine) echo "core net services media movie skin engine" ;;
-        src/cli) echo "core net services media movie skin engine cli" ;;
+        src/cli) echo "core net services media movie skin engine cli help" ;;
         src/shell) echo "core net services media movie skin engine shell sim" ;;
-        src/app) echo "core net services media movie skin engine shell app" ;;
-        sim) echo "sim" ;;
+        src/app) echo "core net services media movie skin engine shell app help" ;;
+        sim) echo "sim help" ;;
+        help) echo "help" ;;
     esac
 }
 
 status=0
 for folder in src/core src/net src/services src/media src/movie src/skin src/engine src/cli \
-              src/shell src/app sim; do
+              src/shell src/app sim help; do
     [ -d "$root/$folder" ] || continue
     may=$(allowed "$folder")
     for file in $(find "$root/$folder" -name '*.h' -o -name '*.cpp'); do

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/client_help.h"
 #include "engine/engine.h"
+#include "help/version.h"
 #include "movie/movie_state.h"
 #include "movie/watermark_key.h"
 #include "shell/Client_SoftwareAppDelegate.h"
@@ -20,10 +22,16 @@
 #include "shell/paint_log.h"
 
 int main(int argc, char** argv) {
-    // The usage needs no display: it is printed before Qt looks for one.
+    const std::string usage = vistrel::help::Help_Text(vistrel::Client_Help());
+    // The usage and the version need no display: they are printed before Qt
+    // looks for one.
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
-            std::fputs(vistrel::kShellUsage, stdout);
+            std::fputs(usage.c_str(), stdout);
+            return 0;
+        }
+        if (std::string(argv[i]) == "--version") {
+            std::printf("vistrel-client %s\n", vistrel::help::Version());
             return 0;
         }
     }
@@ -37,11 +45,11 @@ int main(int argc, char** argv) {
     vistrel::Shell_Options options;
     std::string error;
     if (!vistrel::Parse_Shell_Options(args, options, error)) {
-        std::fprintf(stderr, "vistrel-client: %s\n%s", error.c_str(), vistrel::kShellUsage);
+        std::fprintf(stderr, "vistrel-client: %s\n%s", error.c_str(), usage.c_str());
         return 2;
     }
     if (options.help) {
-        std::fputs(vistrel::kShellUsage, stdout);
+        std::fputs(usage.c_str(), stdout);
         return 0;
     }
 

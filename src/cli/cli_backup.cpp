@@ -58,17 +58,8 @@ int Fail(const std::string& message) {
     return Command_Fail(kCommand, message);
 }
 
-constexpr const char* kUsage =
-    "usage: vistrel-cli backup HOST:PORT --user ID [--password-stdin] --channel N\n"
-    "         --from \"YYYY-MM-DD HH:MM:SS\" --to \"YYYY-MM-DD HH:MM:SS\""
-    " [--out-dir DIR]\n"
-    "         [--watermark-key P,Q,E]\n"
-    "  cameras count from 1; times are the recorder's local time\n"
-    "  --watermark-key  the key of the files' marks (default 251,241,7; also\n"
-    "                   VISTREL_WATERMARK_KEY)\n";
-
 int Usage(const std::string& problem) {
-    return Command_Usage(kCommand, problem, kUsage);
+    return Command_Usage(kCommand, problem);
 }
 
 bool Parse_Stamp(const char* text, uint32_t& stamp) {

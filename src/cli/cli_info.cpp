@@ -42,11 +42,7 @@ int Parse_Options(int argc, char** argv, Recorder_Login& login) {
         }
     }
     if (!have_address || login.user.empty()) {
-        std::fprintf(stderr,
-                     "usage: vistrel-cli info HOST:PORT --user ID [--password-stdin]\n"
-                     "  the password is read from VISTREL_PASSWORD or, with --password-stdin,\n"
-                     "  from the first line of standard input\n");
-        return 2;
+        return Command_Usage(kCommand, "");
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
+#include "core/text_escape.h"
 #include "engine/engine.h"
 #include "engine/inet_main.h"
 #include "media/Trumpet.h"
@@ -39,14 +40,8 @@ int Fail(const std::string& message) {
     return Command_Fail(kCommand, message);
 }
 
-constexpr const char* kUsage =
-    "usage: vistrel-cli listen HOST:PORT --user ID [--password-stdin] --channel N\n"
-    "         --seconds S [--out FILE.wav]\n"
-    "  cameras count from 1; the password is read from VISTREL_PASSWORD or,\n"
-    "  with --password-stdin, from the first line of standard input\n";
-
 int Usage(const std::string& problem) {
-    return Command_Usage(kCommand, problem, kUsage);
+    return Command_Usage(kCommand, problem);
 }
 
 int Parse_Options(int argc, char** argv, Listen_Options& o) {
@@ -129,7 +124,8 @@ int Run_Listen(int argc, char** argv) {
     }
     // The session's set-up has opened the sound output and started the audio thread.
     if (e.audio_pivot.output.unavailable_said) {
-        std::fprintf(stderr, "vistrel-cli listen: %s\n", client.last_diagnostic.c_str());
+        std::fprintf(stderr, "vistrel-cli listen: %s\n",
+                     Escape_Text(client.last_diagnostic).c_str());
     }
     std::vector<uint8_t> kept;
     {

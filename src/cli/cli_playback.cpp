@@ -79,6 +79,7 @@ std::string Ask_Recordings(Cli_Client& client, uint32_t kind, uint32_t camera,
     }
     const PBBA_PIVOT_STRUCT_H& bar = e.pbba.pbba_pivot[0];
     const uint32_t answers = bar.answers[kind];
+    const uint32_t refused = bar.refused[kind];
     auto ask = [&] {
         PBBA_Command_Write_Ctrl(e, e.ilan_pivot[0].session_number, kind, kPbbaRead, camera,
                                 request);
@@ -87,6 +88,10 @@ std::string Ask_Recordings(Cli_Client& client, uint32_t kind, uint32_t camera,
     first = bar.request[kind].start;
     const uint64_t deadline_us = client.time.wall_us() + kAnswerLimitMs * 1000ull;
     while (bar.answers[kind] == answers) {
+        if (bar.refused[kind] != refused) {
+            return "the recorder at " + client.target + " answered " +
+                   PBBA_Refusal_Text(bar.refusal[kind]) + ": its answer was refused";
+        }
         if (client.time.wall_us() >= deadline_us) {
             return "the recorder at " + client.target +
                    " did not say which times hold recordings within 10 seconds";

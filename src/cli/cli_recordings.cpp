@@ -34,13 +34,8 @@ int Fail(const std::string& message) {
     return Command_Fail(kCommand, message);
 }
 
-constexpr const char* kUsage =
-    "usage: vistrel-cli recordings HOST:PORT --user ID [--password-stdin]\n"
-    "         --channel N (--month YYYY-MM | --day YYYY-MM-DD)\n"
-    "  cameras count from 1; dates are the recorder's local time\n";
-
 int Usage(const std::string& problem) {
-    return Command_Usage(kCommand, problem, kUsage);
+    return Command_Usage(kCommand, problem);
 }
 
 int Parse_Options(int argc, char** argv, Recordings_Options& o) {

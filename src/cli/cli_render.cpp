@@ -26,14 +26,6 @@ namespace vistrel::cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: vistrel-cli render-skin SKIN --out FILE.png [--set NAME=VALUE]...\n"
-    "         [--hover X,Y] [--press X,Y | --click X,Y] [--at \"YYYY-MM-DD HH:MM:SS\"]\n"
-    "  NAME is a binding name (\"IE_Page2#SD\"), NAME[i] one entry of an array\n"
-    "  (\"IE_CH#ADN[3]\"); VALUE may be a comma-separated list for an array.\n"
-    "  Also: UI_Key_Mode, UI_Repaint_Req, Bar_Pos, Bar_Value, Mon_Rec_Day,\n"
-    "  Dont_Paint_UI_EN, YUV2_Base_EN_Mod, A_Num.\n";
-
 struct Point {
     bool set = false;
     int32_t x = 0;
@@ -180,8 +172,7 @@ void Print_Diagnostic(void*, const char* line) {
 int Run_Render_Skin(int argc, char** argv) {
     Options o;
     if (!Parse_Options(argc, argv, o)) {
-        std::fputs(kUsage, stderr);
-        return 2;
+        return Command_Usage("render-skin", "");
     }
     ManualTimeSource time;
     time.set_local(o.at);

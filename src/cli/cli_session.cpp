@@ -1,5 +1,7 @@
 #include "cli/cli_session.h"
 
+#include "cli/cli_help.h"
+
 #include <time.h>
 
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "core/text_escape.h"
 #include "engine/inet_main.h"
 #include "services/inet_command_service.h"
 
@@ -82,13 +85,17 @@ bool Attempt(Cli_Client& client, uint64_t deadline_us) {
 }  // namespace
 
 int Command_Fail(const char* command, const std::string& message, int status) {
-    std::fprintf(stderr, "vistrel-cli %s: %s\n", command, message.c_str());
+    // A message may quote what a recorder sent (a status line, a text).
+    std::fprintf(stderr, "vistrel-cli %s: %s\n", command, Escape_Text(message).c_str());
     return status;
 }
 
-int Command_Usage(const char* command, const std::string& problem, const char* usage) {
+int Command_Usage(const char* command, const std::string& problem) {
     if (!problem.empty()) Command_Fail(command, problem);
-    std::fputs(usage, stderr);
+    const help::Program& program = Cli_Help();
+    if (const help::Command* c = help::Find_Command(program, command)) {
+        std::fputs(help::Usage_Text(program, *c).c_str(), stderr);
+    }
     return 2;
 }
 
@@ -103,9 +110,16 @@ bool Parse_Int(const char* text, int low, int high, int& out) {
 bool Parse_Host_Port(const char* text, Recorder_Login& login) {
     const char* colon = std::strrchr(text, ':');
     if (colon == nullptr || colon == text || colon[1] == '\0') return false;
-    char* end = nullptr;
-    unsigned long port = std::strtoul(colon + 1, &end, 10);
-    if (*end != '\0' || port == 0 || port > 65535) return false;
+    // The port is plain decimal digits, no sign, blank or leading zero, that
+    // strtoul would let through.
+    const char* digits = colon + 1;
+    const size_t count = std::strlen(digits);
+    if (count > 5 || digits[0] == '0') return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (digits[i] < '0' || digits[i] > '9') return false;
+    }
+    const unsigned long port = std::strtoul(digits, nullptr, 10);
+    if (port > 65535) return false;
     login.host.assign(text, static_cast<size_t>(colon - text));
     login.port = static_cast<uint32_t>(port);
     return true;

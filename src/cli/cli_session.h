@@ -40,8 +40,9 @@ std::string Argument_Problem(const std::string& arg,
 // NAME: ..."); returns `status`, the command's exit status.
 int Command_Fail(const char* command, const std::string& message, int status = 1);
 // Says `problem` (when not empty) as Command_Fail does, then the command's
-// usage text; returns 2, the exit status of a usage error.
-int Command_Usage(const char* command, const std::string& problem, const char* usage);
+// usage lines from its help (cli_help.cpp); returns 2, the exit status of a
+// usage error.
+int Command_Usage(const char* command, const std::string& problem);
 
 // A client engine without a window, on the real clock.
 struct Cli_Client {

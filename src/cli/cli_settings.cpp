@@ -15,6 +15,7 @@
 // line after the login password with --password-stdin) unless
 // --keep-password is given. Passwords print as ******** unless
 // --show-passwords. A set exits 0 only when the recorder confirmed it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -24,6 +25,7 @@
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
+#include "core/text_escape.h"
 #include "engine/engine.h"
 #include "engine/inet_main.h"
 #include "services/Setup_Apply.h"
@@ -42,23 +44,8 @@ int Fail(const std::string& message, int status = 1) {
     return Command_Fail(kCommand, message, status);
 }
 
-constexpr const char* kUsage =
-    "usage: vistrel-cli settings HOST:PORT --user ID [--password-stdin] "
-    "[--show-passwords]\n"
-    "         get [bitrate|pppoe|ddns|email|all]\n"
-    "       | set bitrate N\n"
-    "       | set pppoe --mode on|off [--name NAME] [--keep-password]\n"
-    "       | set ddns --provider off|first|second [--name NAME] [--host HOST]"
-    " [--keep-password]\n"
-    "       | set email [--mode off|on|default] [--server S] [--port P] [--name U]\n"
-    "           [--sender A] [--to A]... [--subject S] [--location L] [--check 0|1]\n"
-    "           [--interval 0..60] [--keep-password]\n"
-    "       | email-test\n"
-    "  a record's password is read from standard input (after the login password\n"
-    "  with --password-stdin) unless --keep-password is given\n";
-
 int Usage() {
-    return Command_Usage(kCommand, "", kUsage);
+    return Command_Usage(kCommand, "");
 }
 
 struct Settings_Request {
@@ -130,14 +117,16 @@ uint32_t Types_Of_Flag(int32_t flag) {
     }
 }
 
-// Ticks until every type of `types` arrived (and, with `confirm`, the
-// recorder confirmed an applied record); a problem text or empty.
-std::string Wait_For(Cli_Client& client, uint32_t types, bool confirm) {
+// Ticks until every type of `types` arrived and the recorder answered each
+// applied type of `confirm`, then only when every such answer held the
+// values sent; a problem text or empty.
+std::string Wait_For(Cli_Client& client, uint32_t types, uint32_t confirm = 0) {
     Engine& e = *client.engine;
+    ICMD_PIVOT_STRUCT_H& state = e.icmd.icmd_pivot[0];
     const uint64_t deadline_us = client.time.wall_us() + uint64_t(kExchangeLimitMs) * 1000u;
     uint32_t arrived = 0;
-    bool confirmed = false;
-    while ((arrived & types) != types || (confirm && !confirmed)) {
+    auto done = [&] { return (state.pending_mask & confirm) == 0 && (arrived & types) == types; };
+    while (!done()) {
         if (client.time.wall_us() >= deadline_us) {
             return confirm ? "the recorder did not confirm the settings"
                            : "the recorder did not send its settings";
@@ -145,11 +134,12 @@ std::string Wait_For(Cli_Client& client, uint32_t types, bool confirm) {
         Timer10ms_Loop(e);
         arrived |= Types_Of_Flag(e.Setup_Write_flag);
         e.Setup_Write_flag = 0;
-        if (e.isSetupSuccessful == 1) confirmed = true;
         e.isSetupSuccessful = 0;
         if (e.ilan_pivot[0].fault != kIlanFaultNone) return ILAN_Fault_Text(e.ilan_pivot[0].fault);
         Pause_Tick();
     }
+    if ((state.unconfirmed_mask & confirm) != 0)
+        return "the recorder answered with settings other than those sent: not confirmed";
     return "";
 }
 
@@ -174,44 +164,48 @@ const Page_Of* Find_Page(const std::string& name) {
 
 std::string Read_Page(Cli_Client& client, const Page_Of& p) {
     Setup_Change(*client.engine, 0, p.page);
-    return Wait_For(client, p.types, false);
+    return Wait_For(client, p.types);
 }
 
 void Print_Page(Pages& pg, const Page_Of& p, bool show) {
     ICMD_PIVOT_STRUCT_H& s = pg.state();
-    auto secret = [show](const std::string& v) { return show ? v : std::string(kMask); };
+    // Every text is the recorder's: escaped, so it cannot drive the terminal
+    // or start a line of its own.
+    auto secret = [show](const std::string& v) {
+        return show ? Escape_Text(v) : std::string(kMask);
+    };
     if (p.page == kSetupPageBitrate) {
         std::printf("bitrate: %u\n", Read_Bitrate_Record(s.bitrate_record));
     } else if (p.page == kSetupPagePppoe) {
         const Setup_PPPoE r = Read_PPPoE_Record(s.pppoe_record);
         std::printf("pppoe-mode: %s\n", r.mode == 1 ? "on" : r.mode == 0 ? "off" : "other");
-        std::printf("pppoe-name: %s\n", r.user_name.c_str());
+        std::printf("pppoe-name: %s\n", Escape_Text(r.user_name).c_str());
         std::printf("pppoe-password: %s\n", secret(r.password).c_str());
     } else if (p.page == kSetupPageDdns) {
         const Setup_DDNS r = Read_DDNS_Record(s.ddns_record);
         static const char* kEntries[] = {"off", "first", "second"};
         std::printf("ddns-provider: %s\n", kEntries[Ddns_Index_Shown(r.provider)]);
-        std::printf("ddns-name: %s\n", r.user_name.c_str());
+        std::printf("ddns-name: %s\n", Escape_Text(r.user_name).c_str());
         std::printf("ddns-password: %s\n", secret(r.password).c_str());
-        std::printf("ddns-host: %s\n", r.host_name.c_str());
+        std::printf("ddns-host: %s\n", Escape_Text(r.host_name).c_str());
     } else {
         const Setup_SMTP r = Read_SMTP_Record(s.smtp_record);
         static const char* kModes[] = {"off", "on", "default"};
         const std::array<std::string, kSmtpFields>& f = r.fields;
         std::printf("email-mode: %s\n",
                     kModes[r.valid ? Smtp_Mode_Shown(f[kSmtpMode], pg.logo()) : 0]);
-        std::printf("email-server: %s\n", f[kSmtpServer].c_str());
+        std::printf("email-server: %s\n", Escape_Text(f[kSmtpServer]).c_str());
         std::printf("email-port: %u\n", Smtp_Port_Shown(f[kSmtpPort]));
-        std::printf("email-name: %s\n", f[kSmtpUser].c_str());
+        std::printf("email-name: %s\n", Escape_Text(f[kSmtpUser]).c_str());
         std::printf("email-password: %s\n", secret(f[kSmtpPassword]).c_str());
         std::printf("email-check: %d\n", f[kSmtpCheck] == "1" ? 1 : 0);
-        std::printf("email-sender: %s\n", f[kSmtpSender].c_str());
+        std::printf("email-sender: %s\n", Escape_Text(f[kSmtpSender]).c_str());
         for (int i = 0; i < 3; ++i) {
             std::printf("email-to-%d: %s\n", i + 1,
-                        f[static_cast<size_t>(kSmtpReceiver1 + i)].c_str());
+                        Escape_Text(f[static_cast<size_t>(kSmtpReceiver1 + i)]).c_str());
         }
-        std::printf("email-subject: %s\n", f[kSmtpSubject].c_str());
-        std::printf("email-location: %s\n", f[kSmtpLocation].c_str());
+        std::printf("email-subject: %s\n", Escape_Text(f[kSmtpSubject]).c_str());
+        std::printf("email-location: %s\n", Escape_Text(f[kSmtpLocation]).c_str());
         std::printf("email-interval: %d\n", Read_SMTP2_Record(s.smtp2_record));
     }
 }
@@ -332,8 +326,8 @@ std::string Build_Set(Pages& pg, const Settings_Request& r, const Page_Of& p, co
         for (size_t i = 0; i < 3; ++i) f[kSmtpReceiver1 + i] = i < o.to.size() ? o.to[i] : "";
     }
     const int m = Index_Of(mode, {"off", "on", "default"});
-    if (m < 0 || (m == 2 && pg.logo() != 1)) {
-        return pg.logo() == 1 ? "--mode is off, on or default" : "--mode is off or on";
+    if (m < 0 || (m == 2 && !Brand_Variant(pg.logo()))) {
+        return Brand_Variant(pg.logo()) ? "--mode is off, on or default" : "--mode is off or on";
     }
     if (check != "0" && check != "1") return "--check is 0 or 1";
     char* end = nullptr;
@@ -370,11 +364,21 @@ int Apply(Cli_Client& client, int32_t page, std::vector<int32_t>& values, int32_
     values.resize(2, 0);
     const char* refused = nullptr;
     e.isSetupSuccessful = 0;
+    ICMD_PIVOT_STRUCT_H& state = e.icmd.icmd_pivot[0];
+    state.unconfirmed_mask = 0;
     if (Setup_Apply(e, 0, page, values.data(), count, texts.data(), &refused) != 0) {
         return Fail(std::string("not sent: the ") + (refused ? refused : "record") +
                     " does not fit");
     }
-    if (std::string problem = Wait_For(client, 0, true); !problem.empty()) return Fail(problem);
+    // The types this apply sent, each to be answered with the values sent.
+    // The second e-mail record is not held back from the recorder's answer,
+    // so its value is compared once that answer is in.
+    const uint32_t applied = state.pending_mask;
+    const uint32_t second = page == kSetupPageSmtp ? kSetupTypeSmtp2 : 0;
+    if (std::string problem = Wait_For(client, second, applied); !problem.empty())
+        return Fail(problem);
+    if (second != 0 && Read_SMTP2_Record(state.smtp2_record) != std::clamp(values[1], 0, kSmtp2Max))
+        return Fail("the recorder answered with settings other than those sent: not confirmed");
     std::printf("confirmed\n");
     return 0;
 }
@@ -395,8 +399,11 @@ int Run_Settings(int argc, char** argv) {
         if (page->page == kSetupPageBitrate) {
             char* end = nullptr;
             const long n = rest.size() == 1 ? std::strtol(rest[0].c_str(), &end, 10) : -1;
-            if (rest.size() != 1 || *end != '\0' || n < 0)
+            if (rest.size() != 1 || rest[0].empty() || *end != '\0')
                 return Fail("set bitrate takes one number", 2);
+            // A level beyond the page's list is refused, never sent cut to 32 bits.
+            if (n < 0 || n >= kBitrateLevels)
+                return Fail("the bitrate level is 0 to " + std::to_string(kBitrateLevels - 1), 2);
             values = {static_cast<int32_t>(n)};
             rest.clear();
         }

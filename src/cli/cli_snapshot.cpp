@@ -50,15 +50,8 @@ int Fail(const std::string& message) {
     return Command_Fail(kCommand, message);
 }
 
-constexpr const char* kUsage =
-    "usage: vistrel-cli snapshot HOST:PORT --user ID [--password-stdin]\n"
-    "         (--channel N | --split 4|9|16 [--first N])\n"
-    "         [--at \"YYYY-MM-DD HH:MM:SS\"] --out FILE.png\n"
-    "  cameras count from 1; the password is read from VISTREL_PASSWORD or,\n"
-    "  with --password-stdin, from the first line of standard input\n";
-
 int Usage(const std::string& problem) {
-    return Command_Usage(kCommand, problem, kUsage);
+    return Command_Usage(kCommand, problem);
 }
 
 int Parse_Options(int argc, char** argv, Snapshot_Options& o) {

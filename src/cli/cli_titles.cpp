@@ -38,15 +38,8 @@ int Fail(const std::string& message, int status = 1) {
     return Command_Fail(kCommand, message, status);
 }
 
-constexpr const char* kUsage =
-    "usage: vistrel-cli titles HOST:PORT --user ID [--password-stdin]\n"
-    "         get\n"
-    "       | set N TEXT [--font NAME] [--ratio 10..100]\n"
-    "       | save FILE\n"
-    "       | load FILE\n";
-
 int Usage() {
-    return Command_Usage(kCommand, "", kUsage);
+    return Command_Usage(kCommand, "");
 }
 
 struct Titles_Request {
@@ -120,10 +113,15 @@ std::string Tick_Until(Cli_Client& client, int limit_ms, Done done, const char* 
 std::string Download(Cli_Client& client) {
     VDTT_PIVOT_STRUCT_H& state = client.engine->vdtt.vdtt_pivot[0];
     const uint32_t before = state.titles_received;
+    const uint32_t refused = state.titles_refused;
     Setup_Change(*client.engine, 0, kSetupPageTitles);
-    return Tick_Until(
-        client, kExchangeLimitMs, [&] { return state.titles_received != before; },
+    std::string problem = Tick_Until(
+        client, kExchangeLimitMs,
+        [&] { return state.titles_received != before || state.titles_refused != refused; },
         "the recorder did not send its titles");
+    if (problem.empty() && state.titles_received == before)
+        problem = "the recorder ended the transfer before all of its titles had arrived";
+    return problem;
 }
 
 void Show_Progress(uint32_t percent) {
@@ -161,8 +159,10 @@ int Upload(Cli_Client& client) {
         "the upload did not end", again);
     std::fprintf(stderr, "\n");
     if (!problem.empty()) return Fail(problem);
-    if (state.upload_failed == 1) return Fail("the recorder stopped asking for the titles");
-    if (!reached_all) return Fail("the recorder ended the upload before it had every title");
+    if (state.upload_failed == kTitleUploadTimedOut)
+        return Fail("the recorder stopped asking for the titles");
+    if (state.upload_failed == kTitleUploadIncomplete || !reached_all)
+        return Fail("the recorder ended the upload before it had every title");
     std::printf("uploaded\n");
     return 0;
 }

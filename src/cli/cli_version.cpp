@@ -1,11 +1,12 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "help/version.h"
 
 namespace vistrel::cli {
 
 int Run_Version(int /*argc*/, char** /*argv*/) {
-    std::printf("vistrel-cli 0.1.0\n");
+    std::printf("vistrel-cli %s\n", help::Version());
     return 0;
 }
 

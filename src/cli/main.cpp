@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/cli_help.h"
 #include "cli/commands.h"
 
 namespace {
@@ -9,39 +10,29 @@ namespace {
 struct Command {
     const char* name;
     int (*run)(int argc, char** argv);  // argv[0] is the command name
-    const char* usage;
 };
 
-// One row per subcommand; each lives in its own file.
+// One row per subcommand; each lives in its own file. Its usage, text and
+// options are in cli_help.cpp, which --help, the manual page and the shell
+// completion are made from.
+// clang-format off
 constexpr Command kCommands[] = {
-    {"version", vistrel::cli::Run_Version, "version"},
-    {"info", vistrel::cli::Run_Info, "info HOST:PORT --user ID [--password-stdin]"},
-    {"snapshot", vistrel::cli::Run_Snapshot,
-     "snapshot HOST:PORT --user ID [--password-stdin] (--channel N | --split 4|9|16 [--first N])"
-     " [--at \"YYYY-MM-DD HH:MM:SS\"] --out FILE.png"},
-    {"settings", vistrel::cli::Run_Settings,
-     "settings HOST:PORT --user ID [--password-stdin] [--show-passwords]"
-     " (get [bitrate|pppoe|ddns|email|all] | set bitrate|pppoe|ddns|email ... | email-test)"},
-    {"recordings", vistrel::cli::Run_Recordings,
-     "recordings HOST:PORT --user ID [--password-stdin] --channel N"
-     " (--month YYYY-MM | --day YYYY-MM-DD)"},
-    {"backup", vistrel::cli::Run_Backup,
-     "backup HOST:PORT --user ID [--password-stdin] --channel N --from \"YYYY-MM-DD HH:MM:SS\""
-     " --to \"YYYY-MM-DD HH:MM:SS\" [--out-dir DIR] [--watermark-key P,Q,E]"},
-    {"listen", vistrel::cli::Run_Listen,
-     "listen HOST:PORT --user ID [--password-stdin] --channel N --seconds S [--out FILE.wav]"},
-    {"titles", vistrel::cli::Run_Titles,
-     "titles HOST:PORT --user ID [--password-stdin]"
-     " (get | set N TEXT [--font NAME] [--ratio R] | save FILE | load FILE)"},
-    {"render-skin", vistrel::cli::Run_Render_Skin,
-     "render-skin SKIN --out FILE.png [--set NAME=VALUE]... [--hover X,Y] [--press X,Y]"},
+    {"version", vistrel::cli::Run_Version},
+    {"info", vistrel::cli::Run_Info},
+    {"snapshot", vistrel::cli::Run_Snapshot},
+    {"settings", vistrel::cli::Run_Settings},
+    {"recordings", vistrel::cli::Run_Recordings},
+    {"backup", vistrel::cli::Run_Backup},
+    {"listen", vistrel::cli::Run_Listen},
+    {"titles", vistrel::cli::Run_Titles},
+    {"render-skin", vistrel::cli::Run_Render_Skin},
 };
+// clang-format on
 
 // Asked for (--help): to standard output, status 0; after a mistake: to
 // standard error, status 2.
 int usage(FILE* out = stderr) {
-    std::fprintf(out, "usage: vistrel-cli COMMAND [ARGS]\ncommands:\n");
-    for (const Command& c : kCommands) std::fprintf(out, "  %s\n", c.usage);
+    std::fputs(vistrel::help::Help_Text(vistrel::cli::Cli_Help()).c_str(), out);
     return out == stdout ? 0 : 2;
 }
 
@@ -52,12 +43,13 @@ bool Asks_For_Help(const char* arg) {
 // A command's --help, wherever it stands among its arguments: its usage to
 // standard output, status 0, and nothing is connected to.
 int Command_Usage(const Command& c) {
-    std::printf("usage: vistrel-cli %s\n", c.usage);
-    if (std::strstr(c.usage, "--password-stdin") != nullptr) {
-        std::printf(
-            "  the password is read from VISTREL_PASSWORD or, with --password-stdin,\n"
-            "  from the first line of standard input; cameras count from 1\n");
+    const vistrel::help::Program& program = vistrel::cli::Cli_Help();
+    const vistrel::help::Command* help = vistrel::help::Find_Command(program, c.name);
+    if (help == nullptr) {
+        std::printf("usage: vistrel-cli %s\n", c.name);  // a command without its help yet
+        return 0;
     }
+    std::fputs(vistrel::help::Command_Help_Text(program, *help).c_str(), stdout);
     return 0;
 }
 

@@ -44,6 +44,14 @@ size_t Utf8_Sequence(std::string_view text, size_t i, uint32_t& code) {
     return length;
 }
 
+// Characters that change what the rest of a line looks like without being
+// seen: the bidirectional marks, embeddings, overrides and isolates (U+202E
+// shows what follows it backwards) and the line and paragraph separators.
+bool Hidden_Control(uint32_t code) {
+    return code == 0x061C || code == 0x200E || code == 0x200F ||
+           (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
 }  // namespace
 
 std::string Escape_Text(std::string_view text) {
@@ -64,8 +72,9 @@ std::string Escape_Text(std::string_view text) {
         }
         uint32_t code = 0;
         const size_t length = Utf8_Sequence(text, i, code);
-        if (length == 0 || (code >= 0x80 && code <= 0x9F)) {
-            // Not a character, or a C1 control (CSI, OSC): each byte shown.
+        if (length == 0 || (code >= 0x80 && code <= 0x9F) || Hidden_Control(code)) {
+            // Not a character, a C1 control (CSI, OSC) or a hidden one: each
+            // byte shown.
             const size_t bytes = length == 0 ? 1 : length;
             for (size_t k = 0; k < bytes; ++k) Put_Hex(out, static_cast<uint8_t>(text[i + k]));
             i += bytes;

@@ -180,6 +180,7 @@ void Timer1_Process(Engine& e) {
         VDTT_PIVOT_STRUCT_H& titles = *record.vdtt_pivot;
         VDTT_Check_Upload_Timeout(e, titles);
         if (titles.title_request == kTitleRequestDownload) {
+            VDTT_Download_Start(titles);
             VDTT_Command(e, record.session_number, 0, 0, 17, 0, 1152);
         } else if (titles.title_request == kTitleRequestUpload) {
             VDTT_Command(e, record.session_number, 0, 1, 16, 0, 1152);

@@ -11,10 +11,10 @@ const uint32_t PLAY_PB_Bar_Period[kPbBarControls] = {1,     60,      1440,     3
 
 void PLAY_PB_Image_Service_Routine(Media_State& e) {
     const PLAY_COMMAND_VIEW_STRUCT_H view = Play_Command_View(e);
-    if (view.use_mode == kUseModePlayback) {
+    // The bar and the calendar belong to the camera the panel plays back, in a
+    // backup download too: the panel shows that camera's days and half hours.
+    if (view.use_mode == kUseModePlayback || view.use_mode == kUseModeBackup) {
         PLAY_PB_Time_Check(e, e.play_pivot, view.playback_channel, 1);
-    } else if (view.use_mode == kUseModeBackup) {
-        PLAY_PB_Time_Check(e, e.play_pivot, view.backup_channel, 1);
     }
 }
 

@@ -12,6 +12,7 @@ constexpr int32_t kPickMax = 36;
 }  // namespace
 
 int32_t Title_Font_Size_For_Ratio(int32_t ratio, int size_class) {
+    ratio = std::clamp(ratio, kFontRatioMin, kFontRatioMax);
     const auto h = static_cast<int32_t>(kTitleSizeClass[size_class].height);
     return ((ratio * 36) / 100) * h / 44;
 }
@@ -22,6 +23,7 @@ Picked_Title_Font Title_Fonts_For_Pick(int32_t point_size) {
 }
 
 Title_Font_Sizes Title_Fonts_Received(int32_t ratio) {
+    ratio = std::clamp(ratio, kFontRatioMin, kFontRatioMax);
     const int32_t b = ratio * 36 / 100;
     return {b, b * 44 / 56, b * 36 / 56, b * 28 / 56};
 }

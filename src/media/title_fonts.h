@@ -1,7 +1,8 @@
 // The point sizes of the four title fonts (size classes 0..3, image heights
 // 56, 44, 36 and 28). Three rules make them: from the title data's font size
 // ratio when a font is first needed, from a font the user picked, and from
-// the ratio of title data that arrived. Every step is an integer division.
+// the ratio of title data that arrived. Every step is an integer division, and
+// a ratio is first clamped to 10..100 so no size can be out of all proportion.
 #pragma once
 
 #include <array>

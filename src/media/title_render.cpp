@@ -92,7 +92,16 @@ std::vector<uint32_t> Code_Points(const std::string& text) {
 
 }  // namespace
 
+// GCC says it builds with AddressSanitizer by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define VISTREL_TITLE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VISTREL_TITLE_ASAN 1
+#endif
+#endif
+
+#if defined(VISTREL_TITLE_ASAN)
 // fontconfig loses a little memory once, while it parses its configuration
 // files; that is not ours to fix, and must not fail sanitized runs.
 extern "C" const char* __lsan_default_suppressions() {
@@ -182,7 +191,11 @@ void Title_Renderer::changeFont(const std::string& name, int32_t point_size) {
 }
 
 void Title_Renderer::Fonts_From_Title_Data() {
-    const int32_t ratio = Title_Font_Ratio(Title_Data_View(state().title_data, kTitleDataSize));
+    // The ratio comes from the recorder or a title file: one outside 10..100
+    // counts as the default, as when a font is first made, so that no size
+    // the title rules do not allow reaches FreeType.
+    const int32_t stored = Title_Font_Ratio(Title_Data_View(state().title_data, kTitleDataSize));
+    const int32_t ratio = Video_Title_FontSize_Change(state(), stored);
     Set_Fonts(VDTT_Font_Name(state()), Title_Fonts_Received(ratio));
 }
 

@@ -192,8 +192,9 @@ int32_t Write_Group(Movie_State& e, PLAY_PIVOT_STRUCT_H* player, uint8_t* group,
     const H_File_Head_rec_H fh = Head_Of(group);
     uint8_t first_bytes[4] = {};
     if (len >= kFrameHeadSize + 4) std::memcpy(first_bytes, group + kFrameHeadSize, 4);
-    // The sound's offset as the player has it now, for every unit: it
-    // follows the pictures, not the file.
+    // Sound is converted with the offset the downloaded pictures set (0x80
+    // unless they are 640 or 320 pixels wide), not the one the file was
+    // opened with, which is still the live view's.
     w.Audio_Offset = e.icmd.Audio_Offset;
     const int32_t r = Frame_Data_Adjust(w, group, len);
     if (w.write_failed != 0) return -2;

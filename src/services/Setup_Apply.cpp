@@ -31,9 +31,9 @@ void Refuse(const char** refused_field, const char* name) {
     if (refused_field != nullptr) *refused_field = name;
 }
 
-// Bit 0 of the recorder's logo word marks the brand's own DDNS service.
+// Entry 1 is the brand's own DDNS service only where the page listed it.
 bool Brand_Logo(const Services_State& e, int32_t connection) {
-    return (get_u32le(e.inet.inet_pivot[connection].second_reply + kInetLogoAt) & 1) != 0;
+    return Brand_Variant(get_u32le(e.inet.inet_pivot[connection].second_reply + kInetLogoAt));
 }
 
 uint16_t DDNS_Provider(const Services_State& e, int32_t connection, int32_t entry) {

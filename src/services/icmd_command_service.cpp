@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/A_Function.h"
+#include "services/icmd_setup_records.h"
 #include "services/inet_command_service.h"
 #include "services/services_state.h"
 
@@ -241,7 +242,15 @@ uint32_t write_ICMD_Mode_Setup(Services_State& e, const uint8_t* body, uint32_t 
     }
     if (record_length != 0) {
         if ((state.pending_mask & type) != 0) {
-            e.isSetupSuccessful = 1;  // the recorder confirmed what the user applied
+            // The recorder confirmed what the user applied only when its record
+            // now holds those values; one that answers with its unchanged
+            // record has not taken them.
+            if (Setup_Echo_Holds(type, row->record, record)) {
+                e.isSetupSuccessful = 1;
+                state.unconfirmed_mask &= ~type;
+            } else {
+                state.unconfirmed_mask |= type;
+            }
         } else {
             std::memcpy(row->record, record, record_length);
         }

@@ -86,6 +86,9 @@ struct ICMD_PIVOT_STRUCT_H {
     ICMD_PLAYBACK_BLOCK_STRUCT_H playback_block;
     ICMD_BACKUP_BLOCK_STRUCT_H backup_block;
     uint32_t pending_mask = 0;  // setup types applied locally, not yet confirmed
+    // Applied types the recorder answered with a record that does not hold
+    // the values sent (cleared by an echo that does).
+    uint32_t unconfirmed_mask = 0;
     // The setup records, wire layouts kept as bytes: bitrate, PPPoE, DDNS,
     // e-mail and second e-mail.
     uint8_t bitrate_record[kSetupBitrateSize] = {};

@@ -70,12 +70,13 @@ Setup_SMTP Read_SMTP_Record(std::span<const uint8_t, kSmtpRecordSize> b) {
     r.valid = b[kSmtpKindAt] == kSmtpKind && (r.use == kSmtpUseSettings || r.use == kSmtpUseTest);
     if (!r.valid) return r;
     // Up to twelve texts from byte 2 on, each ended by its NUL; a text
-    // without one before the record's end is not a field.
+    // without one before byte 254 (the test count) is not a field, as the
+    // writer never lets one reach it.
     size_t at = kSmtpFieldsAt;
-    while (r.count < kSmtpFields && at < kSmtpRecordSize) {
+    while (r.count < kSmtpFields && at < kSmtpFieldsEnd) {
         const auto* p = reinterpret_cast<const char*>(b.data() + at);
-        const size_t length = strnlen(p, kSmtpRecordSize - at);
-        if (at + length >= kSmtpRecordSize) break;
+        const size_t length = strnlen(p, kSmtpFieldsEnd - at);
+        if (at + length >= kSmtpFieldsEnd) break;
         r.fields[static_cast<size_t>(r.count++)].assign(p, length);
         at += length + 1;
     }
@@ -149,12 +150,49 @@ uint32_t Smtp_Port_Shown(const std::string& port) {
 
 int32_t Smtp_Mode_Shown(const std::string& mode, uint32_t logo) {
     const int32_t index = mode == "2" ? 2 : mode == "1" ? 1 : 0;
-    return logo != 1 && index != 0 ? 1 : index;
+    return !Brand_Variant(logo) && index != 0 ? 1 : index;
 }
 
 int32_t Ddns_Index_Shown(uint16_t provider) {
     if (provider == 3) return 2;
     return provider == 1 || provider == 2 ? 1 : 0;
+}
+
+namespace {
+
+// The byte ranges of a record that carry what a page set.
+struct Set_Span {
+    size_t at;
+    size_t size;
+};
+
+bool Same(const uint8_t* a, const uint8_t* b, std::initializer_list<Set_Span> spans) {
+    for (const Set_Span& s : spans) {
+        if (std::memcmp(a + s.at, b + s.at, s.size) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Setup_Echo_Holds(uint32_t type, const uint8_t* sent, const uint8_t* echo) {
+    switch (type) {
+        case kSetupTypeBitrate:
+            return Same(sent, echo, {{kBitrateLevelAt, 4}});
+        case kSetupTypePppoe:
+            return Same(sent, echo, {{kPppoeModeAt, 2}, {kPppoeUserNameAt, kPppoeTextSize * 2}});
+        case kSetupTypeDdns:
+            return Same(
+                sent, echo,
+                {{kDdnsProviderAt, 2}, {kDdnsUserNameAt, kDdnsTextSize * 2 + kDdnsHostSize}});
+        case kSetupTypeSmtp:
+            if (sent[kSmtpUseAt] == kSmtpUseTest) return true;
+            return Same(sent, echo, {{kSmtpKindAt, kSmtpFieldsEnd}});
+        case kSetupTypeSmtp2:
+            return Same(sent, echo, {{kSmtp2ValueAt, 2}});
+        default:
+            return false;
+    }
 }
 
 }  // namespace vistrel

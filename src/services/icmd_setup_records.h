@@ -28,6 +28,7 @@ constexpr uint32_t kSetupTypeSmtp2 = 16;
 constexpr size_t kBitrateRecordSize = 4;
 constexpr size_t kBitrateLevelAt = 0;  // u32: index in the bitrate list; 9 at start
 constexpr uint32_t kBitrateLevelAtStart = 9;
+constexpr int32_t kBitrateLevels = 10;  // the entries of the bitrate page's list
 
 // --- PPPoE record, 68 bytes -------------------------------------------------
 constexpr size_t kPppoeRecordSize = 68;
@@ -141,12 +142,25 @@ const char* Write_DDNS_Record(const Setup_DDNS& r, Ddns_Bytes b);
 // Writes the value clamped to 0..60, the rest zero.
 void Write_SMTP2_Record(int32_t value, Smtp2_Bytes b);
 
+// Whether the record the recorder answered an applied Write with holds the
+// values the client sent (`sent`, the local record): the fields a page sets,
+// never the reserved bytes or the e-mail test count. An e-mail test request
+// is answered with the recorder's settings, not the request, so any echo of
+// one holds it.
+[[nodiscard]] bool Setup_Echo_Holds(uint32_t type, const uint8_t* sent, const uint8_t* echo);
+
 // How the setup pages show a record: the e-mail port text as a number (25
 // when empty, at most 65535), the e-mail mode's list index (0 off, 1 on, 2
 // the default server, which only the brand variant, logo word 1, offers)
 // and the DDNS list index of a provider (0 off, 1 providers 1 and 2, 2
 // provider 3).
 uint32_t Smtp_Port_Shown(const std::string& port);
+// The brand variant of the setup pages (its own DDNS service and default
+// mail server) is a logo word of exactly 1; pages and apply share this rule,
+// so an entry is always sent as the service the page showed.
+[[nodiscard]] inline bool Brand_Variant(uint32_t logo) {
+    return logo == 1;
+}
 [[nodiscard]] int32_t Smtp_Mode_Shown(const std::string& mode, uint32_t logo);
 [[nodiscard]] int32_t Ddns_Index_Shown(uint16_t provider);
 

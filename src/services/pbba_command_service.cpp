@@ -27,8 +27,23 @@ constexpr uint32_t kPbbaHeadSize = kServiceHeadSize + kPbbaSubHeadSize;
 // An answer may name kind 8 (refresh only); higher kinds are refused.
 constexpr uint32_t kPbbaHighestAnswerKind = 8;
 
+// How an answer of the day bar or the month calendar does not fit what was
+// asked: a recorder answering for another window or camera would put that
+// window's days on the panel, and one with fewer cells would show missing
+// cells as "no recordings".
+uint32_t PBBA_Answer_Misfit(const PBBA_PIVOT_STRUCT_H& state, uint32_t kind, uint32_t arg,
+                            const PBBA_BODY_HEAD_STRUCT_H& head, uint32_t data_length,
+                            int32_t cells) {
+    if (!state.requested[kind]) return kPbbaRefusedUnasked;
+    if (head.start != state.request[kind].start || head.end != state.request[kind].end)
+        return kPbbaRefusedWindow;
+    if (arg != state.request_arg[kind]) return kPbbaRefusedChannel;
+    if (data_length != static_cast<uint32_t>(cells) * 2) return kPbbaRefusedCells;
+    return kPbbaRefusedNone;
+}
+
 // The recorder's answer: cell words after the 72-byte head.
-void PBBA_RW_Write_Read(Services_State& e, uint32_t /*session*/, uint32_t kind, uint32_t /*arg*/,
+void PBBA_RW_Write_Read(Services_State& e, uint32_t /*session*/, uint32_t kind, uint32_t arg,
                         const uint8_t* body, uint32_t length, PBBA_PIVOT_STRUCT_H& state) {
     if (length < kPbbaBodyHeadSize || kind > kPbbaHighestAnswerKind) return;
     const PBBA_BODY_HEAD_STRUCT_H head =
@@ -44,9 +59,15 @@ void PBBA_RW_Write_Read(Services_State& e, uint32_t /*session*/, uint32_t kind, 
     int32_t count = 0;
     if (kind == kPbbaKindDay) count = kPbbaDayCells;
     if (kind == kPbbaKindMonth) count = kPbbaMonthCells;
-    // Cells past the received data hold no recordings.
-    const uint32_t cells = data_length / 2;
-    for (int32_t i = 0; i < count && static_cast<uint32_t>(i) < cells; ++i) {
+    if (count != 0) {
+        const uint32_t refusal = PBBA_Answer_Misfit(state, kind, arg, head, data_length, count);
+        if (refusal != kPbbaRefusedNone) {
+            ++state.refused[kind];
+            state.refusal[kind] = refusal;
+            return;
+        }
+    }
+    for (int32_t i = 0; i < count; ++i) {
         flags[i] = (get_u16le(data + 2 * i) & kPbbaRecordedBits) != 0 ? 1 : 0;
     }
     if (kind < kPbbaKinds) {
@@ -132,6 +153,21 @@ void PBBA_Init(Services_State& e) {
     }
 }
 
+const char* PBBA_Refusal_Text(uint32_t refusal) {
+    switch (refusal) {
+        case kPbbaRefusedUnasked:
+            return "without being asked";
+        case kPbbaRefusedWindow:
+            return "for another time window";
+        case kPbbaRefusedChannel:
+            return "for another camera";
+        case kPbbaRefusedCells:
+            return "with the wrong number of cells";
+        default:
+            return "";
+    }
+}
+
 PBBA_WINDOW_STRUCT_H PBBA_Window(uint32_t kind, uint32_t time) {
     if (kind >= kPbbaKinds) return {};
     const uint32_t unit = HDD_PB_Bar_Table[kind];
@@ -146,7 +182,10 @@ void PBBA_Command_Write_Ctrl(Services_State& e, uint32_t user, uint32_t kind, ui
     if (kind >= kPbbaKinds) return;
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, user);
     if (connection == nullptr || connection->pbba_pivot == nullptr) return;
-    connection->pbba_pivot->request[kind] = PBBA_Window(kind, time);
+    PBBA_PIVOT_STRUCT_H& state = *connection->pbba_pivot;
+    state.request[kind] = PBBA_Window(kind, time);
+    state.request_arg[kind] = arg;
+    state.requested[kind] = true;
     PBBA_Command(e, user, kind, access, arg);
 }
 

@@ -71,7 +71,25 @@ struct PBBA_PIVOT_STRUCT_H {
     // can tell which window the panel flags now describe.
     uint32_t answers[kPbbaKinds] = {};
     PBBA_WINDOW_STRUCT_H answered[kPbbaKinds];
+    // The channel each kind was last asked for (and whether it was asked at
+    // all); answers that do not fit the request are refused, counted, and
+    // the last refusal's reason kept (`PBBA_Refusal`).
+    uint32_t request_arg[kPbbaKinds] = {};
+    bool requested[kPbbaKinds] = {};
+    uint32_t refused[kPbbaKinds] = {};
+    uint32_t refusal[kPbbaKinds] = {};
 };
+
+// Why an answer of the day bar or the month calendar was refused.
+enum PBBA_Refusal : uint32_t {
+    kPbbaRefusedNone = 0,
+    kPbbaRefusedUnasked,  // no such request was made
+    kPbbaRefusedWindow,   // it answers another time window
+    kPbbaRefusedChannel,  // it answers for another camera
+    kPbbaRefusedCells,    // it does not carry one cell word per cell
+};
+// The refusal as a text for the user: "for another camera" and the like.
+const char* PBBA_Refusal_Text(uint32_t refusal);
 
 struct PBBA_RW_ENTRY_STRUCT_H {
     uint32_t access = 0;

@@ -34,21 +34,40 @@ uint32_t Session_Of(const VDTT_PIVOT_STRUCT_H& state) {
     return state.connection == nullptr ? 0 : state.connection->session_number;
 }
 
+// Bitmap sets are areas 1..4; every other number names the title data record.
+bool Is_Image_Area(uint32_t area) {
+    return area >= 1 && area <= kTitleSizeClasses;
+}
+
+// The recorder says the upload is complete. It is only when every byte of the
+// title record and of the four sets went out in this upload: a recorder that
+// asked for less (or for one chunk over and over) has not got the titles.
+void VDTT_Upload_End(VDTT_PIVOT_STRUCT_H& state) {
+    if (state.upload_active == 1 && state.sent.Count() != kTitleTotalBytes) {
+        state.upload_active = 0;
+        state.upload_failed = kTitleUploadIncomplete;
+        state.sent_bytes = 0;
+        return;
+    }
+    state.upload_active = 0;
+    state.sent_bytes = 100;
+}
+
 // The recorder asks for something: the next chunk of an upload (operation 1;
 // area 0 says the upload is complete) or the whole title record (operation 0).
+// Only a chunk request needs a body; the other two are the sub-head alone.
 void VDTT_RW_Read_Read(Services_State& e, VDTT_PIVOT_STRUCT_H& state,
-                       const VDTT_SUB_HEAD_STRUCT_H& head, const uint8_t* body,
-                       uint32_t /*length*/) {
+                       const VDTT_SUB_HEAD_STRUCT_H& head, const uint8_t* body, uint32_t length) {
     const uint32_t user = Session_Of(state);
     if (head.operation != kVdttOperationWhole) {
         VDTT_Command(e, user, kVdttOperationWhole, kVdttWrite, kVdttAreaRequest, 0, 0);
         return;
     }
     if (head.area == kVdttAreaEnd) {
-        state.upload_active = 0;
-        state.sent_bytes = 100;
+        VDTT_Upload_End(state);
         return;
     }
+    if (length < kVdttBodyHeadSize) return;
     const VDTT_CHUNK_HEAD_STRUCT_H ask = Read_VDTT_Chunk_Head(fixed_bytes<kVdttBodyHeadSize>(body));
     state.last_request_ms = Now_Ms(e);
     // A chunk never carries more than 1,152 bytes, whatever was asked.
@@ -56,10 +75,26 @@ void VDTT_RW_Read_Read(Services_State& e, VDTT_PIVOT_STRUCT_H& state,
                  std::min(ask.length, kVdttChunkMax));
 }
 
+// The last chunk of a transfer towards the client: its titles are taken only
+// when every byte of the title data record arrived; a transfer that reached
+// its end without them is refused, not shown as empty titles.
+void VDTT_Download_End(Services_State& e, VDTT_PIVOT_STRUCT_H& state) {
+    if (state.received.Area_Complete(kVdttAreaTitles)) {
+        std::memcpy(state.title_data, state.title_incoming, kTitleDataSize);
+        set_Title_Text(e, state);
+        ++state.titles_received;
+    } else {
+        ++state.titles_refused;
+    }
+    state.received.Clear();
+}
+
 // The recorder sends titles: its whole record (operation 1) or one chunk of a
 // chunked transfer (operation 0), which is answered by asking for the next.
+// Chunks of the title data record wait aside until the record is whole.
 void VDTT_RW_Write_Read(Services_State& e, VDTT_PIVOT_STRUCT_H& state,
                         const VDTT_SUB_HEAD_STRUCT_H& head, const uint8_t* body, uint32_t length) {
+    if (length < kVdttBodyHeadSize) return;
     const VDTT_CHUNK_HEAD_STRUCT_H chunk =
         Read_VDTT_Chunk_Head(fixed_bytes<kVdttBodyHeadSize>(body));
     const uint8_t* data = body + kVdttBodyHeadSize;
@@ -76,7 +111,11 @@ void VDTT_RW_Write_Read(Services_State& e, VDTT_PIVOT_STRUCT_H& state,
     }
     const std::span<uint8_t> area = VDTT_Area(state, head.area);
     const uint32_t taken = Clip_To_Area(area, chunk.offset, chunk.length);
-    if (taken != 0 && whole) std::memcpy(area.data() + chunk.offset, data, taken);
+    if (taken != 0 && whole) {
+        uint8_t* into = Is_Image_Area(head.area) ? area.data() : state.title_incoming;
+        std::memcpy(into + chunk.offset, data, taken);
+        state.received.Mark(head.area, chunk.offset, taken);
+    }
     uint32_t next_area = head.area;
     uint32_t next_offset = chunk.offset + taken;
     uint32_t next_length = 0;
@@ -87,11 +126,7 @@ void VDTT_RW_Write_Read(Services_State& e, VDTT_PIVOT_STRUCT_H& state,
         next_area = VDTT_Next_Area(head.area);
         next_offset = 0;
         next_length = kVdttChunkMax;
-        if (next_area == kVdttAreaEnd) {
-            // The transfer is complete: its titles are shown as a whole record's are.
-            set_Title_Text(e, state);
-            ++state.titles_received;
-        }
+        if (next_area == kVdttAreaEnd) VDTT_Download_End(e, state);
     }
     VDTT_Command(e, Session_Of(state), kVdttOperationWhole, kVdttRead, next_area, next_offset,
                  next_length);
@@ -112,6 +147,7 @@ uint32_t VDTT_RW_Write_Write(VDTT_PIVOT_STRUCT_H& state, const LAN_ENTRY_STRUCT_
         std::memcpy(data, state.title_data, kTitleDataSize);
         Write_VDTT_Chunk_Head({0, kTitleDataSize, Check_Sum_Process(data, kTitleDataSize)},
                               fixed_bytes<kVdttBodyHeadSize>(body));
+        state.sent.Mark(kVdttAreaTitles, 0, kTitleDataSize);
         return kVdttBodyHeadSize + kTitleDataSize;
     }
     const std::span<uint8_t> area = VDTT_Area(state, entry.p2);
@@ -120,7 +156,9 @@ uint32_t VDTT_RW_Write_Write(VDTT_PIVOT_STRUCT_H& state, const LAN_ENTRY_STRUCT_
     if (length != 0) {
         std::memcpy(data, area.data() + entry.p3, length);
         sum = Check_Sum_Process(data, length);
-        state.sent_bytes += length;
+        // Progress counts each byte once, however often it was asked for.
+        state.sent.Mark(entry.p2, entry.p3, length);
+        state.sent_bytes = state.sent.Count();
     }
     Write_VDTT_Chunk_Head({entry.p3, length, sum}, fixed_bytes<kVdttBodyHeadSize>(body));
     return kVdttBodyHeadSize + length;
@@ -138,7 +176,34 @@ const VDTT_ACCESS_ENTRY_STRUCT_H* Access_Row(uint32_t access) {
     return nullptr;
 }
 
+// Where an area's bits lie in a coverage: the title record, then sets 1..4.
+struct Coverage_Span {
+    uint32_t base;
+    uint32_t size;
+};
+Coverage_Span Coverage_Place(uint32_t area) {
+    if (!Is_Image_Area(area)) return {0, kTitleDataSize};
+    uint32_t base = kTitleDataSize;
+    for (int c = 0; c + 1 < static_cast<int>(area); ++c) base += Title_Set_Bytes(c);
+    return {base, Title_Set_Bytes(static_cast<int>(area) - 1)};
+}
+
 }  // namespace
+
+void Title_Coverage::Mark(uint32_t area, uint32_t offset, uint32_t length) {
+    const auto [base, size] = Coverage_Place(area);
+    if (offset >= size) return;
+    const uint32_t end = offset + std::min(length, size - offset);
+    for (uint32_t i = offset; i < end; ++i) bytes.set(base + i);
+}
+
+bool Title_Coverage::Area_Complete(uint32_t area) const {
+    const auto [base, size] = Coverage_Place(area);
+    for (uint32_t i = 0; i < size; ++i) {
+        if (!bytes.test(base + i)) return false;
+    }
+    return true;
+}
 
 void Write_VDTT_Chunk_Head(const VDTT_CHUNK_HEAD_STRUCT_H& h,
                            std::span<uint8_t, kVdttBodyHeadSize> b) {
@@ -202,7 +267,9 @@ int32_t VDTT_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {
 
 void VDTT_Packet_Read(Services_State& e) {
     uint32_t received = 0;
-    const uint8_t* buf = Received_Body(e, kVdttTag, kSubHeadSize + kVdttBodyHeadSize, received);
+    // The end of an upload and a request for the whole record are the
+    // sub-head alone; the handlers that read a body check it is there.
+    const uint8_t* buf = Received_Body(e, kVdttTag, kSubHeadSize, received);
     if (buf == nullptr) return;
     const VDTT_SUB_HEAD_STRUCT_H head = Read_VDTT_Sub_Head(Sub_Head_Of(buf));
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, head.session);
@@ -233,6 +300,7 @@ void Video_Title_Apply(Services_State& e, int32_t connection) {
     state.sent_bytes = 0;
     state.upload_active = 1;
     state.upload_failed = 0;
+    state.sent.Clear();
     state.title_request = kTitleRequestUpload;
     state.last_request_ms = Now_Ms(e);
     get_Video_Title_Check_Sum(state);
@@ -247,8 +315,12 @@ void VDTT_Check_Upload_Timeout(Services_State& e, VDTT_PIVOT_STRUCT_H& state) {
     if (state.upload_active != 1) return;
     if (Now_Ms(e) - state.last_request_ms < kTitleUploadTimeoutMs) return;
     state.upload_active = 0;
-    state.upload_failed = 1;
+    state.upload_failed = kTitleUploadTimedOut;
     state.sent_bytes = 0;
+}
+
+void VDTT_Download_Start(VDTT_PIVOT_STRUCT_H& state) {
+    state.received.Clear();
 }
 
 uint32_t get_Video_Title_Check_Sum(VDTT_PIVOT_STRUCT_H& state) {

@@ -8,6 +8,7 @@
 // centring) and Image_To_Title_Image_t (packing).
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -55,6 +56,22 @@ struct Title_Frame {
     const uint8_t* pixels = nullptr;
 };
 
+// Which bytes of the five areas one transfer has carried: the title data
+// record first, then the four bitmap sets, one bit a byte. A transfer is
+// judged by what it covered, never by how many bytes went by, so a chunk
+// sent or received twice counts once.
+struct Title_Coverage {
+    std::bitset<kTitleTotalBytes> bytes;
+    void Mark(uint32_t area, uint32_t offset, uint32_t length);
+    [[nodiscard]] bool Area_Complete(uint32_t area) const;
+    [[nodiscard]] uint32_t Count() const { return static_cast<uint32_t>(bytes.count()); }
+    void Clear() { bytes.reset(); }
+};
+
+// Why the last upload failed (`upload_failed`).
+constexpr uint32_t kTitleUploadTimedOut = 1;    // the recorder stopped asking for chunks
+constexpr uint32_t kTitleUploadIncomplete = 2;  // it said "end" before it had every byte
+
 struct VDTT_PIVOT_STRUCT_H {
     uint32_t title_request = 0;  // 1 download at the next tick, 2 start the upload
     uint32_t upload_active = 0;  // from Apply until the recorder reports the end
@@ -65,12 +82,20 @@ struct VDTT_PIVOT_STRUCT_H {
     ILAN_PIVOT_STRUCT_H* connection = nullptr;
     uint8_t* image_set[kTitleSizeClasses][kTitleChannels] = {};
     // When the recorder last asked for a chunk of the running upload (ms on
-    // the wall clock), and whether the last upload ended by its time-out.
+    // the wall clock), and why the last upload failed (0 it did not).
     uint64_t last_request_ms = 0;
     uint32_t upload_failed = 0;
     // Title records taken from the recorder (whole, or at the end of a chunked
-    // transfer), so callers can wait for one.
+    // transfer), so callers can wait for one; and chunked transfers refused
+    // because they ended without every byte of the title data record.
     uint32_t titles_received = 0;
+    uint32_t titles_refused = 0;
+    // The bytes the running upload has sent, and those a chunked transfer
+    // towards the client has brought; the title data record of such a
+    // transfer waits in `title_incoming` until all of it has arrived.
+    Title_Coverage sent;
+    Title_Coverage received;
+    uint8_t title_incoming[kTitleDataSize] = {};
 };
 
 struct VDTT_Service {
@@ -90,6 +115,9 @@ void VDTT_Command(Services_State& e, uint32_t user, uint32_t operation, uint32_t
                   uint32_t area, uint32_t offset, uint32_t length);
 void VDTT_Packet_Read(Services_State& e);
 int32_t VDTT_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry);
+
+// A download starts: the bytes of an earlier chunked transfer no longer count.
+void VDTT_Download_Start(VDTT_PIVOT_STRUCT_H& state);
 
 // The bytes of `area` (1..4 a bitmap set, anything else the title data).
 std::span<uint8_t> VDTT_Area(VDTT_PIVOT_STRUCT_H& state, uint32_t area);

@@ -125,8 +125,12 @@ inline std::span<const uint8_t, kTitleTextSize> Title_Text_Field(Title_Data_View
     return std::span<const uint8_t, kTitleTextSize>(
         d.data() + kTitleTextAt + channel * kTitleTextSize, kTitleTextSize);
 }
+// The font size ratio as every reader takes it: a stored value outside
+// 10..100 (a recorder's or a title file's) counts as the default 60, so no
+// font is ever sized from it.
 inline int32_t Title_Font_Ratio(Title_Data_View d) {
-    return static_cast<int32_t>(get_u32le<kTitleFontRatioAt>(d));
+    const auto ratio = static_cast<int32_t>(get_u32le<kTitleFontRatioAt>(d));
+    return ratio < kFontRatioMin || ratio > kFontRatioMax ? kFontRatioDefault : ratio;
 }
 inline void Set_Title_Font_Ratio(Title_Data d, int32_t ratio) {
     put_u32le<kTitleFontRatioAt>(d, static_cast<uint32_t>(ratio));

@@ -79,6 +79,9 @@ void set_Title_Text(Services_State& e, VDTT_PIVOT_STRUCT_H& state) {
             kTitleTextMax);
         std::memset(field.data() + keep, 0, kTitleTextSize - keep);
     }
+    // The ratio that came with the titles is kept only within 10..100, so it
+    // is never sent back or saved out of range either.
+    Set_Title_Font_Ratio(Data_Of(state), Title_Font_Ratio(Data_Of(state)));
     e.Setup_Write_flag = 5;
 }
 
@@ -88,9 +91,8 @@ void Show_Title_Image(Services_State& e, VDTT_PIVOT_STRUCT_H& state, int size_cl
         return;
     }
     const Title_Data data = Data_Of(state);
-    const int32_t ratio = Title_Font_Ratio(data);
-    if (ratio < kFontRatioMin || ratio > kFontRatioMax)
-        Set_Title_Font_Ratio(data, kFontRatioDefault);
+    // A ratio outside 10..100 is stored as 60.
+    Set_Title_Font_Ratio(data, Title_Font_Ratio(data));
     Title_Frame& frame = e.vdtt.title_image[size_class];
     if (frame.pixels == nullptr) return;
     constexpr auto kRows = static_cast<int32_t>(kTitleMeasureHeight);

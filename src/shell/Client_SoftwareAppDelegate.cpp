@@ -18,11 +18,15 @@
 #include "shell/NSImage_Video.h"
 #include "shell/credential_store.h"
 #include "shell/dvr_list_prompts.h"
+#include "shell/recorder_box_keys.h"
 #include "shell/viewer_extras.h"
 
 namespace vistrel {
 
 namespace {
+
+// The time label after the user's own Close: nothing went wrong.
+constexpr const char kClosedLabel[] = "Closed";
 
 // Marks a user action under way: the tick waits until it is over, as it
 // would on a platform whose timer does not fire inside an action.
@@ -116,6 +120,7 @@ bool Client_SoftwareAppDelegate::initAPP(std::string& error) {
     };
     connect(w.comboBox1, QOverload<int>::of(&QComboBox::activated), this,
             [this](int index) { ComboBox1_Change(index); });
+    new Recorder_Box_Keys(*w.comboBox1, [this](int index) { ComboBox1_Change(index); });
     connect(w.Close_Btn, &QPushButton::clicked, this, [this] { Button_Close(); });
     connect(w.Refresh_Btn, &QPushButton::clicked, this, [this] { Button_Refresh(); });
     connect(w.ShowList_Btn, &QPushButton::clicked, this, [this] { Button_ShowList(); });
@@ -258,7 +263,12 @@ void Client_SoftwareAppDelegate::Drop_Target(const char* label) {
     window_->Set_Live(false);
     window_->ImageView_Clear();
     window_->Show_Time_Label(label);
-    window_->Show_Status(QString::fromUtf8(label) == "Disconnect !" ? "Not connected" : "");
+    const QString said = QString::fromUtf8(label);
+    window_->Show_Status(said == kClosedLabel
+                             ? "Not connected: closed. Press Refresh (F5) or choose a recorder "
+                               "to connect."
+                         : said == "Disconnect !" ? "Not connected"
+                                                  : "");
 }
 
 // The extra recorder is the box's last item only once the rebuild has added
@@ -303,7 +313,7 @@ void Client_SoftwareAppDelegate::ChangeCells(int mode) {
             window_->Show_Time_Label("Connecting ...");
             Open_Connection(*extra_);
         } else {
-            Drop_Target("Disconnect !");
+            Drop_Target(kClosedLabel);
         }
         Set_Title(QString::fromStdString(extra_->name), QString::fromStdString(extra_->address),
                   QString::number(extra_->port));
@@ -338,7 +348,7 @@ void Client_SoftwareAppDelegate::ChangeCells_Chosen(int mode) {
                 // The local-disk entry opens no connection.
                 if (!Is_Local_Disk_Entry(entry)) Open_Connection(entry);
             } else if (mode == 0) {
-                Drop_Target("Disconnect !");
+                Drop_Target(kClosedLabel);
             }
         } else {
             ILAN_Disconnect(e, record);
@@ -352,7 +362,7 @@ void Client_SoftwareAppDelegate::ChangeCells_Chosen(int mode) {
                     Open_Connection(entry);
                 }
             } else {
-                Drop_Target("Disconnect !");
+                Drop_Target(kClosedLabel);
             }
         }
         doc_->Save_DVR_List();
@@ -382,6 +392,8 @@ void Client_SoftwareAppDelegate::Choose_Recorder(int index) {
 
 void Client_SoftwareAppDelegate::Button_Close() {
     ChangeCells(0);
+    // After Close, choosing the recorder that was connected connects again.
+    last_comboBox1_index = -1;
 }
 
 void Client_SoftwareAppDelegate::Button_Refresh() {

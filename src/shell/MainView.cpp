@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "core/A_Function.h"
+#include "core/time_text.h"
 #include "engine/engine.h"
 #include "media/mobile_service.h"
 #include "movie/qt_format.h"
@@ -67,7 +68,8 @@ MainView::MainView()
     Snapshot_Btn = new QPushButton("Snapshot", central);
     for (QPushButton* b :
          {Close_Btn, Refresh_Btn, ShowList_Btn, FullScreen_Btn, ShowMode_Btn, Snapshot_Btn}) {
-        b->setFocusPolicy(Qt::NoFocus);
+        // Reached with Tab; Enter or Space presses the focused button.
+        b->setAutoDefault(true);
         bar->addWidget(b);
     }
     bar->addStretch(1);
@@ -175,9 +177,10 @@ void MainView::Show_Time_Label(const QString& text) {
 
 void MainView::Show_Status(const QString& text) {
     status_text_ = text;
+    // The backup's note on a line of its own, never joined to the other.
     const QString line = backup_note_.isEmpty() ? text
                          : text.isEmpty()       ? backup_note_
-                                                : text + "   " + backup_note_;
+                                                : text + "\n" + backup_note_;
     status_line->Set_Line(line);
 }
 
@@ -191,7 +194,8 @@ void MainView::Backup_Ended(const Backup_Outcome& o) {
     const QString files =
         o.files.size() == 1
             ? QString::fromStdString(std::filesystem::path(o.files.front()).filename().string())
-            : QString("%1 files").arg(o.files.size());
+        : o.files.empty() ? QString("no file")
+                          : QString("%1 files").arg(o.files.size());
     if (!o.error.empty()) {
         Show_Backup_Note("Backup failed: " + QString::fromStdString(o.error));
         // A failed download is not "done": the key goes back to its start
@@ -201,11 +205,28 @@ void MainView::Backup_Ended(const Backup_Outcome& o) {
         Show_Backup_Note(QString("Backup ended early, %1: %2 written")
                              .arg(QString::fromStdString(o.ended_early), files));
     } else if (o.files.empty()) {
-        Show_Backup_Note("Backup: no video of that camera in that time");
+        Show_Backup_Note("Backup done, no file written: " + Backup_Range_Text() +
+                         " holds no video");
+    } else if (e_ != nullptr && e_->UI_Main_Doing.IE_percentage < 100) {
+        // Stopped by the user: what was downloaded so far is kept.
+        Show_Backup_Note(QString("Backup stopped at %1 %: %2 written in %3")
+                             .arg(e_->UI_Main_Doing.IE_percentage)
+                             .arg(files, QString::fromStdString(backup_folder)));
     } else {
         Show_Backup_Note(
             QString("Backup written: %1 in %2").arg(files, QString::fromStdString(backup_folder)));
     }
+}
+
+// "camera 2, 2027/01/03 12:00:00 to 12:10:00".
+QString MainView::Backup_Range_Text() const {
+    if (e_ == nullptr) return "that time";
+    const ICMD_BACKUP_BLOCK_STRUCT_H& b = e_->icmd.icmd_pivot[0].backup_block;
+    char from[32] = {};
+    char to[32] = {};
+    get_Time_String(b.start_time, from, sizeof from, 0);
+    get_Time_String(b.end_time, to, sizeof to, 0);
+    return QString("camera %1, %2 to %3").arg(b.channel + 1).arg(from, to);
 }
 
 QString MainView::Status() const {

@@ -134,6 +134,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QString Backup_Range_Text() const;
+
     Engine* e_ = nullptr;
     QString status_text_;  // the connection's part of the status line
     QString backup_note_;

@@ -3,10 +3,18 @@
 // to the engine. Pointer positions are truncated toward zero to canvas pixels;
 // hover arrives through mouse tracking. The view never repaints by itself: the
 // tick paints the panel and asks the view to redraw.
+//
+// The keyboard reaches the panel's keys too: while the view has the focus a
+// ring marks one key, the arrow keys (and Home, End) move it by place, and
+// Enter or Space press that key for as long as they are held, as the
+// pointer would.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
+
+#include "skin/YUV2_Key_Focus.h"
 
 namespace vistrel {
 
@@ -40,6 +48,10 @@ public:
     // The last pointer position in view coordinates.
     QPointF local_point;
 
+    // The key the focus ring is on (after the panel changed, the nearest
+    // one), or false with none to reach.
+    bool Focused_Key(Key_Target& out);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -47,12 +59,24 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Rebuilds the reachable keys and finds the focused one among them.
+    int32_t Refresh_Focus();
+    void Move_Focus(Focus_Step step);
+
     Engine& e_;
     YUV2_View_Count& count_;
     const uint8_t* rgba_;
     int yuv2_num = 0;
+    std::unique_ptr<Key_Target_List> targets_;
+    Key_Target focus_;        // element -1: none yet
+    Key_Target pressed_;      // the key Enter or Space holds down
+    bool key_down_ = false;
 };
 
 }  // namespace vistrel

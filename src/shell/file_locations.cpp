@@ -33,23 +33,6 @@ bool Copy_Path(char (&field)[256], const std::string& path, const char* what, st
 
 }  // namespace
 
-const char kShellUsage[] =
-    "usage: vistrel-client [--demo] [--config-dir DIR] [--backup-dir DIR] [--skin FILE]\n"
-    "                      [--paint-log FILE] [--connect HOST:PORT:USER]\n"
-    "                      [--watermark-key P,Q,E]\n"
-    "  --demo            start a simulated recorder inside the client and connect to it\n"
-    "  --config-dir DIR  keep the DVR list (Dvr.ini) in DIR\n"
-    "  --backup-dir DIR  write backup movies into DIR\n"
-    "  --skin FILE       use FILE as the control panel's skin\n"
-    "  --paint-log FILE  write a line for each new picture painted: the time, and the\n"
-    "                    simulated recorder's strip read from the painted image\n"
-    "  --connect HOST:PORT:USER  connect at start, the password read from standard input\n"
-    "  --watermark-key P,Q,E  the key of the backup files' marks (default 251,241,7;\n"
-    "                    also VISTREL_WATERMARK_KEY)\n"
-    "In the window: keys 1-9 and 0 show cameras 1-10, Ctrl+1-Ctrl+6 cameras 11-16; a double\n"
-    "click shows a split page's camera alone (and again, the page); F11 full screen, F5\n"
-    "Refresh, Ctrl+L the DVR list, Ctrl+S a snapshot into the Pictures folder.\n";
-
 bool Parse_Shell_Options(const std::vector<std::string>& args, Shell_Options& options,
                          std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {

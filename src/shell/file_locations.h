@@ -28,10 +28,9 @@ struct Shell_Options {
 };
 
 // Reads the options after the program name. False with `error` set on an
-// unknown option or a missing value.
+// unknown option or a missing value. Their help is in app/client_help.cpp.
 bool Parse_Shell_Options(const std::vector<std::string>& args, Shell_Options& options,
                          std::string& error);
-extern const char kShellUsage[];
 
 struct File_Locations {
     std::string config_dir;

@@ -21,7 +21,7 @@ namespace vistrel {
 
 namespace {
 
-constexpr int kBitrateEntries = 10;
+constexpr int kBitrateEntries = kBitrateLevels;
 constexpr int kBitrateAtStart = 9;
 constexpr int kTitleTabIndex = 5;
 constexpr int kSmtpModeDefault = 2;
@@ -257,7 +257,7 @@ void Setup_Pages::initSetupView() {
         setup_SMTP_Check->setChecked(false);
         setup_DDNS_ComboBox->addItem("Disable");
         setup_SMTP_ComboBox->addItems({"OFF", "ON"});
-        const bool brand = Logo() == 1;
+        const bool brand = Brand_Variant(Logo());
         setup_SMTP_Memo->setPlainText(SMTP_Help_Text(brand));
         setup_DDNS_Memo->setPlainText(DDNS_Help_Text(brand));
         if (brand) {

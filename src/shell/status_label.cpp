@@ -2,11 +2,17 @@
 
 #include <QFontMetrics>
 #include <QResizeEvent>
+#include <QStringList>
+#include <algorithm>
 
 namespace vistrel {
 
 Status_Label::Status_Label(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Room for both lines from the start: a backup's note never makes the
+    // window grow.
+    setMinimumHeight(kLines * fontMetrics().lineSpacing() + 4);
 }
 
 void Status_Label::Set_Line(const QString& line) {
@@ -19,7 +25,7 @@ void Status_Label::Set_Line(const QString& line) {
 }
 
 QSize Status_Label::minimumSizeHint() const {
-    return {0, QLabel::minimumSizeHint().height()};
+    return {0, std::max(QLabel::minimumSizeHint().height(), minimumHeight())};
 }
 
 void Status_Label::resizeEvent(QResizeEvent* event) {
@@ -27,8 +33,12 @@ void Status_Label::resizeEvent(QResizeEvent* event) {
     Fit();
 }
 
+// Each line is shortened on its own, so one message never cuts into another.
 void Status_Label::Fit() {
-    setText(fontMetrics().elidedText(line_, Qt::ElideMiddle, contentsRect().width()));
+    QStringList shown;
+    for (const QString& line : line_.split('\n'))
+        shown << fontMetrics().elidedText(line, Qt::ElideMiddle, contentsRect().width());
+    setText(shown.join('\n'));
 }
 
 }  // namespace vistrel

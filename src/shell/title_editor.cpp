@@ -168,13 +168,17 @@ void Title_Editor::Set_Setup_Level(int level) {
 
 void Title_Editor::Progress_Step() {
     VDTT_PIVOT_STRUCT_H& state = e_.vdtt.vdtt_pivot[0];
-    if (state.upload_failed == 1) {
+    if (state.upload_failed != 0) {
+        const bool timed_out = state.upload_failed == kTitleUploadTimedOut;
         state.upload_failed = 0;
         Set_Setup_Level(0);
         Mac_Video_Title_Edit_Enable(1);
         if (show_alert) {
             show_alert("Setup Information",
-                       "The title upload failed: the recorder stopped asking for the titles.");
+                       timed_out ? "The title upload failed: the recorder stopped asking for the "
+                                   "titles."
+                                 : "The title upload failed: the recorder ended it before it had "
+                                   "every title.");
         }
         return;
     }

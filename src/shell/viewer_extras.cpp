@@ -15,9 +15,11 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "media/Trumpet.h"
 #include "media/mobile_service.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
+#include "shell/picture_badge.h"
 #include "skin/IE_COM.h"
 
 namespace vistrel {
@@ -106,6 +108,7 @@ Viewer_Extras::Viewer_Extras(Engine& e, MainView& window, Actions actions)
       video_view_(window.SplitView),
       actions_(std::move(actions)) {
     window_.SplitView->installEventFilter(this);
+    badge = new Picture_Badge(e, window, window.SplitView);
     Add_Shortcuts();
     // The full-screen view answers the same double click and keys.
     window_.on_full_screen_view = [this](NSImage_Video* view) {
@@ -116,14 +119,39 @@ Viewer_Extras::Viewer_Extras(Engine& e, MainView& window, Actions actions)
     connect(window_.Snapshot_Btn, &QPushButton::clicked, this, [this] { Take_Snapshot(); });
 }
 
+const std::vector<std::pair<QString, QString>>& Viewer_Extras::Shortcuts() {
+    static const std::vector<std::pair<QString, QString>> keys = {
+        {"Tab, Shift+Tab", "the next or previous control: recorder box, buttons, panel"},
+        {"Arrow keys", "on the panel: move the focus ring from key to key"},
+        {"Enter, Space", "on the panel: press the key in the ring (held: repeats)"},
+        {"Enter", "in the recorder box: connect to the recorder shown"},
+        {"1 ... 9, 0", "cameras 1 to 10"},
+        {"Ctrl+1 ... Ctrl+6", "cameras 11 to 16"},
+        {"Double click", "a camera of a split page alone, and back"},
+        {"Ctrl+M", "sound on or off"},
+        {"F11", "full screen (Esc or F11 leaves it)"},
+        {"F5", "Refresh: connect to the chosen recorder again"},
+        {"Ctrl+L", "the DVR list"},
+        {"Ctrl+S", "snapshot of the picture into the Pictures folder"},
+    };
+    return keys;
+}
+
 QString Viewer_Extras::Shortcut_Text() {
-    return "1 ... 9, 0\tcameras 1 to 10\n"
-           "Ctrl+1 ... Ctrl+6\tcameras 11 to 16\n"
-           "Double click\ta camera of a split page alone, and back\n"
-           "F11\tfull screen (Esc or F11 leaves it)\n"
-           "F5\tRefresh: connect to the chosen recorder again\n"
-           "Ctrl+L\tthe DVR list\n"
-           "Ctrl+S\tsnapshot of the picture into the Pictures folder";
+    QString text;
+    for (const auto& [key, what] : Shortcuts()) text += key + "\t" + what + "\n";
+    text.chop(1);
+    return text;
+}
+
+// A table, so the two columns line up whatever the font.
+QString Viewer_Extras::Shortcut_Table() {
+    QString html = "<table cellspacing=\"0\" cellpadding=\"3\">";
+    for (const auto& [key, what] : Shortcuts()) {
+        html += "<tr><td><b>" + key.toHtmlEscaped() + "</b></td><td>" + what.toHtmlEscaped() +
+                "</td></tr>";
+    }
+    return html + "</table>";
 }
 
 QAction* Viewer_Extras::Add_Action(const QString& text, const QKeySequence& key,
@@ -153,6 +181,9 @@ void Viewer_Extras::Add_Shortcuts() {
     view->addAction(Add_Action("DVR list", QKeySequence(Qt::CTRL | Qt::Key_L), [this] {
         if (actions_.show_list) actions_.show_list();
     }));
+    sound_action = Add_Action("Sound on/off", QKeySequence(Qt::CTRL | Qt::Key_M),
+                              [this] { Trumpet_Status_Switch(e_); });
+    view->addAction(sound_action);
     QMenu* cameras = view->addMenu("Cameras");
     for (int32_t camera = 0; camera < kCameras; ++camera) {
         // 1 to 9 and 0 for cameras 1 to 10; Ctrl with 1 to 6 for 11 to 16.
@@ -165,8 +196,9 @@ void Viewer_Extras::Add_Shortcuts() {
     }
     help_menu = window_.menuBar()->addMenu("&Help");
     help_menu->addAction("Keyboard shortcuts", this, [this] {
-        auto* box = new QMessageBox(QMessageBox::Information, "Keyboard shortcuts", Shortcut_Text(),
-                                    QMessageBox::Ok, &window_);
+        auto* box = new QMessageBox(QMessageBox::Information, "Keyboard shortcuts",
+                                    Shortcut_Table(), QMessageBox::Ok, &window_);
+        box->setTextFormat(Qt::RichText);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();  // window-modal: the tick goes on
     });

@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/A_Function.h"
@@ -23,6 +24,7 @@ namespace vistrel {
 
 struct Engine;
 class MainView;
+class Picture_Badge;
 
 // The camera (0-based) in the cell of split `layout` at (fx, fy), the place
 // in the picture as fractions of its width and height; -1 for a layout that
@@ -60,8 +62,13 @@ public:
     QMenu* help_menu = nullptr;
     QAction* snapshot_action = nullptr;
     std::vector<QAction*> camera_actions;  // cameras 1 to 16
-    // The shortcuts as the Help menu lists them.
+    QAction* sound_action = nullptr;
+    Picture_Badge* badge = nullptr;  // LIVE / PLAYBACK and the picture's time
+    // The keys and what they do, as the Help menu lists them: one line of
+    // key, tab, meaning each, and the same as a two-column table.
+    static const std::vector<std::pair<QString, QString>>& Shortcuts();
     static QString Shortcut_Text();
+    static QString Shortcut_Table();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

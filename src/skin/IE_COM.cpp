@@ -436,8 +436,9 @@ int32_t Back_UP_Icon(Skin_State& e, int32_t step) {
         d.IE_percentage = 0;
         e.isStartBackup = 1;
     } else if (step == 1) {
+        // The bar keeps what was downloaded: a backup stopped at 3 % shows
+        // 3 %. One that completed has reached 100 % by itself.
         INet_Backup_State_Change(e, &e.play_pivot, 3);
-        d.IE_percentage = 100;
         Request_Repaint(e);
     } else if (step == 2) {
         d.IE_percentage = 0;
@@ -459,6 +460,13 @@ void CALL_PLAY_ICON(Skin_State& e, int32_t k) {
     Show_Control(d, k);
     const uint8_t before = d.IE_Key_Bytes[kKeyByteControl];
     if (k >= 0 && k < kControls) d.IE_Key_Bytes[kKeyByteControl] = static_cast<uint8_t>(k);
+    // Play pressed while playing asks for fast forward (the recorder's other
+    // forward speed), pressed again for normal speed; the key stays lit.
+    if (k == kControlPlay && d.IE_PB_PS2 != 0 && d.IE_Page2 == kPagePlayback &&
+        (before == kControlPlay || before == kControlFastForward)) {
+        d.IE_Key_Bytes[kKeyByteControl] =
+            static_cast<uint8_t>(before == kControlPlay ? kControlFastForward : kControlPlay);
+    }
     uint32_t stamp = 0;
     if (k == 1 && Clock_Time(e, &stamp)) {
         d.Mon_P_N_T = static_cast<int32_t>(stamp);

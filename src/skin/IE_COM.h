@@ -32,6 +32,10 @@ constexpr int32_t kPagePlaybackFromControl2 = 98;  // the playback page with con
 constexpr int kKeyByteLayout = 0;
 constexpr int kKeyBytePage = 1;
 constexpr int kKeyByteControl = 2;
+// Playback controls as the control byte carries them: 0 reverse, 1 stop,
+// 2 pause, 3 play; 4 fast forward, which play pressed again asks for.
+constexpr int32_t kControlPlay = 3;
+constexpr int32_t kControlFastForward = 4;
 
 // The page's own values, kept across presses.
 struct IE_COM_STRUCT_H {

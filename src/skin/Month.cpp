@@ -1,5 +1,7 @@
 #include "skin/Month.h"
 
+#include <algorithm>
+
 #include "core/A_Function.h"
 #include "services/inet_control.h"
 #include "services/pbba_command_service.h"
@@ -175,6 +177,14 @@ void Release_Mode(Skin_State& e) {
 
 }  // namespace
 
+uint32_t Real_Weekday(uint32_t year, uint32_t month, uint32_t day) {
+    // Sakamoto's rule for the Gregorian calendar.
+    static constexpr uint32_t kMonthShift[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    month = std::clamp(month, 1u, 12u);
+    if (month < 3) --year;
+    return (year + year / 4 - year / 100 + year / 400 + kMonthShift[month - 1] + day) % 7;
+}
+
 void Init_UI_Main_Month(Skin_State& e) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     const uint32_t now = Get_Now_Time_Stamp(e.time);
@@ -193,10 +203,12 @@ void Get_Time_Array(Skin_State& e, uint32_t stamp, int32_t /*mode*/) {
     d.Mon_Y = t.year;
     d.Mon_M = t.month;
     const uint32_t first = Time_To_Stamp(Time_Struct_HEADER{t.year, t.month, 1, 0, 0, 0});
-    // Rows begin on a day number divisible by 7, and the first row always
-    // holds a day of the month before.
-    const uint32_t weekday = (first / kSecondsPerDay) % 7;
-    const uint32_t start = first - (weekday == 0 ? 7u : weekday) * kSecondsPerDay;
+    // Rows begin on a Saturday, under the skin's "Sa" column, and the first
+    // row always holds a day of the month before. The weekday is the real
+    // calendar's: the stamps' day count takes 2000 for a common year, so its
+    // multiples of 7 fall on Sundays from March 2000 on.
+    const uint32_t back = (Real_Weekday(t.year, t.month, 1) + 1) % 7;
+    const uint32_t start = first - (back == 0 ? 7u : back) * kSecondsPerDay;
     const uint32_t today = Midnight(stamp);
     for (int i = 0; i < kMonthCells; ++i) {
         const uint32_t cell = start + static_cast<uint32_t>(i) * kSecondsPerDay;

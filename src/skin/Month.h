@@ -50,6 +50,9 @@ void Set_UI_Output_Month(Skin_State& e);
 void Set_UI_Output_other_Month(Skin_State& e, int32_t code, int32_t x, int32_t y);
 // Opens the calendar on a time (k = 1, 2, 3), confirms it (k = 4); 0 does nothing.
 void SET_Month(Skin_State& e, int32_t k);
+// The day of the week of a date of the real (Gregorian) calendar: 0 Sunday
+// to 6 Saturday.
+uint32_t Real_Weekday(uint32_t year, uint32_t month, uint32_t day);
 // Rebuilds the 42-cell grid for the month of `stamp`.
 void Get_Time_Array(Skin_State& e, uint32_t stamp, int32_t mode);
 // The recording flag of the grid cell holding `stamp`, 0 outside the grid.

@@ -35,6 +35,16 @@ TEST(EscapeText, ShowsControlsAndInvalidUtf8AsHexAndKeepsTheRest) {
         {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // above U+10FFFF
         {"\xff\xfe", "\\xFF\\xFE"},
         {"C:\\x41", "C:\\\\x41"},  // a literal backslash cannot fake an escape
+        // Hidden controls that turn or break the rest of the line.
+        {"evil\xe2\x80\xaetxt.exe", "evil\\xE2\\x80\\xAEtxt.exe"},  // U+202E override
+        {"\xe2\x81\xa6"
+         "a\xe2\x81\xa9",
+         "\\xE2\\x81\\xA6a\\xE2\\x81\\xA9"},                    // isolates
+        {"\xe2\x80\x8f\xd8\x9c", "\\xE2\\x80\\x8F\\xD8\\x9C"},  // RLM, ALM
+        {"a\xe2\x80\xa8"
+         "b",
+         "a\\xE2\\x80\\xA8b"},                                     // line separator
+        {"\xe2\x80\x94\xe2\x80\xaf", "\xe2\x80\x94\xe2\x80\xaf"},  // dash, narrow space
     };
     for (const Case& c : cases) EXPECT_EQ(Escape_Text(c.in), c.out) << c.out;
 }

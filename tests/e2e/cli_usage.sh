@@ -57,6 +57,17 @@ check 2 "unknown option: --bogus" "$recorder" --bogus
 check 2 "unknown option: --bogus" "$recorder" --listen 127.0.0.1:0 --bogus
 check 2 "--channels needs a value" "$recorder" --channels
 
+# HOST:PORT takes a port of plain digits only: a sign, a blank or a leading
+# zero is a mistake, not a port.
+for address in "127.0.0.1:+80" "127.0.0.1: 80" "127.0.0.1:080" "127.0.0.1:0" "127.0.0.1:65536" \
+    "127.0.0.1:80x" "127.0.0.1:" ":80" "127.0.0.1:123456"; do
+    check 2 "not HOST:PORT: $address" "$cli" info "$address" --user ad
+done
+# A bitrate level beyond the list is refused before anything is sent, never cut.
+for level in 99999999999 4294967300 10 -1; do
+    check 2 "the bitrate level is 0 to 9" "$cli" settings 127.0.0.1:1 --user ad set bitrate "$level"
+done
+
 # An empty password line is named as such, not as a missing option.
 echo "" | "$cli" info 127.0.0.1:1 --user ad --password-stdin >/dev/null 2>"$work/err"
 [ $? -eq 1 ] || fail "an empty password line did not fail with 1"

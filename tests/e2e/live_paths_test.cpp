@@ -107,10 +107,14 @@ TEST(LivePaths, ASteadyTimeCorrectionIsAddedToThePicturesTime) {
     ASSERT_TRUE(Connect_On_Camera_1(rig));
     sim::Strip seen;
     ASSERT_TRUE(rig.Wait_For_View(0, 0, kUnitsForPicture, &seen));
-    // The frame waiting or last shown is of the same view, a moment later.
+    // The frame heads carry stamps an hour before the recorder's time and
+    // the hour as their correction: the time shown is the stamp with the
+    // correction added, the recorder's own (as the picture's strip has it),
+    // for the frame waiting or last shown, of the same view a moment later.
     const uint32_t shown = rig.e.play_pivot.cur_time;
-    EXPECT_GE(shown, seen.stamp + kHour);
-    EXPECT_LE(shown, seen.stamp + kHour + 2);
+    EXPECT_EQ(shown, rig.e.play_pivot.cur_stamp + kHour);
+    EXPECT_GE(shown, seen.stamp);
+    EXPECT_LE(shown, seen.stamp + 2);
 }
 
 TEST(LivePaths, APicture960PixelsWideFillsTheFrame) {

@@ -20,12 +20,19 @@ protected:
     // Connects again (after a refusal or a session) with these credentials;
     // true when the session comes up, false when the login fails.
     bool Log_In(const char* password) {
+        Begin_Log_In(password);
+        return Wait_For_Login(300);
+    }
+    // Connects again and sends the login head, without waiting for its answer.
+    void Begin_Log_In(const char* password) {
         ILAN_Disconnect(f.e, rec);
         std::snprintf(rec.address, sizeof rec.address, "127.0.0.1");
         rec.port = recorder->Port();
         std::snprintf(rec.password, sizeof rec.password, "%s", password);
         Connect_Ctrl(f.e, 0, 0);
-        Tick_Until([this] { return Session_Complete() || rec.fault != kIlanFaultNone; }, 300);
+    }
+    bool Wait_For_Login(int ticks) {
+        Tick_Until([this] { return Session_Complete() || rec.fault != kIlanFaultNone; }, ticks);
         return Session_Complete();
     }
 
@@ -65,10 +72,15 @@ TEST_F(LoginGuardTest, WrongLoginsFromOneAddressMakeItsNextLoginsWait) {
     Start_Recorder();
     Connect("ad", "1");
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(Log_In("1")) << i;
-    EXPECT_FALSE(Log_In("7")) << "the right password waits its turn too";
-    EXPECT_TRUE(Logged("too many wrong logins from 127.0.0.1"));
+    // The right password waits its turn too, unanswered but not refused, and
+    // gets in as soon as the wait is over.
+    Begin_Log_In("7");
+    EXPECT_FALSE(Wait_For_Login(40));
+    EXPECT_EQ(rec.fault, kIlanFaultNone);
+    EXPECT_TRUE(Logged("login held for 1000 ms: too many wrong logins from 127.0.0.1"));
     *now_ms += 1000;
-    EXPECT_TRUE(Log_In("7"));
+    EXPECT_TRUE(Wait_For_Login(300));
+    EXPECT_EQ(recorder->Stats().logins_refused, 3u);
     // A good login clears the count: one more wrong one does not block.
     EXPECT_FALSE(Log_In("1"));
     EXPECT_TRUE(Log_In("7"));

@@ -4,8 +4,15 @@
 // fast-forwarded, then live view again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "audio_wave.h"
 #include "core/A_Function.h"
 #include "live_rig.h"
+#include "media/Trumpet.h"
+#include "media/audio_output.h"
 #include "services/icmd_command_service.h"
 #include "services/inet_command_service.h"
 #include "services/inet_control.h"
@@ -27,6 +34,7 @@ constexpr int32_t kFastForward = 4;
 constexpr uint64_t kUnitsForPicture = 150;
 
 struct PlaybackRig : LiveRig {
+    using LiveRig::LiveRig;
     bool Connect_On_Camera(int32_t camera) {
         if (!Connect()) return false;
         for (int t = 0; t < kTickCap && e.UI_Main_Doing.IE_M_CH == 0; ++t) Tick();
@@ -119,6 +127,57 @@ TEST(Playback, FromTheFirstSplitPageTheChosenCameraIsPlayed) {
     const std::vector<uint32_t> played = rig.Pictures(2, 5);
     ASSERT_EQ(played.size(), 5u) << rig.log->Text();
     EXPECT_LE(played.front(), from + 2);
+}
+
+// The samples that reached the sound ring, kept on the audio thread.
+void Keep_Sound(void* context, const uint8_t* samples, uint32_t count) {
+    auto* kept = static_cast<std::vector<uint8_t>*>(context);
+    kept->insert(kept->end(), samples, samples + count);
+}
+
+// Playing camera 1 back with the sound on: its sound carries the recorded
+// time of its pictures, so it is not held back as ahead of them, and reaches
+// the ring as camera 1's 500 Hz tone around the 8-bit midpoint. With a time
+// correction in the frame heads the pictures still show the recorded time.
+TEST(Playback, TheCamerasSoundIsPlayedWithItsPictures) {
+    sim::RecorderOptions o = LiveRig::Options(25, 0, 0, true, nullptr);
+    o.stamp_correction = 3600;
+    PlaybackRig rig(o);
+    rig.e.sound_output = 0;  // the ring is what is checked, no device needed
+    ASSERT_TRUE(rig.Connect_On_Camera(0)) << rig.log->Text();
+    std::vector<uint8_t> kept;
+    {
+        std::lock_guard<std::mutex> guard(rig.e.audio_pivot.lock);
+        kept.reserve(8000 * 20);
+        rig.e.audio_pivot.ring_sink = &Keep_Sound;
+        rig.e.audio_pivot.ring_sink_context = &kept;
+    }
+    Trumpet_Status_Switch(rig.e);  // sound on, as a click on the icon
+    const uint32_t from = Yesterday_At_1015(rig.recorder);
+    rig.Play_From(0, from);
+    const std::vector<uint32_t> played = rig.Pictures(0, 100);
+    ASSERT_EQ(played.size(), 100u) << rig.log->Text();
+    EXPECT_LE(played.front(), from + 2);
+    EXPECT_EQ(rig.e.play_pivot.cur_time, rig.e.play_pivot.cur_stamp + 3600)
+        << "the pictures' stamps are an hour before the recorded time";
+    EXPECT_LE(rig.e.play_pivot.cur_time, played.back() + 1);
+    Audio_Thread_Stop(rig.e);
+    ASSERT_GE(kept.size(), 8000u * 2) << "two seconds of sound for four of pictures";
+    size_t near = 0;
+    uint8_t high = 0;
+    for (uint8_t b : kept) {
+        near += b >= 128 - 40 && b <= 128 + 40;
+        high = std::max(high, b);
+    }
+    EXPECT_GE(near, kept.size() * 95 / 100) << "the tone swings about 31 around 128";
+    EXPECT_GE(high, 150);
+    testing::Wave w;
+    w.rate = 8000;
+    for (uint8_t b : kept) w.samples.push_back((int(b) - 128) / 128.0f);
+    size_t tone = 0;
+    const std::vector<int> tones = testing::Tones(w);
+    for (int hz : tones) tone += hz > 450 && hz < 550;
+    EXPECT_GE(tone + 2, tones.size()) << "camera 1's 500 Hz throughout";
 }
 
 // The panel's day bar and month grid carry the recorder's schedule.

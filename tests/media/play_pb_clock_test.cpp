@@ -76,9 +76,13 @@ TEST(PlaybackClock, NothingIsAskedInLiveOrLoggedOut) {
     Clock k;
     k.Command().use_mode = kUseModeLive;
     EXPECT_TRUE(k.Tick().empty());
+    // A backup download keeps the bar of the camera the panel plays back,
+    // whatever camera it downloads.
     k.Command().use_mode = kUseModeBackup;
     k.Command().backup_block.channel = 1;
-    EXPECT_EQ(k.Tick().size(), 2u) << "backup download asks for its camera";
+    const std::vector<Sent> sent = k.Tick();
+    ASSERT_EQ(sent.size(), 2u);
+    for (const Sent& s : sent) EXPECT_EQ(s.channel, 2u) << "the playback channel, not the backup's";
 
     Clock out;
     out.e.ilan_pivot[0].login_state = 0;

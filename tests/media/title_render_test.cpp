@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +29,18 @@ TEST(TitleFonts, PickedReceivedAndFirstMadeSizesFollowTheirIntegerRules) {
     Title_Font_Sizes first{};
     for (int s = 0; s < 4; ++s) first[s] = Title_Font_Size_For_Ratio(60, s);
     EXPECT_EQ(first, (Title_Font_Sizes{26, 21, 17, 13}));
+}
+
+TEST(TitleFonts, ARatioOutOfAllProportionIsClampedBeforeAnySizeIsMade) {
+    // Sizes from a ratio beyond 100 would cost FreeType gigabytes, and beyond
+    // about 60 million the arithmetic itself overflows.
+    for (int32_t ratio : {150000, 0x7FFFFFFF, -5}) {
+        SCOPED_TRACE(ratio);
+        const int32_t edge = ratio < 0 ? 10 : 100;
+        EXPECT_EQ(Title_Fonts_Received(ratio), Title_Fonts_Received(edge));
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ(Title_Font_Size_For_Ratio(ratio, s), Title_Font_Size_For_Ratio(edge, s));
+    }
 }
 
 // The lit box of a packed bitmap: columns and rows of its first and last bit.
@@ -135,6 +148,26 @@ TEST_F(TitleRenderTest, APickedFontSetsTheRatioAndTheFourSizes) {
     EXPECT_EQ(r.titleFont(0).name, "Liberation Serif");
     EXPECT_EQ(r.titleFont(0).size_pt, 21);
     EXPECT_EQ(r.titleFont(3).size_pt, 10);
+}
+
+// A ratio from the recorder or a title file outside 10..100 makes the fonts
+// of the default ratio, never a size FreeType would spend seconds or an
+// overflow on; the record keeps the ratio the fonts were made from.
+TEST_F(TitleRenderTest, TitleDataWithARatioOutsideTheRulesGetsTheDefaultFonts) {
+    struct Case {
+        int32_t stored, used;
+    };
+    const Case cases[] = {{10, 10}, {100, 100},   {9, 60},         {101, 60},      {0, 60},
+                          {-5, 60}, {150000, 60}, {INT32_MAX, 60}, {INT32_MIN, 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Title_Renderer r(f.e);
+        put_u32le(state.title_data + kTitleFontRatioAt, static_cast<uint32_t>(c.stored));
+        r.Fonts_From_Title_Data();
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ(r.titleFont(s).size_pt, Title_Fonts_Received(c.used)[s]);
+        EXPECT_EQ(get_i32le(state.title_data + kTitleFontRatioAt), c.used);
+    }
 }
 
 TEST_F(TitleRenderTest, ThePreviewShowsTheChannelLastClicked) {

@@ -13,33 +13,48 @@ using testing::ServicesTest;
 
 constexpr uint32_t kSession = ServicesTest::kSession;
 
+// How an answer differs from the one a correct recorder sends.
+struct Misfit {
+    int64_t length_word = -1;  // the body length word, -1 as it should be
+    int64_t sum = -1;          // the data sum, -1 as it should be
+    uint32_t access = kPbbaWrite;
+    uint32_t session = kSession;
+    uint32_t channel = 3;
+    int32_t shift = 0;  // seconds the window is moved by
+};
+
 class PbbaTest : public ServicesTest {
 protected:
     void SetUp() override {
         ServicesTest::SetUp();
         PBBA_Init(f.e);
     }
+    // The client asks for a kind's window around a time, for channel 3.
+    void Ask(uint32_t kind, uint32_t channel = 3) {
+        PBBA_Command_Write_Ctrl(f.e, kSession, kind, kPbbaRead, channel, 200000);
+        Take_Queued();
+    }
     UI_MAIN_DOING_STRUCT_H& d = f.e.UI_Main_Doing;
+    // A PBBA record: sub-head, then the 72-byte body head and the cell words, for
+    // the window the client last asked for of that kind.
+    Bytes Answer(uint32_t kind, const std::vector<uint16_t>& cells, const Misfit& m = {}) {
+        PBBA_WINDOW_STRUCT_H w{1000, 2000};
+        if (kind < kPbbaKinds) w = f.e.pbba.pbba_pivot[0].request[kind];
+        Bytes b(32 + 72 + 2 * cells.size(), 0);
+        put_u32le(&b[0], m.session);
+        put_u32le(&b[4], kind);
+        put_u32le(&b[8], m.access);
+        put_u32le(&b[12], m.channel);
+        put_u32le(&b[32], w.start + static_cast<uint32_t>(m.shift));
+        put_u32le(&b[36], w.end + static_cast<uint32_t>(m.shift));
+        for (size_t i = 0; i < cells.size(); ++i) put_u16le(&b[104 + 2 * i], cells[i]);
+        const uint32_t data_sum = Check_Sum_Process(&b[104], 2 * cells.size());
+        put_u32le(&b[40], m.length_word < 0 ? static_cast<uint32_t>(72 + 2 * cells.size())
+                                            : static_cast<uint32_t>(m.length_word));
+        put_u32le(&b[44], m.sum < 0 ? data_sum : static_cast<uint32_t>(m.sum));
+        return Record(kPbbaTag, b);
+    }
 };
-
-// A PBBA record: sub-head, then the 72-byte body head and the cell words.
-// `length_word` and `sum` default to what a correct recorder sends.
-Bytes Answer(uint32_t kind, const std::vector<uint16_t>& cells, int64_t length_word = -1,
-             int64_t sum = -1, uint32_t access = kPbbaWrite, uint32_t session = kSession) {
-    Bytes b(32 + 72 + 2 * cells.size(), 0);
-    put_u32le(&b[0], session);
-    put_u32le(&b[4], kind);
-    put_u32le(&b[8], access);
-    put_u32le(&b[12], 3);  // channel
-    put_u32le(&b[32], 1000);
-    put_u32le(&b[36], 2000);
-    for (size_t i = 0; i < cells.size(); ++i) put_u16le(&b[104 + 2 * i], cells[i]);
-    const uint32_t data_sum = Check_Sum_Process(&b[104], 2 * cells.size());
-    put_u32le(&b[40], length_word < 0 ? static_cast<uint32_t>(72 + 2 * cells.size())
-                                      : static_cast<uint32_t>(length_word));
-    put_u32le(&b[44], sum < 0 ? data_sum : static_cast<uint32_t>(sum));
-    return Record(kPbbaTag, b);
-}
 
 TEST(PbbaWindow, CellsBeforeTheTimeAndTheirReachOnBothSides) {
     struct Case {
@@ -98,13 +113,15 @@ TEST_F(PbbaTest, ADayAnswerMarksTheHalfHoursWithAnyOfTheLowFiveBits) {
     cells[47] = 0xFFFF;
     d.IE_Data[6] = 1;  // a stale flag is overwritten
     f.e.yuv2_paint.Bef_Mov = {3, 3};
+    Ask(kPbbaKindDay);
     Arrive(Answer(kPbbaKindDay, cells));
     for (int i = 0; i < 48; ++i) {
         EXPECT_EQ(d.IE_Data[i], (i == 0 || i == 5 || i == 47) ? 1 : 0) << i;
     }
     EXPECT_EQ(f.e.yuv2_paint.Bef_Mov.element, -2) << "the panel repaints";
     EXPECT_EQ(f.e.pbba.pbba_pivot[0].answers[kPbbaKindDay], 1u);
-    EXPECT_EQ(f.e.pbba.pbba_pivot[0].answered[kPbbaKindDay].start, 1000u);
+    EXPECT_EQ(f.e.pbba.pbba_pivot[0].answered[kPbbaKindDay].start,
+              f.e.pbba.pbba_pivot[0].request[kPbbaKindDay].start);
     EXPECT_TRUE(Take_Queued().empty()) << "an answer is not answered";
 }
 
@@ -113,6 +130,7 @@ TEST_F(PbbaTest, AMonthAnswerMarksTheDaysAndRebuildsTheGrid) {
     cells[10] = 1;
     Get_Time_Array(f.e, f.e.month.Now_Time, 0);  // the grid the answer belongs to
     d.Mon_Data[10] = 0;
+    Ask(kPbbaKindMonth);
     Arrive(Answer(kPbbaKindMonth, cells));
     EXPECT_EQ(d.Mon_Rec_Day[10], 1);
     EXPECT_EQ(d.Mon_Rec_Day[11], 0);
@@ -121,16 +139,17 @@ TEST_F(PbbaTest, AMonthAnswerMarksTheDaysAndRebuildsTheGrid) {
 
 TEST_F(PbbaTest, AnswersThatFailTheAcceptRuleChangeNothing) {
     const std::vector<uint16_t> cells(48, 1);
+    Ask(kPbbaKindDay);
     struct Case {
         const char* what;
         Bytes record;
     } const cases[] = {
-        {"length word 72", Answer(kPbbaKindDay, cells, 72)},
-        {"wrong data sum", Answer(kPbbaKindDay, cells, -1, 47)},
+        {"length word 72", Answer(kPbbaKindDay, cells, {.length_word = 72})},
+        {"wrong data sum", Answer(kPbbaKindDay, cells, {.sum = 47})},
         {"kind above 8", Answer(9, cells)},
-        {"length word past the data", Answer(kPbbaKindDay, cells, 72 + 96 + 2)},
-        {"unknown session", Answer(kPbbaKindDay, cells, -1, -1, kPbbaWrite, kSession + 1)},
-        {"unknown access", Answer(kPbbaKindDay, cells, -1, -1, 2)},
+        {"length word past the data", Answer(kPbbaKindDay, cells, {.length_word = 72 + 96 + 2})},
+        {"unknown session", Answer(kPbbaKindDay, cells, {.session = kSession + 1})},
+        {"unknown access", Answer(kPbbaKindDay, cells, {.access = 2})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,18 +161,55 @@ TEST_F(PbbaTest, AnswersThatFailTheAcceptRuleChangeNothing) {
     }
 }
 
-TEST_F(PbbaTest, OtherKindsOnlyRefreshAndShortDataLeavesTheRestEmpty) {
+TEST_F(PbbaTest, AnswersThatDoNotFitTheRequestAreRefusedAndSaySo) {
+    struct Case {
+        const char* what;
+        uint32_t kind;
+        size_t cells;
+        Misfit misfit;
+        uint32_t refusal;
+    } const cases[] = {
+        {"the day before", kPbbaKindDay, 48, {.shift = -86400}, kPbbaRefusedWindow},
+        {"half an hour later", kPbbaKindDay, 48, {.shift = 1800}, kPbbaRefusedWindow},
+        {"another camera", kPbbaKindDay, 48, {.channel = 4}, kPbbaRefusedChannel},
+        {"one cell", kPbbaKindDay, 1, {}, kPbbaRefusedCells},
+        {"ten cells", kPbbaKindDay, 10, {}, kPbbaRefusedCells},
+        {"49 cells", kPbbaKindDay, 49, {}, kPbbaRefusedCells},
+        {"a month for another camera", kPbbaKindMonth, 42, {.channel = 0}, kPbbaRefusedChannel},
+        {"a month of 48 cells", kPbbaKindMonth, 48, {}, kPbbaRefusedCells},
+        {"another month", kPbbaKindMonth, 42, {.shift = 86400 * 30}, kPbbaRefusedWindow},
+    };
+    const PBBA_PIVOT_STRUCT_H& bar = f.e.pbba.pbba_pivot[0];
+    // Answered before any request: refused too.
+    Arrive(Answer(kPbbaKindDay, std::vector<uint16_t>(48, 1)));
+    EXPECT_EQ(bar.refusal[kPbbaKindDay], kPbbaRefusedUnasked);
+    Ask(kPbbaKindDay);
+    Ask(kPbbaKindMonth);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.e.yuv2_paint.Bef_Mov = {3, 3};
+        const uint32_t refused = bar.refused[c.kind];
+        Arrive(Answer(c.kind, std::vector<uint16_t>(c.cells, 1), c.misfit));
+        for (int i = 0; i < 48; ++i) ASSERT_EQ(d.IE_Data[i], 0) << i;
+        for (int i = 0; i < 42; ++i) ASSERT_EQ(d.Mon_Rec_Day[i], 0) << i;
+        EXPECT_EQ(f.e.yuv2_paint.Bef_Mov.element, 3) << "no repaint";
+        EXPECT_EQ(bar.answers[c.kind], 0u);
+        EXPECT_EQ(bar.refused[c.kind], refused + 1);
+        EXPECT_EQ(bar.refusal[c.kind], c.refusal);
+        EXPECT_STRNE(PBBA_Refusal_Text(c.refusal), "");
+    }
+    // The answer that fits is taken.
+    Arrive(Answer(kPbbaKindDay, std::vector<uint16_t>(48, 1)));
+    EXPECT_EQ(bar.answers[kPbbaKindDay], 1u);
+    EXPECT_EQ(d.IE_Data[47], 1);
+}
+
+TEST_F(PbbaTest, OtherKindsOnlyRefresh) {
     d.IE_Data[40] = 1;
     Arrive(Answer(3, std::vector<uint16_t>(48, 1)));
     EXPECT_EQ(d.IE_Data[0], 0) << "kind 3 sets no flags";
     EXPECT_EQ(d.IE_Data[40], 1);
     EXPECT_EQ(f.e.yuv2_paint.Bef_Mov.element, -2) << "but refreshes the panel";
-
-    // Ten cells of a day: the other 38 hold no recording, whatever the
-    // buffer held before.
-    Arrive(Answer(kPbbaKindDay, std::vector<uint16_t>(48, 1)));
-    Arrive(Answer(kPbbaKindDay, std::vector<uint16_t>(10, 1)));
-    for (int i = 0; i < 48; ++i) EXPECT_EQ(d.IE_Data[i], i < 10 ? 1 : 0) << i;
 }
 
 TEST_F(PbbaTest, TheRecorderAskingForAWindowGetsItBackAsAWriteWithoutData) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "core/A_Function.h"
@@ -61,16 +62,72 @@ TEST_F(SetupApplyTest, AnAppliedBitrateIsConfirmedByItsEchoAndKept) {
     EXPECT_EQ(get_u32le(&sent[0][kRecordAt]), 4u);
     EXPECT_EQ(state.pending_mask, 1u);
 
-    Echo(1, {9, 0, 0, 0});  // the recorder answers with what it held before
-    EXPECT_EQ(get_u32le(state.bitrate_record), 4u) << "the echo must not undo the apply";
+    Echo(1, {4, 0, 0, 0});  // the recorder answers with the record it now holds
+    EXPECT_EQ(get_u32le(state.bitrate_record), 4u);
     EXPECT_EQ(f.e.isSetupSuccessful, 1);
     EXPECT_EQ(f.e.Setup_Write_flag, 1);
     EXPECT_EQ(state.pending_mask, 0u);
+    EXPECT_EQ(state.unconfirmed_mask, 0u);
 
     f.e.isSetupSuccessful = 0;
     Echo(1, {7, 0, 0, 0});  // a later record is the recorder's own: taken, no success
     EXPECT_EQ(get_u32le(state.bitrate_record), 7u);
     EXPECT_EQ(f.e.isSetupSuccessful, 0);
+}
+
+TEST_F(SetupApplyTest, AnEchoThatDoesNotHoldTheValuesSentIsNoConfirmation) {
+    // Each case applies a page, then the recorder answers with the record the
+    // client sent, changed by `change`.
+    struct Case {
+        const char* name;
+        int32_t page;
+        uint32_t type;
+        std::function<void(Bytes&)> change;
+        bool confirmed;
+    };
+    const Case cases[] = {
+        {"bitrate as it was before", kSetupPageBitrate, 1, [](Bytes& r) { r[0] = 9; }, false},
+        {"bitrate as sent", kSetupPageBitrate, 1, [](Bytes&) {}, true},
+        {"PPPoE off", kSetupPagePppoe, 2, [](Bytes& r) { r[0] = 0; }, false},
+        {"PPPoE with its old password", kSetupPagePppoe, 2, [](Bytes& r) { r[36] = 'x'; }, false},
+        {"PPPoE with a reserved word of its own", kSetupPagePppoe, 2, [](Bytes& r) { r[2] = 0x55; },
+         true},
+        {"DDNS with another provider", kSetupPageDdns, 4, [](Bytes& r) { r[2] = 3; }, false},
+        {"DDNS with another host", kSetupPageDdns, 4, [](Bytes& r) { r[68] = 'z'; }, false},
+        {"DDNS with a reserved word of its own", kSetupPageDdns, 4, [](Bytes& r) { r[0] = 0x55; },
+         true},
+        {"e-mail with another server", kSetupPageSmtp, 8, [](Bytes& r) { r[3] = 'X'; }, false},
+        {"e-mail with its own test count", kSetupPageSmtp, 8, [](Bytes& r) { r[254] = 77; }, true},
+        {"a mail test answered with the settings", kSetupPageSmtpTest, 8,
+         [](Bytes& r) { r[1] = 9, r[254] = 0; }, true},
+    };
+    const int32_t values[] = {1, 5};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.unconfirmed_mask = 0;
+        const char* strings[] = {
+            "smtp.example.org", "25", "me", "pw", "a@x", "b@x", "", "", "Alarm", "Gate"};
+        const int32_t bitrate[] = {4};
+        if (c.page == kSetupPageBitrate) {
+            ASSERT_EQ(Setup_Apply(f.e, 0, c.page, bitrate, 0, nullptr), 0);
+        } else if (c.page == kSetupPageSmtp || c.page == kSetupPageSmtpTest) {
+            ASSERT_EQ(Apply_Mail(c.page), 0);
+        } else {
+            ASSERT_EQ(Setup_Apply(f.e, 0, c.page, values, 0, strings), 0);
+        }
+        Bytes record;
+        for (const Bytes& r : Take_Queued()) {
+            if (Type_Of(r) == c.type) record.assign(r.begin() + kRecordAt, r.end());
+        }
+        ASSERT_FALSE(record.empty());
+        c.change(record);
+        f.e.isSetupSuccessful = 0;
+        Echo(c.type, record);
+        EXPECT_EQ(f.e.isSetupSuccessful, c.confirmed ? 1 : 0);
+        EXPECT_EQ((state.unconfirmed_mask & c.type) != 0, !c.confirmed);
+        EXPECT_EQ(state.pending_mask & c.type, 0u) << "answered either way";
+        state.pending_mask = 0;
+    }
 }
 
 TEST_F(SetupApplyTest, SelectingATabOutsideOneToFiveClearsEveryPendingType) {
@@ -182,8 +239,11 @@ TEST_F(SetupApplyTest, DdnsEntriesMapToProvidersByTheLogoWord) {
         uint32_t logo;
         uint16_t provider;
     };
-    const Case cases[] = {{1, 1, 2}, {1, 0, 1}, {1, 3, 2}, {2, 1, 3},
-                          {2, 0, 3}, {0, 1, 0}, {5, 0, 0}};
+    // Only logo word 1 shows the brand's own service as entry 1: any other
+    // word, odd ones too, shows the first public provider there, and that is
+    // what is sent.
+    const Case cases[] = {{1, 1, 2}, {1, 0, 1}, {1, 3, 1}, {1, 0xFFFFFFFF, 1},
+                          {2, 1, 3}, {2, 0, 3}, {0, 1, 0}, {5, 0, 0}};
     for (const Case& c : cases) {
         put_u32le(f.e.inet.inet_pivot[0].second_reply + kInetLogoAt, c.logo);
         const int32_t values[] = {c.entry};

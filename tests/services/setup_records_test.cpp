@@ -133,6 +133,27 @@ TEST(SetupRecords, AnEmailRecordIsReadOnlyUpToItsEnd) {
     EXPECT_EQ(r.fields[1], "");
 }
 
+// The test count (byte 254) and the last byte are no text: a field whose NUL
+// comes only there is not read, so a count never shows in a field.
+TEST(SetupRecords, AnEmailFieldEndsBeforeTheTestCount) {
+    for (const uint8_t count : {0, 7}) {
+        SCOPED_TRACE(int{count});
+        Bytes b(256, 'y');
+        b[0] = 0x14;
+        b[1] = 9;
+        b[2] = '1';
+        b[3] = 0;
+        b[254] = count;
+        b[255] = 0;
+        const Setup_SMTP r = Read_SMTP_Record(std::span<const uint8_t, 256>(b.data(), 256));
+        EXPECT_EQ(r.count, 1);
+        EXPECT_EQ(r.fields[kSmtpServer], "");
+        EXPECT_EQ(r.test_count, count);
+        b[253] = 0;  // a NUL before the count ends the second field
+        EXPECT_EQ(Read_SMTP_Record(std::span<const uint8_t, 256>(b.data(), 256)).count, 2);
+    }
+}
+
 TEST(SetupRecords, AnEmailRecordWhoseTextsDoNotFitIsRefusedByItsFirstMissingField) {
     // Twelve fields with their NULs must end by byte 254: 252 bytes in all.
     auto fields = Mail_Fields();

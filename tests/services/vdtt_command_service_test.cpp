@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -140,7 +142,7 @@ TEST_F(VdttTest, AskedChunksAreCutToTheirArea) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
-        state.sent_bytes = 0;
+        Video_Title_Apply(f.e, 0);  // each case a fresh upload
         Arrive(Vdtt(1, 0, c.area, c.offset, c.length));
         auto queued = Take_Queued();
         ASSERT_EQ(queued.size(), 1u);
@@ -217,9 +219,12 @@ TEST_F(VdttTest, AChunkedTransferToTheClientIsStoredAndAnsweredWithTheNextChunk)
         Bytes data(c.length, 0x5C);
         const std::span<uint8_t> area = VDTT_Area(state, c.area);
         std::fill(area.begin(), area.end(), 0);
+        std::fill(std::begin(state.title_incoming), std::end(state.title_incoming), 0);
         Arrive(Vdtt(0, 1, c.area, c.offset, c.length, data,
                     c.good_sum ? std::nullopt : std::optional<uint32_t>(1)));
-        const bool stored = c.offset < area.size() && area[c.offset] == 0x5C;
+        // Chunks of the title record wait aside until the record is whole.
+        const uint8_t* into = c.area == 16 ? state.title_incoming : area.data();
+        const bool stored = c.offset < area.size() && into[c.offset] == 0x5C;
         EXPECT_EQ(stored, c.good_sum && c.offset < area.size());
         auto queued = Take_Queued();
         ASSERT_EQ(queued.size(), 1u);
@@ -231,6 +236,152 @@ TEST_F(VdttTest, AChunkedTransferToTheClientIsStoredAndAnsweredWithTheNextChunk)
         EXPECT_EQ(s.length, c.next_length);
     }
     EXPECT_EQ(state.titles_received, 1u);  // the transfer that reached its end
+}
+
+// A VDTT record of the sub-head alone: no body at all.
+Bytes Vdtt_Head_Only(uint32_t operation, uint32_t access, uint32_t area) {
+    Bytes b(32, 0);
+    put_u32le(&b[0], kSession);
+    put_u32le(&b[4], operation);
+    put_u32le(&b[8], access);
+    put_u32le(&b[12], area);
+    return Record(kVdttTag, b);
+}
+
+TEST_F(VdttTest, AChunkedTransferWithoutTheWholeTitleRecordIsRefused) {
+    struct Chunk {
+        uint32_t area, offset, length;
+        bool good_sum = true;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Chunk> chunks;
+        bool taken;
+    };
+    const Chunk last_of_4{4, 12543, 1};
+    const Case cases[] = {
+        {"one byte of area 4 in place of the titles", {last_of_4}, false},
+        {"the first chunk of the titles, then the end", {{16, 0, 1152}, last_of_4}, false},
+        {"the titles' second chunk damaged",
+         {{16, 0, 1152}, {16, 1152, 8, false}, last_of_4},
+         false},
+        {"the titles' second chunk twice, never the first",
+         {{16, 1152, 8}, {16, 1152, 8}, last_of_4},
+         false},
+        {"the whole titles, then the end", {{16, 0, 1152}, {16, 1152, 8}, last_of_4}, true},
+    };
+    const Bytes record = Title_Record("Gate");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VDTT_Text_Change(f.e, state, "Kept", 0);
+        VDTT_Text_Change(f.e, state, "Also kept", 1);
+        VDTT_Download_Start(state);
+        const uint32_t received = state.titles_received, refused = state.titles_refused;
+        for (const Chunk& k : c.chunks) {
+            Bytes data(k.length, 0);
+            if (k.area == 16) {
+                std::copy(record.begin() + k.offset, record.begin() + k.offset + k.length,
+                          data.begin());
+            }
+            Arrive(Vdtt(0, 1, k.area, k.offset, k.length, data,
+                        k.good_sum ? std::nullopt : std::optional<uint32_t>(7)));
+            Take_Queued();
+        }
+        EXPECT_EQ(state.titles_received - received, c.taken ? 1u : 0u);
+        EXPECT_EQ(state.titles_refused - refused, c.taken ? 0u : 1u);
+        EXPECT_EQ(VDTT_Title_Text(state, 0), c.taken ? "Gate" : "Kept");
+        EXPECT_EQ(VDTT_Title_Text(state, 1), c.taken ? "" : "Also kept");
+    }
+}
+
+// The chunks an honest recorder asks for, by the next-chunk rule, after the
+// client's own first chunk of the title record.
+std::vector<std::array<uint32_t, 3>> Every_Chunk_After_The_First() {
+    std::vector<std::array<uint32_t, 3>> asks;
+    uint32_t area = 16, offset = 1152;
+    while (area != 0) {
+        asks.push_back({area, offset, std::min<uint32_t>(Area_Size(area) - offset, 1152)});
+        offset += asks.back()[2];
+        if (offset >= Area_Size(area)) area = Area_After(area), offset = 0;
+    }
+    return asks;
+}
+
+TEST_F(VdttTest, AnUploadIsCompleteOnlyWhenEveryByteWentOut) {
+    using Asks = std::vector<std::array<uint32_t, 3>>;
+    const Asks every = Every_Chunk_After_The_First();
+    Asks area_1_again(101, {1, 0, 1152});
+    Asks one_missing = every;
+    one_missing.erase(one_missing.begin() + 80);  // a chunk of area 2
+    Asks twice;
+    for (const auto& a : every) twice.insert(twice.end(), {a, a});
+    struct Case {
+        const char* name;
+        Asks asks;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"area 1 at offset 0, 101 times", area_1_again, false},
+        {"every chunk but one", one_missing, false},
+        {"nothing after the first chunk", {}, false},
+        {"every chunk, each asked twice", twice, true},
+        {"every chunk once", every, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Video_Title_Apply(f.e, 0);
+        VDTT_Command(f.e, kSession, 0, 1, 16, 0, 1152);  // the tick's first chunk
+        Take_Queued();
+        uint32_t most = 0;
+        for (const auto& [area, offset, length] : c.asks) {
+            Arrive(Vdtt(1, 0, area, offset, length));
+            Take_Queued();
+            most = std::max(most, state.sent_bytes);
+        }
+        EXPECT_LE(most, 115592u);
+        EXPECT_EQ(VDTT_Snd_Percent(state) == 100, c.complete);
+        Arrive(Vdtt(1, 0, 0, 0, 0));
+        EXPECT_EQ(state.upload_active, 0u);
+        EXPECT_EQ(state.upload_failed, c.complete ? 0u : kTitleUploadIncomplete);
+        EXPECT_EQ(VDTT_Snd_Percent(state), 0u);
+    }
+}
+
+TEST_F(VdttTest, RequestsThatNeedNoBodyAreTakenAsTheSubHeadAlone) {
+    // The end of an upload.
+    Video_Title_Apply(f.e, 0);
+    state.sent.bytes.set();  // everything went out
+    Arrive(Vdtt_Head_Only(1, 0, 0));
+    EXPECT_EQ(state.upload_active, 0u);
+    EXPECT_EQ(state.upload_failed, 0u);
+    // A request for the whole record.
+    VDTT_Text_Change(f.e, state, "Quay", 2);
+    Arrive(Vdtt_Head_Only(0, 0, 17));
+    auto queued = Take_Queued();
+    ASSERT_EQ(queued.size(), 1u);
+    const Sent s = Read_Sent(queued[0]);
+    EXPECT_EQ(s.operation, 1u);
+    EXPECT_EQ(s.length, 1160u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&s.data[4 + 2 * 64])), "Quay");
+    // A chunk request or a chunk without its chunk head is nothing.
+    Arrive(Vdtt_Head_Only(1, 0, 3));
+    Arrive(Vdtt_Head_Only(0, 1, 16));
+    EXPECT_TRUE(Take_Queued().empty());
+}
+
+TEST_F(VdttTest, AFontRatioFromTheRecorderOutside10To100IsTakenAs60) {
+    const std::pair<uint32_t, int32_t> cases[] = {
+        {150000, 60}, {0x7FFFFFFF, 60}, {0x80000000, 60}, {0xFFFFFFFF, 60}, {0, 60},
+        {9, 60},      {101, 60},        {10, 10},         {100, 100},
+    };
+    for (const auto& [sent, taken] : cases) {
+        SCOPED_TRACE(sent);
+        Bytes record = Title_Record("Gate");
+        put_u32le(&record[1132], sent);
+        Arrive(Vdtt(1, 1, 17, 0, 1160, record));
+        EXPECT_EQ(Title_Font_Ratio(Title_Data_View(state.title_data, kTitleDataSize)), taken);
+        EXPECT_EQ(get_i32le(state.title_data + 1132), taken);  // never sent back out of range
+    }
 }
 
 TEST_F(VdttTest, TitlesAreCutTo63BytesBeforeAnySplitCharacter) {

@@ -337,13 +337,21 @@ private Q_SLOTS:
 
         // Close drops the login, and the picture gives way to the empty view.
         QTRY_VERIFY_WITH_TIMEOUT(Picture_Shown(app.w()), kPictureTimeoutMs);
+        // The user's own Close is no alarm: "Closed", and how to connect again.
         app.w().Close_Btn->click();
-        QCOMPARE(app.w().label_time->text(), QString("Disconnect !"));
+        QCOMPARE(app.w().label_time->text(), QString("Closed"));
+        QVERIFY2(app.w().Status().startsWith("Not connected: closed."),
+                 qPrintable(app.w().Status()));
         QCOMPARE(app.e().ilan_pivot[0].login_state, 0u);
         QVERIFY(All_Grey(app.w()));
         QTest::qWait(500);  // pictures still cached are not shown
         QVERIFY(All_Grey(app.w()));
-        QCOMPARE(app.w().label_time->text(), QString("Disconnect !"));
+        QCOMPARE(app.w().label_time->text(), QString("Closed"));
+        // Choosing the same recorder again connects again.
+        app.w().comboBox1->setCurrentIndex(0);
+        Q_EMIT app.w().comboBox1->activated(0);
+        QCOMPARE(app.w().label_time->text(), QString("Connecting ..."));
+        QTRY_VERIFY_WITH_TIMEOUT(Picture_Shown(app.w()), kPictureTimeoutMs);
     }
 
     void aRecorderThatGoesAwayIsShownAndTriedAgainUntilItIsBack() {

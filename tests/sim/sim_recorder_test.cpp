@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "sim/recorder.h"
@@ -268,6 +269,77 @@ TEST(Sim_Recorder, ClientsBeyondTheLimitAreRefused) {
     c.Send(t.Login());
     EXPECT_TRUE(c.Closed_By_Peer());
     EXPECT_EQ(r.Stats().logins, 2u);
+}
+
+// Connections that send nothing would hold every place of the client limit
+// for as long as they stay: each is closed once it has not logged in within
+// the time-out, and a client gets in again.
+TEST(Sim_Recorder, ConnectionsThatDoNotLogInInTimeAreClosed) {
+    std::vector<std::string> log;
+    RecorderOptions o = Options(&log);
+    o.max_clients = 1;
+    o.login_timeout_ms = 300;
+    Recorder r(o);
+    ASSERT_TRUE(r.Start(nullptr));
+    Connection idle(r.Port()), silent(r.Port());
+    ASSERT_TRUE(Eventually([&] { return r.Stats().open_connections == 2; }));
+    Connection early(r.Port());
+    EXPECT_TRUE(early.Closed_By_Peer()) << "no place while the two stay";
+    EXPECT_TRUE(idle.Closed_By_Peer());
+    EXPECT_TRUE(silent.Closed_By_Peer());
+    Connection c(r.Port());
+    Test_Client t;
+    const Parsed_Answer login = c.Exchange(t.Login());
+    EXPECT_EQ(login.kind, 1u);
+    t.session = login.session;
+    // A logged-in client that pauses is not idle.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_TRUE(c.Exchange(t.Head(5, t.Inet(0))).ok);
+    r.Stop();
+    bool said = false;
+    for (const std::string& line : log)
+        said |= line.find("not logged in within 300 ms") != std::string::npos;
+    EXPECT_TRUE(said);
+}
+
+// A flood of refused logins (here: keys from a clock far off, refused at
+// once) is logged at a bounded rate, with a count of what was left out.
+TEST(Sim_Recorder, RefusedConnectionsAreLoggedAtABoundedRate) {
+    std::vector<std::string> log;
+    std::mutex log_mutex;
+    RecorderOptions o = Options(nullptr);
+    o.log = [&](const std::string& line) {
+        std::lock_guard<std::mutex> lock(log_mutex);
+        log.push_back(line);
+    };
+    o.max_key_skew_s = 30;
+    Recorder r(o);
+    ASSERT_TRUE(r.Start(nullptr));
+    Test_Client stale;
+    stale.time = 1000;  // 1970
+    constexpr int kRefused = 400;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRefused; ++i) {
+        Connection c(r.Port());
+        c.Send(stale.Login());
+        ASSERT_TRUE(c.Closed_By_Peer()) << i;
+    }
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_EQ(r.Stats().logins_refused, uint64_t{kRefused});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));  // the count follows its second
+    r.Stop();
+    std::lock_guard<std::mutex> lock(log_mutex);
+    size_t lines = 0;
+    bool counted = false;
+    for (const std::string& line : log) {
+        lines += line.find("left out") == std::string::npos;
+        counted |= line.find("lines about connections that did not log in were left out") !=
+                   std::string::npos;
+    }
+    EXPECT_LE(lines, (seconds + 2) * 50) << "three lines a connection would be " << 3 * kRefused;
+    EXPECT_TRUE(counted);
 }
 
 TEST(Sim_Recorder, StartRefusesBadOptionsWithAReason) {

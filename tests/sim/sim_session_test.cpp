@@ -36,7 +36,11 @@ TEST_F(Session_Test, WrongCredentialsCloseTheConnection) {
         const char* user;
         const char* password;
     };
+    int address = 0;
     for (const Case& c : {Case{"ab", "2"}, Case{"ba", "1"}, Case{"ab", ""}, Case{"abc", "1"}}) {
+        // Each from an address of its own: the slow-down of repeated wrong
+        // logins from one address is a test of its own.
+        session = std::make_unique<Session>(*core, 1, "10.0.0." + std::to_string(++address) + ":1");
         Test_Client bad;
         bad.user = c.user;
         bad.password = c.password;

@@ -246,6 +246,37 @@ TEST(MainPage, APlaybackControlConfirmsAnOpenCalendarAndIsSent) {
     EXPECT_EQ(p.Command().use_mode, kUsePlayback);
 }
 
+TEST(MainPage, PlayPressedAgainWhilePlayingSwitchesFastForwardOnAndOff) {
+    Page p("9", 16);
+    p.Go_To(kPagePlayback);
+    auto press = [&](int32_t control) {
+        p.Press([control](UI_MAIN_DOING_STRUCT_H& v) {
+            v.IE_PB_PS = control;
+            v.IE_PB_PS2 = 1;
+        });
+    };
+    struct Step {
+        int32_t key;
+        uint8_t control;  // the control byte sent
+        int32_t status;   // the playback block's status and direction
+        int32_t direction;
+    } const steps[] = {
+        {kControlPlay, 3, 1, 1}, {kControlPlay, 4, 2, 1},  // fast forward
+        {kControlPlay, 3, 1, 1},                           // and back to normal speed
+        {kControlPlay, 4, 2, 1}, {2, 2, 1, 0},             // pause ends it
+        {kControlPlay, 3, 1, 1},                           // play from pause is normal speed
+    };
+    for (const Step& s : steps) {
+        const int sends = p.Sends();
+        press(s.key);
+        EXPECT_EQ(p.d.IE_Key_Bytes[kKeyByteControl], s.control);
+        EXPECT_EQ(p.Command().playback_block.play_status, s.status);
+        EXPECT_EQ(p.Command().playback_block.direction, s.direction);
+        EXPECT_EQ(p.Sends(), sends + 1) << "each change is sent";
+        EXPECT_EQ(Of(p.d.IE_PB_BT_En, 4), (Keys{0, 0, s.key == 2 ? 1 : 0, s.key == 3 ? 1 : 0}));
+    }
+}
+
 TEST(MainPage, ThePlaybackPageEnteredWithControlTwo) {
     Page p("9", 16);
     p.Go_To(kPagePlaybackFromControl2);
@@ -278,9 +309,11 @@ TEST(MainPage, TheBackupKeyStartsStopsAndFinishesABackup) {
     EXPECT_EQ(p.Command().backup_block.start_time, 5000u) << "the range goes first";
     EXPECT_EQ(p.Command().backup_block.end_time, 5600u);
 
+    // Stopped at 3 %: the bar keeps what was downloaded.
+    p.d.IE_percentage = 3;
     p.Press([](UI_MAIN_DOING_STRUCT_H& v) { v.IE_ST = 1; });
     EXPECT_EQ(p.d.IE_ST2, 0);
-    EXPECT_EQ(p.d.IE_percentage, 100);
+    EXPECT_EQ(p.d.IE_percentage, 3);
     EXPECT_EQ(p.e.yuv2_input.YUV2_Base_EN_Mod, 1);
     EXPECT_EQ(p.e.play_bu_pivot.state, 4) << "no file was open yet: the download just ends";
 

@@ -32,23 +32,31 @@ struct Calendar {
     void Release() { Set_UI_Output_other_Month(e, 0, 0, 0); }
 };
 
-TEST(MonthGrid, RowsStartOnADayNumberDivisibleBySeven) {
+TEST(MonthGrid, RowsStartOnARealSaturday) {
     struct Case {
         const char* what;
         uint32_t stamp, first_cell;
     } const cases[] = {
-        // With the recorder's stamps (2000 has no 29 February) 1 March 2009
-        // is day 3346 = 7 x 478: the first row is the whole week before.
-        {"March 2009", At(2009, 3, 15, 10), At(2009, 2, 22)},
-        // 1 August 2009 is day 3499, 6 days past a row start.
-        {"August 2009", At(2009, 8, 9), At(2009, 7, 26)},
+        // 1 March 2009 is a Sunday: the row starts the day before.
+        {"March 2009", At(2009, 3, 15, 10), At(2009, 2, 28)},
+        // 1 August 2009 is a Saturday: the first row is the whole week before.
+        {"August 2009", At(2009, 8, 9), At(2009, 7, 25)},
+        // 1 January 2027 is a Friday, in the sixth ("Fr") column. The stamps'
+        // own day count (2000 a common year) would put it under "Th".
+        {"January 2027", At(2027, 1, 20, 8), At(2026, 12, 26)},
+        // Before March 2000 the stamps' day count and the calendar agree.
+        {"February 2000", At(2000, 2, 10), At(2000, 1, 29)},
+        // A leap-year February that starts on a Saturday.
+        {"February 2048", At(2048, 2, 10), At(2048, 1, 25)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Calendar k;
         Get_Time_Array(k.e, c.stamp, 0);
         EXPECT_EQ(static_cast<uint32_t>(k.d.Mon_Day[0]), c.first_cell);
-        EXPECT_EQ((c.first_cell / 86400) % 7, 0u);
+        const Time_Struct_HEADER first = Stamp_To_Time(c.first_cell);
+        EXPECT_EQ(Real_Weekday(first.year, first.month, first.day), 6u) << "a Saturday";
+        EXPECT_NE(first.day, 1) << "the first row holds a day of the month before";
         EXPECT_EQ(static_cast<uint32_t>(k.d.Mon_Day[41]), c.first_cell + 41 * 86400);
         EXPECT_EQ(static_cast<uint32_t>(k.d.Mon_First_Day), c.first_cell);
         EXPECT_EQ(static_cast<uint32_t>(k.d.Mon_PB_Month), c.first_cell + 22 * 86400);
@@ -67,16 +75,16 @@ TEST(MonthGrid, RecordingFlagsMarkTheirCellsAndTheSelectedDay) {
     Calendar k;
     Get_Time_Array(k.e, At(2009, 3, 15), 0);
     int32_t flags[42] = {};
-    flags[21] = 1;  // 15 March: cell 21 of a grid starting 22 February
-    flags[26] = 1;
+    flags[15] = 1;  // 15 March: cell 15 of a grid starting 28 February
+    flags[20] = 1;
     k.e.month.Now_Time = At(2009, 3, 15, 8);
     Month_Bar_Flags(k.e, kPbbaKindMonth, flags, 42);
-    EXPECT_EQ(k.d.Mon_Data[21], 5) << "selected with recording";
-    EXPECT_EQ(k.d.Mon_Data[26], 1);
-    EXPECT_EQ(k.d.Mon_Data[27], 0);
+    EXPECT_EQ(k.d.Mon_Data[15], 5) << "selected with recording";
+    EXPECT_EQ(k.d.Mon_Data[20], 1);
+    EXPECT_EQ(k.d.Mon_Data[21], 0);
     EXPECT_EQ(Select_Month_Date(k.e, At(2009, 3, 20, 23)), 1);
-    EXPECT_EQ(Select_Month_Date(k.e, At(2009, 2, 21)), 0) << "before the grid";
-    EXPECT_EQ(Select_Month_Date(k.e, At(2009, 4, 5)), 0) << "after the grid";
+    EXPECT_EQ(Select_Month_Date(k.e, At(2009, 2, 27)), 0) << "before the grid";
+    EXPECT_EQ(Select_Month_Date(k.e, At(2009, 4, 11)), 0) << "after the grid";
     EXPECT_EQ(k.e.yuv2_paint.Bef_Mov.element, -2);
 }
 
@@ -130,7 +138,7 @@ TEST(MonthKeys, ADayPickTakesTheDayWithTheTimeAndTheReleaseShowsIt) {
     Calendar k;
     k.Open(At(2009, 3, 7, 5, 4, 3));
     k.Press([](UI_MAIN_DOING_STRUCT_H& v) {
-        v.Mon_Time = v.Mon_Day[26];  // what the day key writes: 20 March
+        v.Mon_Time = v.Mon_Day[20];  // what the day key writes: 20 March
         v.Mon_Cmd = 21;
         v.Day_change = 21;
     });
@@ -143,7 +151,7 @@ TEST(MonthKeys, ADayPickTakesTheDayWithTheTimeAndTheReleaseShowsIt) {
     EXPECT_EQ(k.d.UI_Key_Mode, 0);
     EXPECT_EQ(k.e.yuv2_input.YUV2_Base_EN_Mod, 1);
     EXPECT_EQ(static_cast<uint32_t>(k.d.Mon_Time), At(2009, 3, 20, 5, 4, 3));
-    EXPECT_EQ(k.d.Mon_Data[26], 4) << "the picked day is the selected cell";
+    EXPECT_EQ(k.d.Mon_Data[20], 4) << "the picked day is the selected cell";
 }
 
 TEST(MonthKeys, ConfirmingABackupTimeKeepsTheRangeFiveSecondsLong) {

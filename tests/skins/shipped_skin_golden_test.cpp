@@ -77,7 +77,7 @@ const Scene kScenes[] = {
          for (int32_t& c : d.IE_CH2_A) c = -1;
          d.IE_DOING = 16;
      },
-     0x4cf8aad37d603d81ull},
+     0x27aba541be5557cbull},
     {"live16", [](Panel_Render& p) { p.connected(16); }, 0x677934badcc9d1c2ull},
     {"live4", [](Panel_Render& p) { p.connected(4); }, 0x1a970c9c5862810bull},
     {"live8", [](Panel_Render& p) { p.connected(8); }, 0x7186778246e345d9ull},
@@ -89,7 +89,7 @@ const Scene kScenes[] = {
          const int32_t controls[4] = {0, 0, 0, 1};
          for (int i = 0; i < 4; ++i) d.IE_PB_BT_En[i] = controls[i];
      },
-     0xd285ca7a58f5197cull},
+     0x1fdbf28d21be929eull},
     {"backup50",
      [](Panel_Render& p) {
          Playback_Page(p);
@@ -102,14 +102,14 @@ const Scene kScenes[] = {
          d.IE_ST2 = 1;
          d.IE_percentage = 50;
      },
-     0x27ae16975adb9fc6ull},
+     0x3ae6ce3f326fc7f8ull},
     {"calendar",
      [](Panel_Render& p) {
          Playback_Page(p);
          March_2009(p);
          p.f.e.UI_Main_Doing.IE_Month_T = 1;
      },
-     0x74fd9cf53821a5c7ull},
+     0x5d2ace3abbb288e3ull},
     {"hover8010",
      [](Panel_Render& p) {
          p.connected(16);
@@ -149,7 +149,7 @@ const Scene kScenes[] = {
          p.f.e.UI_Main_Doing.UI_Key_Mode = 4;
          p.hover(Key_Index(p.f.e, "Days"), 12);
      },
-     0x37330763ce4832ebull},
+     0xdca0475b516eab27ull},
     {"magnifier_top",
      [](Panel_Render& p) {
          p.connected(16);

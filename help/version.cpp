@@ -1,0 +1,9 @@
+#include "help/version.h"
+
+namespace vistrel::help {
+
+const char* Version() {
+    return VISTREL_VERSION;
+}
+
+}  // namespace vistrel::help

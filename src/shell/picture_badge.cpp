@@ -1,0 +1,133 @@
+#include "shell/picture_badge.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <cmath>
+
+#include "core/A_Function.h"
+#include "core/time_text.h"
+#include "engine/engine.h"
+#include "services/icmd_command_service.h"
+#include "shell/MainView.h"
+#include "shell/NSImage_Video.h"
+#include "skin/IE_COM.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr int kMargin = 8;
+// The speed is the picture clock's advance over at least this much wall
+// time, from samples no older than the window.
+constexpr uint64_t kMeasureMinMs = 1500;
+constexpr uint64_t kMeasureWindowMs = 4000;
+
+QString Speed_Text(double speed) {
+    const double whole = std::round(speed);
+    if (std::fabs(speed - whole) < 0.15) return QString::fromUtf8("×%1").arg(whole, 0, 'f', 0);
+    return QString::fromUtf8("×%1").arg(speed, 0, 'f', 1);
+}
+
+}  // namespace
+
+Picture_Badge::Picture_Badge(Engine& e, MainView& window, QWidget* video_view)
+    : QLabel(video_view), e_(e), window_(window) {
+    setObjectName("picture_badge");
+    setTextFormat(Qt::PlainText);
+    setStyleSheet(
+        "QLabel#picture_badge { background: rgba(10, 14, 20, 190); color: #f0f4f8;"
+        " border-radius: 4px; padding: 3px 7px; font-weight: bold; }");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+    video_view->installEventFilter(this);
+    auto* timer = new QTimer(this);
+    timer->setInterval(kUpdateMs);
+    connect(timer, &QTimer::timeout, this, [this] { Update(); });
+    timer->start();
+}
+
+bool Picture_Badge::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::Resize) Place();
+    return QLabel::eventFilter(watched, event);
+}
+
+void Picture_Badge::Place() {
+    auto* view = parentWidget();
+    if (view == nullptr) return;
+    adjustSize();
+    move(view->width() - width() - kMargin, kMargin);
+}
+
+void Picture_Badge::Measure(uint32_t stamp, uint8_t control) {
+    const uint64_t now_ms = e_.time.wall_us() / 1000;
+    if (control != last_control_) {
+        samples_.clear();
+        speed_ = 0.0;
+        last_control_ = control;
+    }
+    if (samples_.empty() || samples_.back().stamp != stamp || samples_.size() == 1)
+        samples_.push_back({now_ms, stamp});
+    while (samples_.size() > 1 && now_ms - samples_.front().wall_ms > kMeasureWindowMs)
+        samples_.pop_front();
+    const Sample& first = samples_.front();
+    if (now_ms - first.wall_ms < kMeasureMinMs) return;
+    speed_ = (static_cast<double>(stamp) - static_cast<double>(first.stamp)) * 1000.0 /
+             static_cast<double>(now_ms - first.wall_ms);
+}
+
+QString Picture_Badge::Control_Text(uint8_t control) const {
+    switch (control) {
+        case 0:
+            return QString::fromUtf8("◀ reverse");
+        case 1:
+            return QString::fromUtf8("■ stopped");
+        case 2:
+            return QString::fromUtf8("❚❚ paused");
+        case kControlPlay:
+            return QString::fromUtf8("▶ ×1");
+        case kControlFastForward:
+            return QString::fromUtf8("▶▶ ") + (speed_ > 1.2 ? Speed_Text(speed_) : "fast");
+        default:
+            return {};
+    }
+}
+
+void Picture_Badge::Update() {
+    const uint32_t mode = e_.icmd.icmd_pivot[0].use_mode;
+    const Time_Struct_HEADER& t = e_.nowPlay_Time_Stamp;
+    if (!window_.Live() || window_.video_refreshes == 0 || t.year == 0 ||
+        (mode != kUseLive && mode != kUsePlayback && mode != kUseBackup)) {
+        samples_.clear();
+        last_control_ = -1;
+        hide();
+        return;
+    }
+    if (static_cast<int64_t>(mode) != last_mode_) {
+        samples_.clear();
+        last_control_ = -1;
+        last_mode_ = static_cast<int64_t>(mode);
+    }
+    const uint32_t stamp = Time_To_Stamp(t);
+    char when[32] = {};
+    get_Time_String(stamp, when, sizeof when, 0);
+    QString text;
+    if (mode == kUseLive) {
+        text = QString("LIVE  %1").arg(when);
+    } else if (mode == kUseBackup) {
+        text = QString("BACKUP  %1").arg(when);
+    } else {
+        const uint8_t control = e_.UI_Main_Doing.IE_Key_Bytes[kKeyByteControl];
+        Measure(stamp, control);
+        text = QString("PLAYBACK %1  %2").arg(Control_Text(control), when);
+    }
+    if (text != QLabel::text()) {
+        setText(text);
+        Place();
+    }
+    if (isHidden()) {
+        show();
+        raise();
+    }
+}
+
+}  // namespace vistrel

@@ -1,0 +1,49 @@
+// The badge over the top-right corner of the picture: what is shown and
+// when it was taken. "LIVE 2027/01/05 01:29:49"; in playback the control
+// ("▶ ×1", "▶▶ ×4", "❚❚ paused", "◀ reverse", "■ stopped") and the picture's
+// own time. The speed of fast forward is measured: picture seconds per wall
+// second over the last few seconds, since the recorder does not say it.
+#pragma once
+
+#include <QLabel>
+#include <QString>
+#include <cstdint>
+#include <deque>
+
+namespace vistrel {
+
+struct Engine;
+class MainView;
+
+class Picture_Badge final : public QLabel {
+public:
+    Picture_Badge(Engine& e, MainView& window, QWidget* video_view);
+
+    // Reads the engine and the window and shows (or hides) the badge.
+    void Update();
+    // The measured speed of the picture's clock, 0 while unknown.
+    double Measured_Speed() const { return speed_; }
+
+    static constexpr int kUpdateMs = 250;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Measure(uint32_t picture_stamp, uint8_t control);
+    QString Control_Text(uint8_t control) const;
+    void Place();
+
+    struct Sample {
+        uint64_t wall_ms;
+        uint32_t stamp;
+    };
+    Engine& e_;
+    MainView& window_;
+    std::deque<Sample> samples_;
+    int64_t last_mode_ = -1;
+    int32_t last_control_ = -1;
+    double speed_ = 0.0;
+};
+
+}  // namespace vistrel
