@@ -79,13 +79,16 @@ int64_t Audio_Due(const QT_INF_STRUCT_H& q, const H_File_Head_rec_H& head) {
     return frames * kQtAudioRate / fps;
 }
 
-// Silence (the middle of the unsigned 8-bit range) at the write position.
+// Silence (the middle of the unsigned 8-bit range) at the write position,
+// in pieces of the work buffer (its room is kept from file to file; every
+// write opens the file, so a long gap is not written a kilobyte at a time).
 void Write_Silence(QT_Writer& w, uint32_t count) {
-    uint8_t quiet[1024];
-    std::memset(quiet, kQtAudioSilence, sizeof quiet);
+    constexpr uint32_t kPiece = 256 * 1024;
+    if (count == 0) return;
+    w.work.assign(std::min(count, kPiece), kQtAudioSilence);
     while (count > 0) {
-        const uint32_t n = std::min<uint32_t>(count, sizeof quiet);
-        add_QTSB_two(w, quiet, n);
+        const uint32_t n = std::min<uint32_t>(count, kPiece);
+        add_QTSB_two(w, w.work.data(), n);
         count -= n;
     }
 }
