@@ -9,25 +9,26 @@ namespace {
 // The recorders of the DVR list, one ADDRESS:PORT a line. The list file is a
 // fixed image: the count word (entries + 2) at byte 8, then entries of 392
 // bytes from byte 12 with the address (64 bytes, NUL-terminated) at 68 and
-// the port (u32, little-endian) at 132. Entries without a port (the local
-// disk) are left out, and so is an address with anything but the characters
-// of a host name: the list is the user's file, but what completion offers
-// ends up on a command line.
+// the port (u32, little-endian) at 132. One od prints each entry as a line
+// of byte values and awk picks the two fields out, so that a Tab costs two
+// processes however long the list. Entries without a port (the local disk)
+// are left out, and so is an address with anything but the characters of a
+// host name: the list is the user's file, but what completion offers ends
+// up on a command line.
 constexpr const char kListRecorders[] =
     R"(    local list="${XDG_CONFIG_HOME:-$HOME/.config}/Vistrel Client Software/config/Dvr.ini"
     [ -r "$list" ] || return 0
-    local count i at address port host='^[]A-Za-z0-9.:_[-]+$'
+    local count
     count=$(od -An -t u4 -j 8 -N 4 -- "$list" 2>/dev/null) || return 0
     count=$((count - 2))
     ((count > 128)) && count=128
-    for ((i = 0; i < count; i++)); do
-        at=$((12 + i * 392))
-        address=$(dd if="$list" bs=1 skip=$((at + 68)) count=64 status=none | tr '\0' '\n' | head -n 1)
-        port=$(od -An -t u4 -j $((at + 132)) -N 4 -- "$list")
-        port=${port//[[:space:]]/}
-        [[ $address =~ $host && $port =~ ^[1-9][0-9]*$ ]] || continue
-        printf '%s:%s\n' "$address" "$port"
-    done
+    ((count > 0)) || return 0
+    od -An -v -t u1 -w392 -j 12 -N $((count * 392)) -- "$list" 2>/dev/null | awk '{
+        address = ""
+        for (i = 69; i <= 132 && $i != 0; i++) address = address sprintf("%c", $i)
+        port = $133 + 256 * $134 + 65536 * $135 + 16777216 * $136
+        if (port > 0 && port < 65536 && address ~ /^[A-Za-z0-9._:-]+$/) print address ":" port
+    }'
 )";
 
 std::string Function_Name(const std::string& program) {
@@ -81,11 +82,12 @@ std::string Quoted(const std::string& s) {
     return out + "'";
 }
 
-// Brackets and colons mean something inside an _arguments spec.
-std::string Spec_Text(const std::string& s) {
+// What means something inside an _arguments spec: brackets in an option's
+// description, colons in the name of its value.
+std::string Spec_Text(const std::string& s, const std::string& special) {
     std::string out;
     for (char c : s) {
-        if (c == '[' || c == ']' || c == ':' || c == '\\') out += '\\';
+        if (special.find(c) != std::string::npos || c == '\\') out += '\\';
         out += c;
     }
     return out;
@@ -185,7 +187,8 @@ std::string Zsh_Completion(const Program& p) {
     out += f + "_recorder() {\n";
     out += "    local -a recorders\n";
     out += "    recorders=(${(f)\"$(" + f + "_recorders)\"})\n";
-    out += "    _describe -t recorders recorder recorders\n";
+    // Not _describe: a colon there would start a description.
+    out += "    _wanted recorders expl recorder compadd -a recorders\n";
     out += "}\n\n";
     out += f + "() {\n";
     out += "    local -a commands\n";
@@ -207,9 +210,9 @@ std::string Zsh_Completion(const Program& p) {
             std::string spec = o.name;
             // A repeatable option may be given again.
             if (o.text.find("repeatable") != std::string::npos) spec = "*" + spec;
-            spec += "[" + Spec_Text(o.text) + "]";
+            spec += "[" + Spec_Text(o.text, "[]") + "]";
             if (!o.value.empty()) {
-                spec += ":" + Spec_Text(o.value) + ":";
+                spec += ":" + Spec_Text(o.value, ":") + ":";
                 const Value_Completion k = Completion_Of(o.value);
                 if (k == Value_Completion::file) spec += "_files";
                 if (k == Value_Completion::folder) spec += "_files -/";

@@ -11,6 +11,7 @@ void Backup_Clock::Set(int channel, uint32_t start, uint32_t end) {
     end_ = end;
     pos_ = static_cast<int64_t>(start) * fps_;
     done_ = end <= start;
+    ended_short_ = false;
 }
 
 bool Backup_Clock::Next(uint32_t now, uint32_t* stamp, uint32_t* frame_no) {
@@ -21,6 +22,7 @@ bool Backup_Clock::Next(uint32_t now, uint32_t* stamp, uint32_t* frame_no) {
         uint32_t found = 0;
         if (!schedule_.Nearest_Recorded(channel_, t, true, now, &found) || found > end_) {
             done_ = true;
+            ended_short_ = true;
             return false;
         }
         t = found;

@@ -21,6 +21,9 @@ public:
     // The next recorded frame; false once the end has been sent.
     bool Next(uint32_t now, uint32_t* stamp, uint32_t* frame_no);
     bool Done() const { return done_; }
+    // The recording ran out before the end: everything recorded of the range
+    // has been sent, but not the end second's frame.
+    bool Ended_Short() const { return ended_short_; }
 
 private:
     const Recording_Schedule& schedule_;
@@ -29,6 +32,7 @@ private:
     uint32_t end_ = 0;
     int64_t pos_ = 0;  // stamp x fps + frame number of the next frame
     bool done_ = true;
+    bool ended_short_ = false;
 };
 
 // The named control a client asks the backup mark record with, and the one

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -427,11 +428,27 @@ bool Recorder::Impl::Login_Held_From(const std::string& address) const {
 void Recorder::Impl::Close_Idle() {
     const int limit_ms = core.options.login_timeout_ms;
     if (limit_ms <= 0) return;
+    // Every logged-in client may keep one silent connection beside it: its
+    // secondary channel, which a recorder that streams on the main
+    // connection never asks anything of.
+    std::map<std::string, int> kept;
+    for (const Client& c : clients) {
+        if (c.fd >= 0 && !c.secondary && c.session->Logged_In())
+            ++kept[Peer_Address(c.session->Peer())];
+    }
     const Clock::time_point now = Clock::now();
     for (Client& c : clients) {
         if (c.fd < 0 || Verified(c) || c.session->Held()) continue;
         if (now - c.accepted < std::chrono::milliseconds(limit_ms)) continue;
-        if (Login_Held_From(Peer_Address(c.session->Peer()))) continue;
+        const std::string address = Peer_Address(c.session->Peer());
+        if (Login_Held_From(address)) continue;
+        if (!c.classified) {
+            auto it = kept.find(address);
+            if (it != kept.end() && it->second > 0) {
+                --it->second;
+                continue;
+            }
+        }
         Close(c, ("not logged in within " + std::to_string(limit_ms) + " ms").c_str());
     }
 }

@@ -73,7 +73,9 @@ struct RecorderOptions {
     // asked for its stream) this long after it was accepted is closed, so
     // that connections that send nothing cannot fill the places of the
     // client limit. Not while a login from its address is held by the
-    // slow-down (a client's secondary channel waits for its login). 0: never.
+    // slow-down (a client's secondary channel waits for its login), and each
+    // logged-in client keeps one silent connection (its secondary channel,
+    // never asked for on a recorder that streams on the main one). 0: never.
     int login_timeout_ms = 5000;
     FaultMode fault;  // a failure injected into every session's answers
     // Refuse user keys whose time is more than this many seconds from the

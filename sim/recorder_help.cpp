@@ -72,8 +72,8 @@ Program Make() {
         {"--secondary-drop", "N", "leave every N-th video unit out of that stream"},
         {"--withhold-mark", "", "never answer a backup download's mark data request"},
         {"--max-key-skew", "SECONDS",
-         "refuse logins whose user key's time is further from this machine's clock (a "
-         "captured login replayed)"},
+         "refuse logins whose user key's time is further from this machine's clock, or "
+         "whose key another connection used within that time (a captured login replayed)"},
         {"--fault", "NAME[:VALUE]", "a failure in every answer, one of the fault modes below"},
         {"--fault-after", "N", "answers served well before the fault starts"},
         {"--help", "", "print the usage"},

@@ -696,6 +696,7 @@ void Session::Follow_Backup() {
     backing_up_ = true;
     backup_units_from_ = stream_.Units_Sent();
     backup_silent_ = false;
+    backup_end_told_ = false;
 }
 
 void Session::Follow_View() {
@@ -776,7 +777,19 @@ void Session::Build_Answer(const uint8_t** answer, size_t* answer_len) {
         const uint64_t end_after = core_.options.end_session_after_units;
         if (end_after != 0 && stream_.Units_Sent() >= end_after) Queue_Disconnect();
     }
+    if (backing_up_ && !backup_end_told_ && backup_clock_.Ended_Short()) Tell_Backup_Ended();
     writer_.Finish(answer, answer_len);
+}
+
+void Session::Tell_Backup_Ended() {
+    backup_end_told_ = true;
+    uint8_t block[kModeBlock];
+    std::memcpy(block, backup_.data(), kModeBlock);
+    wr32(block + 12, 2);
+    // It goes out in the next answer, after every unit of the range.
+    Queue_Icmd(kWrite, kModeBackup, block, kModeBlock);
+    Log(Format("backup recording of channel %u ends before %u; the client was told",
+               rd32(block + 8), rd32(block + 20)));
 }
 
 int Session::Backup_Units_Allowed() {

@@ -129,6 +129,9 @@ private:
     // Units the answer may carry: all it holds, or under a backup-silence
     // fault what is left before the silence (0 once it has begun).
     int Backup_Units_Allowed();
+    // The recording of the download ran out before its end: the backup
+    // block goes back to the client with status 2, once.
+    void Tell_Backup_Ended();
     void Build_Answer(const uint8_t** answer, size_t* answer_len);
     void Log(const std::string& line) const;
 
@@ -173,6 +176,7 @@ private:
     std::array<uint32_t, 3> backup_of_{};  // channel, start and end of the download under way
     uint64_t backup_units_from_ = 0;       // units sent before this download began
     bool backup_silent_ = false;           // a fault has made this download go silent
+    bool backup_end_told_ = false;         // the client was told the recording ran out
     LiveView play_view_;
     uint32_t play_channel_ = 0;
     std::array<Bar_Window, kBarKinds> asked_{};  // windows we asked the client for

@@ -86,6 +86,11 @@ int main(int argc, char** argv) {
         delegate.Add_Extra_Recorder(demo.Entry());
     }
     vistrel::MainView& window = delegate.window();
+    // The engine's diagnostic lines go to standard error: standard output
+    // carries only the line a script waits for (the first picture).
+    delegate.engine().diagnostic_sink = [](void*, const char* line) {
+        std::fprintf(stderr, "vistrel-client: %s\n", line);
+    };
     // One line on standard output when live video first shows, with where the
     // picture is on the screen (for scripts that take screenshots).
     // The frame is shown in that rectangle; the picture sits centred in the frame.

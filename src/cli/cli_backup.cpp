@@ -3,11 +3,16 @@
 //     [--watermark-key P,Q,E]
 // Downloads the recording of one camera between two times (the recorder's
 // local time) into movie files in DIR (default: the current folder), shows
-// the progress, and prints the path of every file written. Exits 0 only when
-// every file is complete and holds all the recorder sent for the range (units
-// stamped far outside it, pictures that cannot be decoded and lost sound are
-// reported, and the status is 1). Ctrl-C stops like the panel's Stop: the file being
-// written is completed first.
+// the progress (a bar on a terminal: percentage, the recorded time reached and
+// the speed), and prints the path of every file written. Exits 0 only when
+// every file is complete; a recording that ends before TO is said, and is not
+// a failure. Ctrl-C, SIGTERM and SIGHUP stop like the panel's Stop: the file
+// being written is completed first, then the command exits 128 + the signal
+// (130 for Ctrl-C). A file-size limit (SIGXFSZ) is a failed write like a full
+// disk: the file is repaired where the disk allows, else left as partial.
+// Units stamped far outside the range, key frames that cannot be decoded and
+// lost sound are faults: said and counted, status 1, the files complete with
+// all the rest.
 #include <unistd.h>
 
 #include <csignal>
@@ -39,10 +44,12 @@ constexpr int kSendLimitMs = 2000;  // for the last word to the recorder
 // Beyond the download's own 15 s silence limit, a last guard for the loop.
 constexpr uint64_t kHardLimitUs = 24ull * 3600 * 1000000;
 
-volatile std::sig_atomic_t g_stop = 0;
-void On_Interrupt(int) {
-    g_stop = 1;
+volatile std::sig_atomic_t g_stop = 0;  // the signal that asked to stop, or 0
+void On_Interrupt(int signal) {
+    if (g_stop == 0) g_stop = signal;
 }
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 struct Backup_Options {
     Recorder_Login login;
@@ -100,24 +107,49 @@ int Parse_Options(int argc, char** argv, Backup_Options& o) {
     return 0;
 }
 
-void Show_Progress(const Engine& e, const Backup_Options& o, bool terminal, int& last) {
+// What the progress shows: the percentage reached, and the speed in seconds
+// of recording per second of download since the first unit came.
+struct Progress {
+    bool terminal = false;
+    int last_percent = -1;
+    uint64_t last_drawn_us = 0;
+    uint64_t first_us = 0;  // when the stamp reached first moved past FROM
+    uint32_t first_stamp = 0;
+};
+
+constexpr uint64_t kRedrawUs = 200000;
+
+void Show_Progress(const Engine& e, const Backup_Options& o, uint64_t now_us, Progress& p) {
     const uint32_t now = e.play_pivot.cur_time;
     int percent = 0;
     if (now > o.from) {
-        const uint64_t p = uint64_t(now - o.from) * 100u / (o.to - o.from);
-        percent = p > 100 ? 100 : static_cast<int>(p);
+        const uint64_t q = uint64_t(now - o.from) * 100u / (o.to - o.from);
+        percent = q > 100 ? 100 : static_cast<int>(q);
+        if (p.first_us == 0) {
+            p.first_us = now_us;
+            p.first_stamp = now;
+        }
     }
-    if (percent == last) return;
-    last = percent;
     char when[32];
     get_Time_String(now > o.from ? now : o.from, when, sizeof when, 0);
-    if (terminal) {
+    if (p.terminal) {
+        if (percent == p.last_percent && now_us - p.last_drawn_us < kRedrawUs) return;
+        p.last_percent = percent;
+        p.last_drawn_us = now_us;
+        char speed[32] = "";
+        if (p.first_us != 0 && now_us - p.first_us >= 500000 && now > p.first_stamp) {
+            std::snprintf(speed, sizeof speed, " %.0f x real time",
+                          double(now - p.first_stamp) * 1e6 / double(now_us - p.first_us));
+        }
         const int filled = percent * 30 / 100;
-        std::fprintf(stderr, "\r[%-30.*s] %3d%% %s", filled, "##############################",
-                     percent, when);
-    } else if (percent % 10 == 0) {
-        std::fprintf(stderr, "%d%% %s\n", percent, when);
+        std::fprintf(stderr, "\r[%-30.*s] %3d%% %s%-18s", filled, "##############################",
+                     percent, when, speed);
+        return;
     }
+    // Not a terminal: a line at each tenth, for logs and scripts.
+    if (percent == p.last_percent) return;
+    p.last_percent = percent;
+    if (percent % 10 == 0) std::fprintf(stderr, "%d%% %s\n", percent, when);
 }
 
 // A download that ended before its end time: why, where, and that the
@@ -138,10 +170,13 @@ std::string Ended_Early(const Engine& e, const Backup_Options& o) {
 int Run_Backup(int argc, char** argv) {
     Backup_Options o;
     if (int status = Parse_Options(argc, argv, o); status != 0) return status;
+    // Every file-system question without exceptions: a folder on the way that
+    // cannot be read is a message, not an abort.
     std::error_code ec;
     std::filesystem::create_directories(o.out_dir, ec);
-    if (!std::filesystem::is_directory(o.out_dir))
-        return Fail("cannot use the folder " + o.out_dir + ": " + ec.message());
+    std::error_code dir_ec;
+    if (!std::filesystem::is_directory(o.out_dir, dir_ec))
+        return Fail("cannot use the folder " + o.out_dir + ": " + (ec ? ec : dir_ec).message());
 
     Watermark_Key key;
     std::string key_problem;
@@ -170,9 +205,13 @@ int Run_Backup(int argc, char** argv) {
     if (INet_BackUp_Status_Change(e, state, 1, path.c_str()) != 1)
         return Fail("the download could not start (path too long?)");
 
-    std::signal(SIGINT, On_Interrupt);
-    const bool terminal = isatty(STDERR_FILENO) != 0;
-    int last = -1;
+    for (int signal : kStopSignals) std::signal(signal, On_Interrupt);
+    // A file-size limit fails the write (EFBIG) instead of ending the program,
+    // so that the file is repaired or left under its partial name.
+    std::signal(SIGXFSZ, SIG_IGN);
+    Progress progress;
+    progress.terminal = isatty(STDERR_FILENO) != 0;
+    const bool terminal = progress.terminal;
     const int32_t ended = e.backup_outcome.downloads_ended;
     const uint64_t deadline = client.time.wall_us() + kHardLimitUs;
     bool stopped = false;
@@ -181,6 +220,7 @@ int Run_Backup(int argc, char** argv) {
             stopped = true;
             INet_Backup_State_Change(e, &e.play_pivot, kBackupFinishFile);
         }
+        const uint32_t bodies = e.ilan_rcv_cache[0].add_count;
         Timer10ms_Loop(e);
         if (std::string fault = Fault_Message(e); !fault.empty()) {
             // The connection is gone: finish what was written.
@@ -189,16 +229,17 @@ int Run_Backup(int argc, char** argv) {
             for (const std::string& f : e.backup_outcome.files) std::printf("%s\n", f.c_str());
             return Fail(fault);
         }
-        Show_Progress(e, o, terminal, last);
-        Pause_Tick();
+        Show_Progress(e, o, client.time.wall_us(), progress);
+        Wait_For_Recorder(e, e.ilan_rcv_cache[0].add_count != bodies);
     }
-    std::signal(SIGINT, SIG_DFL);
+    for (int signal : kStopSignals) std::signal(signal, SIG_DFL);
     // The end of the download is told to the recorder before the connection
     // closes.
     Send_Queued(client, kSendLimitMs);
     if (terminal) std::fputc('\n', stderr);
     for (const std::string& f : e.backup_outcome.files) std::printf("%s\n", f.c_str());
     std::fflush(stdout);
+    const int stop_status = stopped ? 128 + static_cast<int>(g_stop) : 0;
     if (!e.backup_outcome.error.empty()) return Fail(e.backup_outcome.error);
     if (!e.backup_outcome.ended_early.empty()) return Fail(Ended_Early(e, o));
     // Faults of the recorder's data are no success, though the files are
@@ -208,10 +249,20 @@ int Run_Backup(int argc, char** argv) {
         return Fail(faults + "; the files listed hold the rest");
     }
     if (e.backup_outcome.files.empty()) {
-        return Fail(stopped ? "stopped before any video was written"
-                            : "no video of that camera in that time");
+        if (stopped)
+            return Command_Fail(kCommand, "stopped before any video was written", stop_status);
+        return Fail("no video of that camera in that time");
     }
-    return 0;
+    if (e.backup_outcome.recording_end != 0) {
+        char when[32], end[32];
+        get_Time_String(e.backup_outcome.recording_end, when, sizeof when, 0);
+        get_Time_String(o.to, end, sizeof end, 0);
+        std::fprintf(stderr, "vistrel-cli backup: the recording ends at %s, before %s\n", when,
+                     end);
+    }
+    if (stopped)
+        std::fprintf(stderr, "vistrel-cli backup: stopped; the files listed are complete\n");
+    return stop_status;
 }
 
 }  // namespace vistrel::cli

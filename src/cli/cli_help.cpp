@@ -22,6 +22,8 @@ std::vector<Option> Login_And(std::vector<Option> own) {
     return all;
 }
 
+const Option kJson{"--json", "",
+                   "print JSON instead of text: one object a line, described under JSON OUTPUT"};
 const Option kChannel{"--channel", "N", "the camera, from 1 to 16"};
 const Option kAt{"--at", "\"YYYY-MM-DD HH:MM:SS\"",
                  "play the camera's recording back from that time (the recorder's local time) "
@@ -59,7 +61,20 @@ Program Make() {
          "Logs in and prints what the recorder says about itself, one \"key: value\" line "
          "each: channels, logo, os, serial, board, model, video-standard and the machine-type "
          "words.",
-         Login_And({})},
+         Login_And({kJson})},
+        {"check",
+         {"(--list Dvr.ini | HOST:PORT...) [--user ID] [--password-stdin] [--json]"},
+         "log in to many recorders and say how each answered",
+         "Logs in to every recorder named, eight at a time, and prints one row each, in the "
+         "order named: whether it was reached, the login's result (ok, refused, failed), its "
+         "channels and model, the recorder's clock (the time of its first live picture, when "
+         "one comes within 3 seconds) and its offset in seconds from this machine's clock, and "
+         "the time the check took. --list takes the recorders of a DVR list file with their "
+         "user ids (--user overrides them); the one password, from VISTREL_PASSWORD or "
+         "standard input, is used for all. The problem of a recorder that did not answer goes "
+         "to standard error (with --json, into its row). Exit status 0 only when every "
+         "recorder answered.",
+         Login_And({{"--list", "Dvr.ini", "the recorders of this DVR list file"}, kJson})},
         {"snapshot",
          {"HOST:PORT --user ID [--password-stdin]", "(--channel N | --split 4|9|16 [--first N])",
           "[--at \"YYYY-MM-DD HH:MM:SS\"] --out FILE.png"},
@@ -73,7 +88,7 @@ Program Make() {
                     {"--out", "FILE.png", "the PNG file to write"}})},
         {"settings",
          {"HOST:PORT --user ID [--password-stdin] [--show-passwords]",
-          "(get [bitrate|pppoe|ddns|email|all] | set bitrate N",
+          "(get [bitrate|pppoe|ddns|email|all] | set bitrate LEVEL",
           "| set pppoe --mode on|off [--name NAME] [--keep-password]",
           "| set ddns --provider off|first|second [--name NAME] [--host HOST] [--keep-password]",
           "| set email [--mode off|on|default] [--server S] [--port P] [--name U] [--sender A]",
@@ -84,7 +99,9 @@ Program Make() {
          "the page, so what is not given keeps the recorder's value, and exits 0 only when the "
          "recorder confirmed the change. The page's own password is read from standard input "
          "(the line after the login password with --password-stdin) unless --keep-password is "
-         "given. email-test asks the recorder to send a test mail with its stored settings.",
+         "given. email-test asks the recorder to send a test mail with its stored settings. "
+         "Bitrate levels are 1 to 10, as the window's list names them. As in the window, only "
+         "the recorder's setup account (\"9\") may read or change settings.",
          Login_And({
              {"--show-passwords", "", "print passwords as they are, not as ********"},
              {"--keep-password", "", "set: keep the page's password; nothing is read for it"},
@@ -119,10 +136,11 @@ Program Make() {
          "Downloads the camera's recording between two times into QuickTime movie files of at "
          "most 20 minutes each (NAME.mov, NAME(1).mov, ...; a change of picture size starts a "
          "new one too), shows the progress, prints the path of every file written and exits 0 "
-         "when every file is complete. Ctrl-C completes the file being written and stops. A "
-         "recorder that sends nothing for 15 seconds, a folder that cannot be written or a "
-         "write that fails end it with a message and status 1; a file whose write failed is "
-         "left as NAME.partial.mov.",
+         "when every file is complete. Ctrl-C, SIGTERM or SIGHUP completes the file being "
+         "written and stops with status 128 + the signal (130 for Ctrl-C). A recorder that "
+         "sends nothing for 15 seconds, a folder that cannot be written or a write that fails "
+         "end it with a message and status 1; a file whose write failed is repaired where the "
+         "disk allows, else left as NAME.partial.mov for vistrel-cli repair.",
          Login_And({kChannel,
                     {"--from", "\"YYYY-MM-DD HH:MM:SS\"", "where the download starts"},
                     {"--to", "\"YYYY-MM-DD HH:MM:SS\"", "where it ends"},
@@ -130,6 +148,15 @@ Program Make() {
                     {"--watermark-key", "P,Q,E",
                      "the key of the files' marks (default 251,241,7; also "
                      "VISTREL_WATERMARK_KEY)"}})},
+        {"repair",
+         {"FILE..."},
+         "rebuild the header of interrupted backup movies",
+         "Rebuilds the movie header of backup movies left without one (a download interrupted "
+         "by a crash or a signal, or a NAME.partial.mov whose write failed) from the samples in "
+         "their media data, so that what was written plays. A partial file takes its complete "
+         "name when that name is free. Prints the path of each file that plays now and exits 0 "
+         "when every file does.",
+         {}},
         {"listen",
          {"HOST:PORT --user ID [--password-stdin] --channel N --seconds S [--out FILE.wav]"},
          "hear a camera's sound",

@@ -2,7 +2,7 @@
 // changes the recorder's setup records the way the setup pages do.
 //
 //   get [bitrate|pppoe|ddns|email|all]   prints "key: value" lines
-//   set bitrate N
+//   set bitrate LEVEL (1 to 10)
 //   set pppoe --mode on|off [--name NAME]
 //   set ddns --provider off|first|second [--name NAME] [--host HOST]
 //   set email [--mode off|on|default] [--server S] [--port P] [--name U]
@@ -175,7 +175,13 @@ void Print_Page(Pages& pg, const Page_Of& p, bool show) {
         return show ? Escape_Text(v) : std::string(kMask);
     };
     if (p.page == kSetupPageBitrate) {
-        std::printf("bitrate: %u\n", Read_Bitrate_Record(s.bitrate_record));
+        // The level as the window's list names it: stored 0 to 9, "Level 1" to 10.
+        const uint32_t stored = Read_Bitrate_Record(s.bitrate_record);
+        if (stored < static_cast<uint32_t>(kBitrateLevels)) {
+            std::printf("bitrate: %u\n", stored + 1);
+        } else {
+            std::printf("bitrate: other (stored %u)\n", stored);
+        }
     } else if (p.page == kSetupPagePppoe) {
         const Setup_PPPoE r = Read_PPPoE_Record(s.pppoe_record);
         std::printf("pppoe-mode: %s\n", r.mode == 1 ? "on" : r.mode == 0 ? "off" : "other");
@@ -401,10 +407,13 @@ int Run_Settings(int argc, char** argv) {
             const long n = rest.size() == 1 ? std::strtol(rest[0].c_str(), &end, 10) : -1;
             if (rest.size() != 1 || rest[0].empty() || *end != '\0')
                 return Fail("set bitrate takes one number", 2);
-            // A level beyond the page's list is refused, never sent cut to 32 bits.
-            if (n < 0 || n >= kBitrateLevels)
-                return Fail("the bitrate level is 0 to " + std::to_string(kBitrateLevels - 1), 2);
-            values = {static_cast<int32_t>(n)};
+            // The level as the window's list names it; beyond the list it is
+            // refused, never sent cut to 32 bits.
+            if (n < 1 || n > kBitrateLevels)
+                return Fail("the recorder offers bitrate levels 1 to " +
+                                std::to_string(kBitrateLevels),
+                            2);
+            values = {static_cast<int32_t>(n - 1)};
             rest.clear();
         }
         std::string problem;
@@ -413,6 +422,13 @@ int Run_Settings(int argc, char** argv) {
         return Usage();
     }
 
+    // The window's rule: only the setup account sees the setup pages.
+    if (!Setup_Allowed(r.login.user.c_str())) {
+        return Fail("account \"" + r.login.user +
+                        "\" may not read or change the recorder's settings (only the setup "
+                        "account \"9\" may, as in the window)",
+                    2);
+    }
     Cli_Client client;
     if (std::string problem = Open_Recorder(client, r.login); !problem.empty())
         return Fail(problem);

@@ -10,6 +10,8 @@
 // data's font (or --font) at the sizes its ratio gives, so the recorder gets
 // the bitmaps the window would send. An upload shows its progress on
 // standard error and exits 0 only when the recorder reported its end.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,7 +126,13 @@ std::string Download(Cli_Client& client) {
     return problem;
 }
 
-void Show_Progress(uint32_t percent) {
+// A bar redrawn in place on a terminal; one line per tenth elsewhere (a log
+// or a pipe gets no carriage returns).
+void Show_Progress(uint32_t percent, bool terminal) {
+    if (!terminal) {
+        if (percent % 10 == 0) std::fprintf(stderr, "upload %u%%\n", percent);
+        return;
+    }
     const int filled = static_cast<int>(percent) * kProgressWidth / 100;
     std::fprintf(stderr, "\rupload [%.*s%*s] %3u%%", filled,
                  "########################################", kProgressWidth - filled, "", percent);
@@ -140,6 +148,7 @@ int Upload(Cli_Client& client) {
     }
     uint32_t shown = 101;
     bool reached_all = false;
+    const bool terminal = isatty(STDERR_FILENO) != 0;
     // A recorder that went away gets the whole upload again.
     auto again = [&] {
         // The title page has no text of its own to refuse: it always goes out.
@@ -152,12 +161,15 @@ int Upload(Cli_Client& client) {
         client, static_cast<int>(kTitleUploadTimeoutMs) * 4,
         [&] {
             const uint32_t percent = VDTT_Snd_Percent(state);
-            if (state.upload_active == 1 && percent != shown) Show_Progress(shown = percent);
+            if (state.upload_active == 1 && percent != shown) {
+                shown = percent;
+                Show_Progress(percent, terminal);
+            }
             reached_all = reached_all || percent == 100;
             return state.upload_active == 0;
         },
         "the upload did not end", again);
-    std::fprintf(stderr, "\n");
+    if (terminal) std::fprintf(stderr, "\n");
     if (!problem.empty()) return Fail(problem);
     if (state.upload_failed == kTitleUploadTimedOut)
         return Fail("the recorder stopped asking for the titles");
@@ -190,6 +202,16 @@ int Run_Titles(int argc, char** argv) {
         if (r.args[0].empty() || *end != '\0' || n < 1 || n > kTitleChannels)
             return Fail("N is a channel, 1 to 16", 2);
         channel = static_cast<int>(n) - 1;
+    }
+    if (!r.font.empty() && !Title_Font_Exists(r.font)) {
+        return Fail("no font named \"" + r.font + "\" (fc-list shows the fonts there are)", 2);
+    }
+    // The titles are edited on the setup pages: the window's account rule.
+    if (!Setup_Allowed(r.login.user.c_str())) {
+        return Fail("account \"" + r.login.user +
+                        "\" may not read or change the channel titles (only the setup account "
+                        "\"9\" may, as in the window)",
+                    2);
     }
     Cli_Client client;
     if (std::string problem = Open_Recorder(client, r.login); !problem.empty())

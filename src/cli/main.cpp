@@ -19,10 +19,12 @@ struct Command {
 constexpr Command kCommands[] = {
     {"version", vistrel::cli::Run_Version},
     {"info", vistrel::cli::Run_Info},
+    {"check", vistrel::cli::Run_Check},
     {"snapshot", vistrel::cli::Run_Snapshot},
     {"settings", vistrel::cli::Run_Settings},
     {"recordings", vistrel::cli::Run_Recordings},
     {"backup", vistrel::cli::Run_Backup},
+    {"repair", vistrel::cli::Run_Repair},
     {"listen", vistrel::cli::Run_Listen},
     {"titles", vistrel::cli::Run_Titles},
     {"render-skin", vistrel::cli::Run_Render_Skin},

@@ -159,12 +159,9 @@ int Audio_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const View& v) {
         a.close_display_avout = 1;
         return 0;
     }
-    const bool backup = v.use_mode == kUseModeBackup;
-    // In backup download the decode buffer is shared with the pictures: a
-    // unit still waiting there for the backup step (a file being opened or
-    // closed) must not be overwritten, nor may a sound unit be taken while
-    // the step cannot write it, or the sound loses its first units.
-    if (backup && player.dec_len != 0) return 1;
+    // In backup download a sound unit goes through the decode buffer: not
+    // while a video unit waits there for the writer (a file being opened).
+    if (v.use_mode == kUseModeBackup && player.dec_len != 0) return 1;
     VIDO_HEAD_STRUCT_H head;
     bool built = false;
     if (!Take_Head(a, s, v, head, built)) return 1;
@@ -175,6 +172,7 @@ int Audio_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const View& v) {
     }
     // The rest of the body after its VIDO head (all of a built unit).
     uint32_t rest = head.body_len - kVidoHeadSize;
+    const bool backup = v.use_mode == kUseModeBackup;
     uint8_t* dest = backup ? player.decode_buf.get() : a.stream_tmp.get();
     const uint32_t dest_size = backup ? player.decode_size : kAudioStreamTmpSize;
     if (dest == nullptr) {
@@ -232,7 +230,9 @@ void DirectSound_Init(Media_State& e) {
     AUDIO_PIVOT_STRUCT_H& a = e.audio_pivot;
     std::lock_guard<std::mutex> guard(a.lock);
     if (!a.ring) {
-        a.ring = std::make_unique<uint8_t[]>(kAudioRingSize);
+        // Not zeroed: the ring is read only between its positions, and 8 MiB
+        // of pages stay untouched until sound arrives.
+        a.ring = std::make_unique_for_overwrite<uint8_t[]>(kAudioRingSize);
         a.stream_tmp = std::make_unique<uint8_t[]>(kAudioStreamTmpSize);
         a.output.chunk = std::make_unique<uint8_t[]>(kAudioMaxChunk);
     }
@@ -261,7 +261,12 @@ int Audio_Stream_Append(Media_State& e, const uint8_t* body, uint32_t len, bool 
     std::lock_guard<std::mutex> guard(e.audio_pivot.lock);
     if (!s.area) return -1;
     if (strict_room && get_Loop_Buf_Free(s.write, s.read, s.size) <= len) return -1;
-    return add_Loop_Buf(body, s.area.get(), len, &s.write, &s.read, s.size);
+    const int stored = add_Loop_Buf(body, s.area.get(), len, &s.write, &s.read, s.size);
+    if (stored == 0) {
+        e.audio_pivot.wake_pending = true;
+        e.audio_pivot.wake.notify_one();
+    }
+    return stored;
 }
 
 uint32_t Audio_Stream_Len(Media_State& e) {

@@ -173,8 +173,19 @@ INET_OUTPUT_IMAGE_STRUCT_H* decode(Media_State& e, INET_VIDEO_STREAM_STRUCT_H& h
         return nullptr;
     }
     const AVFrame* f = header.frame;
-    if (f->decode_error_flags != 0 || (f->flags & AV_FRAME_FLAG_CORRUPT) != 0)
+    if (f->decode_error_flags != 0 || (f->flags & AV_FRAME_FLAG_CORRUPT) != 0) {
+        // The decoder concealed errors in it (slices missing or broken, a
+        // size that is not the stream's): never shown, so never saved as a
+        // good picture either; counted, and said once in a run of them.
+        if (d.damaged_run[n]++ == 0) {
+            Diagnostic(e, "picture not shown: the decoder reports it damaged (%dx%d)", f->width,
+                       f->height);
+        }
         ++d.pictures_damaged[n];
+        av_frame_unref(header.frame);
+        return nullptr;
+    }
+    d.damaged_run[n] = 0;
     if (f->width != header.disp_w || f->height != header.disp_h || header.output_configured == 0) {
         header.disp_w = f->width;
         header.disp_h = f->height;

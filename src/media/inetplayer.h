@@ -73,8 +73,10 @@ struct INET_DECODER_STRUCT_H {
     uint64_t frames_in[kDecoderInstances] = {};
     uint64_t pictures_out[kDecoderInstances] = {};
     uint64_t frames_failed[kDecoderInstances] = {};
-    // Pictures the decoder put out but flagged as damaged (errors it hid).
+    // Pictures the decoder gave out but marked damaged (error flags or
+    // corrupt), which are not shown, and how many of them came in a row.
     uint64_t pictures_damaged[kDecoderInstances] = {};
+    uint64_t damaged_run[kDecoderInstances] = {};
 };
 
 // Opens decoder instance n (0 or 1): demuxer record, stream header "avc1" at

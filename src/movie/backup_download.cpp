@@ -1,5 +1,8 @@
 #include "movie/backup_download.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include "media/h264_header.h"
 #include "media/inetplayer.h"
 #include "movie/movie_state.h"
+#include "movie/qt_repair.h"
 #include "movie/qt_samples.h"
 #include "services/icmd_command_service.h"
 #include "services/inet_control.h"
@@ -92,22 +96,41 @@ void Fail(Movie_State& e, const std::string& why) {
     if (e.backup_outcome.error.empty()) e.backup_outcome.error = why;
 }
 
-// A failed write leaves the file as it stands under its partial name and
-// ends the download; it is never reported as a complete file.
+// A failed write (a full disk, a size limit) ends the download. The file is
+// repaired from its media data where the disk allows, giving up its last
+// pictures for the room the moov needs, and listed as complete; otherwise it
+// is left under its partial name, never reported as a complete file.
 void Write_Failed(Movie_State& e) {
     QT_Writer& w = e.qt_writer;
-    const std::string partial = Backup_Partial_Name(w.file_name);
-    if (!partial.empty() && std::rename(w.file_name.c_str(), partial.c_str()) == 0) {
-        e.backup_outcome.partial_file = partial;
+    const std::string name = w.file_name;
+    const std::string why = std::strerror(w.write_errno);
+    uint8_t mark[kQtMarkSize];
+    std::memcpy(mark, w.Watermark_Var, sizeof mark);
+    QT_Repair_Result repaired;
+    if (QT_Repair_File(w, name, mark, repaired) == 0 && !repaired.complete_already) {
+        e.backup_outcome.files.push_back(repaired.file);
+        char when[32];
+        get_Time_String(repaired.last_stamp + repaired.stamp_corr, when, sizeof when, 0);
+        Fail(e, "could not write " + name + ": " + why +
+                    "; the file was finished with the footage up to " + when);
     } else {
-        e.backup_outcome.partial_file = w.file_name;
+        e.backup_outcome.partial_file = name;  // written under its partial name
+        Fail(e, "could not write " + name + ": " + why + "; the incomplete file was left as " +
+                    e.backup_outcome.partial_file +
+                    " (vistrel-cli repair makes it play once there is room)");
     }
-    Fail(e, "could not write " + w.file_name + ": " + std::strerror(w.write_errno) +
-                "; the incomplete file was left as " + e.backup_outcome.partial_file);
     w.file_name.clear();
     w.write_failed = 0;
     e.play_bu_pivot.file_counter = 0;
     e.play_bu_pivot.state = kBackupAfterFile;
+}
+
+// A finished file leaves its partial name for its own, never over another
+// file; the name it has in the end.
+std::string Take_Complete_Name(const std::string& partial, const char* complete) {
+    if (::link(partial.c_str(), complete) != 0) return partial;
+    ::unlink(partial.c_str());
+    return complete;
 }
 
 // The finishing steps of the file being written; a file that never got a
@@ -126,7 +149,8 @@ void Finish_File(Movie_State& e) {
             Write_Failed(e);
             return;
         }
-        e.backup_outcome.files.push_back(w.file_name);
+        e.backup_outcome.files.push_back(
+            Take_Complete_Name(w.file_name, e.play_bu_pivot.complete_name));
     } else {
         std::remove(w.file_name.c_str());
     }
@@ -170,9 +194,13 @@ void Preview(Movie_State& e, PLAY_PIVOT_STRUCT_H& player, const H_File_Head_rec_
 bool Stamp_Outside(Movie_State& e, const H_File_Head_rec_H& fh) {
     Backup_Outcome& o = e.backup_outcome;
     const QT_INF_STRUCT_H& q = e.qt_writer.QTI;
-    const uint64_t stamp = fh.stamp;
-    const bool late = stamp > uint64_t(q.end_stamp) + kQtEndGrace;
-    if (!late && stamp + kBackupFarBeforeS >= q.start_stamp) {
+    // The download's range in the recorder's stamps (a later file of it
+    // starts later, but the sound of the one before may still come).
+    const int64_t stamp = fh.stamp;
+    const int64_t start =
+        int64_t(Command(e).backup_block.start_time) - int64_t(e.INet_BackUp_Data_Check_Diff);
+    const bool late = stamp > int64_t(q.end_stamp) + kQtEndGrace;
+    if (!late && stamp + kBackupFarBeforeS >= start) {
         o.outside_run = 0;
         return false;
     }
@@ -202,6 +230,13 @@ int32_t Write_Group(Movie_State& e, PLAY_PIVOT_STRUCT_H* player, uint8_t* group,
     return r;
 }
 
+// Whether a video frame, with the skip samples due before it, still fits the
+// file's frame table.
+bool Frames_Fit(const QT_Writer& w, const H_File_Head_rec_H& fh) {
+    const uint64_t due = Skip_Frames_Due(w.QTI, fh.stamp, FHead_Frame_No(fh));
+    return w.QTI.frame_count + due + 1 <= kQtFrameMax - 1;
+}
+
 // The fit check and the write of one group; false when the state changed
 // (the file is full, the picture size changed or the download ends).
 bool Fit_And_Write(Movie_State& e, PLAY_PIVOT_STRUCT_H* player, uint8_t* group, uint32_t len) {
@@ -221,11 +256,26 @@ bool Fit_And_Write(Movie_State& e, PLAY_PIVOT_STRUCT_H* player, uint8_t* group, 
         Finish(e);
         return false;
     }
+    if (fit == 1 && video && fh.stamp >= w.QTI.end_stamp) {
+        // The picture that tells the end has been reached comes when the file
+        // is full: it is the download's last, so it ends this file (the gap
+        // before it still fits the tables) instead of opening one for itself.
+        if (!Frames_Fit(w, fh)) {
+            Finish(e);
+            return false;
+        }
+        fit = 0;
+    }
     if (fit > 0) {
         if (video && ((fh.type_byte >> 4) & 3) == kPictureKey) {
+            // The key frame that closes this file opens the next one, so no
+            // picture is lost at the change; the next file starts at its time.
             ++bu.file_counter;
             bu.state = kBackupFinishFile;
-            if (fit == 2) e.INet_BackUp_Vsize_Change += fh.stamp - w.QTI.start_stamp + 1;
+            const ICMD_BACKUP_BLOCK_STRUCT_H& b = Command(e).backup_block;
+            e.INet_BackUp_Next_Start = fh.stamp + e.INet_BackUp_Data_Check_Diff;
+            if (fit == 2) e.INet_BackUp_Vsize_Change = e.INet_BackUp_Next_Start - b.start_time;
+            e.INet_BackUp_Carry = player != nullptr ? 1 : 0;
             return false;
         }
         return true;  // dropped until a key frame comes
@@ -279,32 +329,52 @@ void Drop_Unit(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     e.vido_pivot.info.ack_tag = player.ack;
 }
 
+// Creates the file of the download's next file, named after its start
+// `start`: never over a file that exists (an earlier download's, or the
+// user's), but under the next free number. False, with the reason kept,
+// when no file could be made.
+bool Create_File(Movie_State& e, uint32_t start) {
+    PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
+    constexpr int32_t kMaxTries = 1000;
+    for (int32_t n = bu.file_counter; n < bu.file_counter + kMaxTries; ++n) {
+        const std::string name = Backup_File_Name(bu.path, n, start);
+        if (name.empty()) {
+            Fail(e, std::string("the backup path does not end in \".mov\": ") + bu.path);
+            return false;
+        }
+        // The file is written under its partial name and takes its own name
+        // once its moov is in: whatever ends the program on the way (a crash,
+        // a kill) leaves no unfinished file under a complete name.
+        const std::string partial = Backup_Partial_Name(name);
+        std::snprintf(bu.complete_name, sizeof bu.complete_name, "%s", name.c_str());
+        std::snprintf(bu.file_name, sizeof bu.file_name, "%s", partial.c_str());
+        if (::access(bu.complete_name, F_OK) == 0) continue;
+        const int fd = ::open(bu.file_name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    Fail(e, std::string("could not create ") + bu.file_name + ": " + std::strerror(errno));
+    return false;
+}
+
 void Open_File(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
     ICMD_BACKUP_BLOCK_STRUCT_H& b = Command(e).backup_block;
-    const std::string name = Backup_File_Name(bu.path, bu.file_counter);
-    if (name.empty()) {
-        Fail(e, std::string("the backup path has no \".mov\": ") + bu.path);
+    // A file after the first starts with the key frame that closed the one
+    // before it.
+    const uint32_t s = bu.file_counter > 0 && e.INet_BackUp_Next_Start != 0
+                           ? e.INet_BackUp_Next_Start
+                           : Backup_File_Start(b.start_time, bu.file_counter, 0);
+    if (!Create_File(e, s)) {
         Finish(e);
         return;
     }
-    std::snprintf(bu.file_name, sizeof bu.file_name, "%s", name.c_str());
-    std::FILE* f = std::fopen(bu.file_name, "wb");
-    if (f == nullptr) {
-        Fail(e, std::string("could not create ") + bu.file_name + ": " + std::strerror(errno));
-        Finish(e);
-        return;
-    }
-    std::fclose(f);
     bu.last_activity = Now_Ms(e);
     bu.spare = 0;
     e.backup_sound_tail_ms = 0;
-    uint32_t s = 0;
-    if (e.INet_BackUp_Vsize_Change == 0) {
-        s = Backup_File_Start(b.start_time, bu.file_counter, 0);
-    } else {
-        s = b.start_time + e.INet_BackUp_Vsize_Change;
-    }
     INet_BackUp_Init(e.qt_writer, bu.file_name, s, b.end_time, e.ictl.Watermark_Var);
     e.qt_writer.RSA_Var = e.RSA_Var;
     e.backup_cl.count = 0;
@@ -343,7 +413,7 @@ bool Cache_Unit(Movie_State& e, const uint8_t* unit, uint32_t len) {
 // recorder's sound can come ahead of the pictures it goes with, and sound
 // written before the file's first key frame would be lost; the sound track
 // places every unit by its own time, so the order costs nothing.
-void Write_Cache(Movie_State& e) {
+void Write_Cached_Units(Movie_State& e) {
     PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
     BACKUP_CACHE_LIST_STRUCT_H& c = e.backup_cl;
     for (const uint32_t kind : {kUnitKindVideo, kUnitKindAudio}) {
@@ -376,9 +446,25 @@ void Calibrate(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     INet_Backup_Time_Adject(e.qt_writer, corr);
     bu.state = kBackupWriting;
     const bool cached_this = c.count > 0 && c.video_units == kBackupCalibrationUnits;
-    Write_Cache(e);
+    Write_Cached_Units(e);
     // The unit that completed the cache went in with it.
     if (cached_this) Drop_Unit(e, player);
+}
+
+// Writes the units cached for the calibration before fewer than three
+// video units came (the download ends): the correction of what is there.
+void Write_Cache(Movie_State& e) {
+    PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
+    BACKUP_CACHE_LIST_STRUCT_H& c = e.backup_cl;
+    const uint32_t* t = e.Frame_Data_Adjust_Check_Diff_Time;
+    if (c.video_units > 0) {
+        const uint32_t corr = Backup_Calibration(t[0], c.video_units > 1 ? t[1] : t[0],
+                                                 c.video_units > 2 ? t[2] : t[0]);
+        e.INet_BackUp_Data_Check_Diff = corr;
+        INet_Backup_Time_Adject(e.qt_writer, corr);
+    }
+    bu.state = kBackupWriting;
+    Write_Cached_Units(e);
 }
 
 void Write_Step(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
@@ -418,6 +504,12 @@ void After_File(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
         return;
     }
     bu.state = kBackupStart;
+    if (e.INet_BackUp_Carry != 0 && Unit_Waiting(player)) {
+        // The waiting key frame opens the next file; the pictures after it
+        // follow on from it, so the camera is not resynchronised.
+        e.INet_BackUp_Carry = 0;
+        return;
+    }
     const uint32_t camera = Command(e).backup_block.channel;
     if (camera < kPlayChannels) player.chan[camera].resync = 1;
     Drop_Unit(e, player);
@@ -435,6 +527,33 @@ void Ask_Mark_Data(Movie_State& e) {
 bool Mark_Data_Arrived(Movie_State& e) {
     const uint8_t* w = e.ictl.Watermark_Var + 4 * kWatermarkSeedWord;
     return (w[0] | w[1] | w[2] | w[3]) != 0;
+}
+
+// The recorder said the download is over (its backup block came back with a
+// status other than "on"): it has sent everything it holds of the range.
+bool Recorder_Ended(Movie_State& e) {
+    const ICMD_PIVOT_STRUCT_H& c = Command(e);
+    return c.use_mode == kUseModeBackup && c.backup_block.backup_status == kBackupStatusEnded;
+}
+
+// Nothing of the download is left to write: no unit waits, the stream
+// buffer and the receive cache are empty.
+bool Drained(Movie_State& e, const PLAY_PIVOT_STRUCT_H& player) {
+    return !Unit_Waiting(player) && player.video.read == player.video.write &&
+           e.ilan_rcv_cache[0].pending == 0;
+}
+
+// The download is off while a file is open: once what arrived is written,
+// the file is finished and the download ends. Where the recorder ended it
+// before the end time, the time the recording reached is kept for the user.
+void Finish_When_Drained(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
+    PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
+    if (bu.state != kBackupCalibrate && bu.state != kBackupWriting) return;
+    if (!Drained(e, player)) return;
+    if (bu.state == kBackupCalibrate) Write_Cache(e);
+    if (Recorder_Ended(e) && player.cur_time < Command(e).backup_block.end_time)
+        e.backup_outcome.recording_end = player.cur_time;
+    if (bu.state == kBackupWriting || bu.state == kBackupCalibrate) Finish(e);
 }
 
 }  // namespace
@@ -455,10 +574,48 @@ uint32_t Backup_File_Start(uint32_t backup_start, int32_t file_counter, uint32_t
     return file_counter > 0 ? s - 1 : s;
 }
 
-std::string Backup_File_Name(const char* path, int32_t counter) {
-    const char* mov = std::strstr(path, ".mov");
-    if (mov == nullptr) return {};
-    std::string base(path, static_cast<size_t>(mov - path));
+namespace {
+
+bool Digits(const std::string& s, size_t at, size_t n) {
+    if (at + n > s.size()) return false;
+    for (size_t i = at; i < at + n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+    }
+    return true;
+}
+
+// A name made by Get_Backup_FileName ("chNN_YYYYMMDD_HHMMSS_...") takes the
+// date and time of `stamp` in place of its own; any other name is kept.
+void Name_After_Start(std::string& base, uint32_t stamp) {
+    const size_t slash = base.rfind('/');
+    size_t at = slash == std::string::npos ? 0 : slash + 1;
+    if (base.compare(at, 2, "ch") != 0) return;
+    at += 2;
+    size_t digits = 0;
+    while (Digits(base, at + digits, 1)) ++digits;
+    at += digits;
+    if (digits < 2 || at >= base.size() || base[at] != '_') return;
+    ++at;
+    if (!Digits(base, at, 8) || base.size() <= at + 15 || base[at + 8] != '_' ||
+        !Digits(base, at + 9, 6) || base[at + 15] != '_')
+        return;
+    const Time_Struct_HEADER t = Stamp_To_Time(stamp);
+    char when[24];
+    std::snprintf(when, sizeof when, "%04u%02u%02u_%02u%02u%02u", unsigned(t.year) % 10000,
+                  unsigned(t.month) % 100, unsigned(t.day) % 100, unsigned(t.hour) % 100,
+                  unsigned(t.minute) % 100, unsigned(t.second) % 100);
+    base.replace(at, 15, when);
+}
+
+}  // namespace
+
+std::string Backup_File_Name(const char* path, int32_t counter, uint32_t start_stamp) {
+    // Only a ".mov" that ends the path is the name's: one inside a folder's
+    // name ("clips.mov.d/") is part of the folder.
+    const size_t n = std::strlen(path);
+    if (n < 4 || std::strcmp(path + n - 4, ".mov") != 0) return {};
+    std::string base(path, n - 4);
+    if (start_stamp != 0) Name_After_Start(base, start_stamp);
     if (counter == 0) return base + ".mov";
     return base + "(" + std::to_string(counter) + ").mov";
 }
@@ -475,19 +632,31 @@ int INet_BackUp_Data(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
             Ask_Mark_Data(e);
             return 1;
         case kBackupOpenFile:
+            if (Recorder_Ended(e)) {
+                Finish(e);
+                return 1;
+            }
             if (!Download_On(e)) return 1;
             if (!Mark_Data_Arrived(e) && Get_Now_Time_Stamp(e.time) < e.INet_BackUp_Data_Time_Out)
                 return 1;
             Open_File(e, player);
             return 1;
         case kBackupCalibrate:
-            if (Download_On(e)) Calibrate(e, player);
+            // What has arrived is written even once the download is off
+            // (the recorder said it has sent all), and the silence limit
+            // holds whatever the recorder sends.
+            Calibrate(e, player);
+            if (!Download_On(e)) Finish_When_Drained(e, player);
             return Unit_Waiting(player) ? 1 : 0;
         case kBackupWriting:
-            if (Download_On(e)) Write_Step(e, player);
+            Write_Step(e, player);
+            if (!Download_On(e)) Finish_When_Drained(e, player);
             return Unit_Waiting(player) ? 1 : 0;
         case kBackupFinishFile:
             Finish_Step(e);
+            // The download's last file: it ends in the same step, so that the
+            // window's finish step finds it over.
+            if (bu.state == kBackupAfterFile && bu.file_counter == 0) After_File(e, player);
             return 1;
         case kBackupAfterFile:
             After_File(e, player);
@@ -504,10 +673,7 @@ void INet_Backup_State_Change(Movie_State& e, PLAY_PIVOT_STRUCT_H* /*player*/, i
         // Another use mode was chosen during the download: the file being
         // written gets its moov, mark and padding before the state is cleared.
         Note_Connection(e);
-        if (bu.state == kBackupCalibrate) {
-            bu.state = kBackupWriting;
-            Write_Cache(e);
-        }
+        if (bu.state == kBackupCalibrate) Write_Cache(e);
         Finish_File(e);
         ++e.backup_outcome.downloads_ended;
         Mark_Panel_Done(e);
@@ -533,6 +699,9 @@ void INet_BackUp_Prepare(Movie_State& e, const char* path) {
     bu.file_counter = 0;
     e.INet_BackUp_Vsize_Change = 0;
     e.backup_sound_tail_ms = 0;
+    e.INet_BackUp_Next_Start = 0;
+    e.INet_BackUp_Carry = 0;
+    e.backup_outcome.recording_end = 0;
     e.backup_outcome.files.clear();
     e.backup_outcome.error.clear();
     e.backup_outcome.partial_file.clear();

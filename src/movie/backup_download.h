@@ -4,7 +4,9 @@
 // 1 200 s (and at a change of picture size), shows key frames as a preview and
 // keeps the progress. A stop, a change of use mode, 15 s without a unit or a
 // full table finish the file being written, so no file is left without its
-// moov; a failed write ends the download and leaves the file named as partial.
+// moov. Each file is written as "NAME.partial.mov" and renamed "NAME.mov" once
+// finished; a failed write ends the download, and the file is repaired where
+// the disk allows, else left under its partial name.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +50,8 @@ struct PLAY_BU_PIVOT_STRUCT_H {
     uint32_t spare = 0;
     int32_t file_counter = 0;
     char path[kBackupPathSize + 1] = {};
-    char file_name[kBackupPathSize + 16] = {};
+    char file_name[kBackupPathSize + 16] = {};      // written under its partial name
+    char complete_name[kBackupPathSize + 16] = {};  // the name it takes once finished
 };
 
 // The first units of a file, held until the stamp correction is known.
@@ -69,6 +72,7 @@ struct Backup_Outcome {
     std::string error;               // empty unless the download failed
     std::string partial_file;        // a file left incomplete, under its partial name
     std::string ended_early;         // why it ended before its end time, the files complete
+    uint32_t recording_end = 0;      // the recorder said the recording ends here, before the end
     int32_t downloads_ended = 0;     // raised each time a download ends
 
     // Faults of the recorder's data, each left out or mended and counted:
@@ -101,7 +105,9 @@ uint32_t Backup_Calibration(uint32_t a, uint32_t b, uint32_t d);
 // The writer's start stamp of a file: counter and size-change offset.
 uint32_t Backup_File_Start(uint32_t backup_start, int32_t file_counter, uint32_t vsize_change);
 // The name of file `counter` of a download into `path` ("x.mov", "x(1).mov");
-// empty when the path has no ".mov".
-std::string Backup_File_Name(const char* path, int32_t counter);
+// empty when the path does not end in ".mov". A name made by
+// Get_Backup_FileName takes the date and time of `start_stamp` (when not 0),
+// so that each file is named after its own start.
+std::string Backup_File_Name(const char* path, int32_t counter, uint32_t start_stamp = 0);
 
 }  // namespace vistrel

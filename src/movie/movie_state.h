@@ -16,7 +16,9 @@ struct Movie_State : Media_State {
 
     // The backup download (play_bu_pivot and the values around it).
     PLAY_BU_PIVOT_STRUCT_H play_bu_pivot;
-    uint32_t INet_BackUp_Vsize_Change = 0;   // seconds after the start where the file restarts
+    uint32_t INet_BackUp_Vsize_Change = 0;  // seconds after the start where the file restarts
+    uint32_t INet_BackUp_Next_Start = 0;  // start of the next file: the key frame closing this one
+    int32_t INet_BackUp_Carry = 0;        // 1: the waiting unit is that key frame
     uint32_t INet_BackUp_Data_Time_Out = 0;  // stamp until which the mark data is awaited
     uint32_t INet_BackUp_Data_Check_Count = 0;
     uint32_t INet_BackUp_Data_Check_Diff = 0;  // the chosen stamp correction

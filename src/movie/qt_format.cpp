@@ -6,6 +6,7 @@
 
 #include "core/A_Function.h"
 #include "core/bytes.h"
+#include "movie/qt_samples.h"
 #include "movie/qt_watermark.h"
 
 namespace vistrel {
@@ -118,6 +119,13 @@ int32_t check_file_size_one(QT_Writer& w, const H_File_Head_rec_H& head) {
     }
     if (full) return -1;
     if (q.frame_count / Frames_Per_Second(q) >= kQtFileSeconds) return 1;
+    // A gap filled with skip samples counts toward the 1 200 s as well: a
+    // frame whose gap would take the file past them starts the next file,
+    // which then begins with the first picture after the gap.
+    if (FHead_Unit_Kind(head) == kUnitKindVideo &&
+        uint64_t(q.frame_count) + Skip_Frames_Due(q, head.stamp, FHead_Frame_No(head)) + 1 >
+            uint64_t(kQtFileSeconds) * Frames_Per_Second(q))
+        return 1;
     if (q.pos >= kQtFileBytesMax) return 1;
     return 0;
 }

@@ -147,7 +147,8 @@ void INet_Backup_Time_Adject(QT_Writer& w, uint32_t correction);
 
 // Decides, before a unit group is written, whether it still fits this file:
 // -1 the tables are full or the group is past the end (the download ends),
-// 1 the file holds 1 200 s of video (a new file at the next key frame), 0 fits.
+// 1 the file holds 1 200 s of video, or would with the skip samples that fill
+// the gap before this frame (a new file at the next key frame), 0 fits.
 int32_t check_file_size_one(QT_Writer& w, const H_File_Head_rec_H& group_head);
 
 // Notes `code` with two values in the diagnostic record (a later code

@@ -47,28 +47,6 @@ void Aspect_Factors(uint32_t code, uint32_t out[4]) {
     std::memcpy(out, table[code & 3], sizeof table[0]);
 }
 
-// Step at the first key frame: the file head, the parameter sets and the
-// figures of the file.
-void Start_File(QT_Writer& w, const H_File_Head_rec_H& head) {
-    QT_INF_STRUCT_H& q = w.QTI;
-    Make_QT_Data_Header(w, head);
-    q.avcc_len = MakeHeader(q.avcc, kH264AvcCMaxSize, head.width_mb, head.height_mb);
-    if (q.avcc_len < 0) q.avcc_len = 0;
-    Aspect_Factors(FHead_Aspect(head), q.aspect);
-    q.aspect_set = 1;
-    q.width_mb = head.width_mb;
-    q.height_mb = head.height_mb;
-    q.width = head.width_mb * 16u;
-    q.height = head.height_mb * 16u;
-    q.first_stamp = q.last_stamp = head.stamp;
-    q.stamp_corr = head.stamp_corr;
-    q.first_frame = FHead_Frame_No(head);
-    q.frame_num = 0;
-    q.gap_stamp = head.stamp;
-    q.gap_frame = FHead_Frame_No(head);
-    q.frame_25 = Is_25_Frame_Height(head.height_mb) ? 1 : 0;
-}
-
 // Where a sound unit belongs in the sound track, in samples from its start:
 // the movie time of its own picture (stamp and frame number), counted from
 // the file's first picture.
@@ -157,6 +135,26 @@ void Write_Video_Sample(QT_Writer& w, uint8_t* data, uint32_t data_len, const ui
 
 }  // namespace
 
+void Start_Movie_File(QT_Writer& w, const H_File_Head_rec_H& head) {
+    QT_INF_STRUCT_H& q = w.QTI;
+    Make_QT_Data_Header(w, head);
+    q.avcc_len = MakeHeader(q.avcc, kH264AvcCMaxSize, head.width_mb, head.height_mb);
+    if (q.avcc_len < 0) q.avcc_len = 0;
+    Aspect_Factors(FHead_Aspect(head), q.aspect);
+    q.aspect_set = 1;
+    q.width_mb = head.width_mb;
+    q.height_mb = head.height_mb;
+    q.width = head.width_mb * 16u;
+    q.height = head.height_mb * 16u;
+    q.first_stamp = q.last_stamp = head.stamp;
+    q.stamp_corr = head.stamp_corr;
+    q.first_frame = FHead_Frame_No(head);
+    q.frame_num = 0;
+    q.gap_stamp = head.stamp;
+    q.gap_frame = FHead_Frame_No(head);
+    q.frame_25 = Is_25_Frame_Height(head.height_mb) ? 1 : 0;
+}
+
 void Hide_Frame_Head(const uint8_t* head, uint8_t trailer[kQtTrailerSize]) {
     std::memset(trailer, 0, kQtTrailerSize);
     trailer[3] = 0x02;
@@ -234,22 +232,46 @@ int32_t Make_QT_Text_Data(QT_Writer& w, uint32_t stamp, uint32_t stamp_corr) {
     return static_cast<int32_t>(kQtTextSampleSize);
 }
 
+namespace {
+
+// What a video frame of `stamp` and `frame_number` does to the gap filling:
+// the frames expected after it and the skip samples due before it.
+struct Skip_Count {
+    int64_t expected = 0;
+    int64_t missing = 0;
+};
+
+Skip_Count Count_Skips(const QT_INF_STRUCT_H& q, uint32_t stamp, uint32_t frame_number) {
+    const int64_t fps = q.frame_25 ? 25 : 30;
+    const int64_t gap =
+        int64_t(stamp - q.gap_stamp) * fps + (int64_t(frame_number) - int64_t(q.gap_frame));
+    Skip_Count c;
+    c.expected = int64_t(q.frames_expected) + gap;
+    c.missing = gap > 0 ? gap - 1 : 0;
+    if (int64_t(q.frames_written) < c.expected) {
+        c.missing = std::min(c.missing, c.expected - int64_t(q.frames_written));
+    } else {
+        c.missing = 0;
+    }
+    return c;
+}
+
+}  // namespace
+
+uint32_t Skip_Frames_Due(const QT_INF_STRUCT_H& q, uint32_t stamp, uint32_t frame_number) {
+    if (q.header_step < 2 || stamp < q.gap_stamp) return 0;
+    const int64_t missing = Count_Skips(q, stamp, frame_number).missing;
+    return static_cast<uint32_t>(std::min<int64_t>(missing, UINT32_MAX));
+}
+
 int32_t insert_Skip_Frame(QT_Writer& w, uint8_t* data, uint32_t size, uint32_t picture_type,
                           uint32_t stamp, uint32_t frame_number, uint32_t width_mb,
                           uint32_t height_mb) {
     QT_INF_STRUCT_H& q = w.QTI;
     if (stamp < q.gap_stamp) return 0;
-    const int64_t fps = q.frame_25 ? 25 : 30;
-    const int64_t gap =
-        int64_t(stamp - q.gap_stamp) * fps + (int64_t(frame_number) - int64_t(q.gap_frame));
-    const int64_t expected = int64_t(q.frames_expected) + gap;
-    q.frames_expected = static_cast<uint32_t>(std::max<int64_t>(expected, 0));
-    int64_t missing = gap > 0 ? gap - 1 : 0;
-    if (int64_t(q.frames_written) < expected) {
-        missing = std::min(missing, expected - int64_t(q.frames_written));
-    } else {
-        missing = 0;
-    }
+    const Skip_Count c = Count_Skips(q, stamp, frame_number);
+    q.frames_expected = static_cast<uint32_t>(std::max<int64_t>(c.expected, 0));
+    const int64_t missing = c.missing;
     if (int64_t(q.frame_count) + missing + 1 > int64_t(kQtFrameMax)) return -1;
     uint8_t batch[kSkipBatch * kQtSkipSampleSize];
     for (int64_t done = 0; done < missing;) {
@@ -329,7 +351,7 @@ int32_t Frame_Data_Adjust(QT_Writer& w, uint8_t* group, uint32_t len) {
         q.wait_key = 0;
         if (q.header_step == 0) {
             if (!key) continue;
-            Start_File(w, head);
+            Start_Movie_File(w, head);
         }
         if (head.stamp == q.first_stamp && FHead_Frame_No(head) < q.first_frame) continue;
 

@@ -18,12 +18,21 @@ namespace vistrel {
 // size in KiB.
 int32_t Frame_Data_Adjust(QT_Writer& w, uint8_t* group, uint32_t len);
 
+// The step at a file's first key frame: the file head, the parameter sets,
+// the figures of the file (size, frame rate, aspect, first stamp) and the
+// mark's seed.
+void Start_Movie_File(QT_Writer& w, const H_File_Head_rec_H& head);
+
 // Fills the gap before a frame with skip samples and renumbers a P frame
 // (`data` is the frame's data after its head, `size` bytes). Returns the
 // bytes of skip samples written or -1 when the frame table would overflow.
 int32_t insert_Skip_Frame(QT_Writer& w, uint8_t* data, uint32_t size, uint32_t picture_type,
                           uint32_t stamp, uint32_t frame_number, uint32_t width_mb,
                           uint32_t height_mb);
+
+// The skip samples insert_Skip_Frame would write before a video frame of
+// `stamp` and `frame_number`; 0 before the file's first sample.
+uint32_t Skip_Frames_Due(const QT_INF_STRUCT_H& q, uint32_t stamp, uint32_t frame_number);
 
 // Appends an audio sample-to-chunk entry; -1 when the table is full.
 int32_t add_Audio_Size_Buf(QT_Writer& w, uint32_t samples_per_chunk);

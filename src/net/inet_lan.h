@@ -74,6 +74,8 @@ constexpr uint32_t kIlanFaultLoginTimeout = 7;    // the login head got no answe
 constexpr uint32_t kIlanFaultBadChannels = 8;    // the recorder reports an impossible channel count
 constexpr uint32_t kIlanFaultNameNotFound = 9;   // the name servers know no such host name
 constexpr uint32_t kIlanFaultNameNoAnswer = 10;  // the host name could not be looked up in time
+constexpr uint32_t kIlanFaultClosedAtOnce = 11;  // closed before taking the login head
+constexpr uint32_t kIlanFaultNotReading = 12;    // stopped taking what the client sends
 
 // The longest detail text kept with a fault, NUL included.
 constexpr uint32_t kIlanFaultDetailSize = 160;
@@ -98,6 +100,7 @@ struct ILAN_RCV_NOTE_STRUCT_H {
     uint32_t early_records = 0;    // records that came before the login answer
     uint32_t bad_sums = 0;         // records dropped for a wrong check sum
     uint32_t answers_dropped = 0;  // whole answers that led to nothing
+    uint32_t answers_taken = 0;    // progress made on this connection (kept across progress)
 };
 
 // The connection's send cache: a loop buffer of 16 KiB, allocated the first
@@ -156,6 +159,11 @@ struct ILAN_PIVOT_STRUCT_H {
     uint32_t fault = kIlanFaultNone;               // why the connection stopped working, if it did
     char fault_detail[kIlanFaultDetailSize] = {};  // what was last received when it did
     ILAN_RCV_NOTE_STRUCT_H rcv_note;
+    // The packet under way in the outgoing buffer: bytes `snd_at` to
+    // `snd_end` have not been taken by the socket yet. Sending never waits;
+    // the tick offers the rest again, and nothing else leaves before it.
+    uint32_t snd_at = 0;
+    uint32_t snd_end = 0;
 };
 
 // The transport's buffers that are not part of the record: the send cache,
@@ -244,6 +252,12 @@ uint32_t Get_Packet_Snd_Len(Net_State& e, ILAN_PIVOT_STRUCT_H& record);
                                      uint32_t index, uint32_t sub);
 // The per-tick send step: login head, answer time-out, one packet.
 void Timer1_Service(Net_State& e, ILAN_PIVOT_STRUCT_H& record);
+// Offers the socket what it has not taken yet of the packet under way,
+// without waiting.
+void ILAN_Send_Rest(Net_State& e, ILAN_PIVOT_STRUCT_H& record);
+// Whether the recorder has already closed (or reset) the main socket, seen
+// without taking any byte from it.
+[[nodiscard]] bool ILAN_Peer_Closed(const ILAN_PIVOT_STRUCT_H& record);
 // The poll step, run just before a poll leaves.
 void Timer2_Service(Net_State& e, ILAN_PIVOT_STRUCT_H& record);
 

@@ -32,21 +32,34 @@ size_t Find(const uint8_t* data, size_t size, std::string_view needle) {
     return hay.find(needle);
 }
 
+// Whether the socket's error says the recorder reset the connection: it
+// closed with what the client sent still unread (a reset that came after its
+// close is kept as EPIPE).
+bool Reset_By_Peer(int error) {
+    return error == ECONNRESET || error == EPIPE;
+}
+
 // Reads what the socket holds into the end of the receive buffer. Returns the
 // byte count; 0 with `closed` set when the recorder closed the connection or
-// the socket failed.
-uint32_t ILAN_SocketRead(ILAN_PIVOT_STRUCT_H& record, bool& closed) {
+// the socket failed, and `reset` when it did so without reading what was sent.
+uint32_t ILAN_SocketRead(ILAN_PIVOT_STRUCT_H& record, bool& closed, bool& reset) {
     closed = false;
+    reset = false;
     ILAN_RCV_BUF_STRUCT_H& buf = record.rcv_buf;
     if (!buf.area || buf.used >= buf.capacity) return 0;
     ssize_t got =
         recv(record.socket, buf.area.get() + buf.used, buf.capacity - buf.used, MSG_DONTWAIT);
     if (got == 0) {
         closed = true;
+        int error = 0;
+        socklen_t size = sizeof error;
+        reset = getsockopt(record.socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
+                Reset_By_Peer(error);
         return 0;
     }
     if (got < 0) {
         closed = errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+        reset = closed && Reset_By_Peer(errno);
         return 0;
     }
     buf.used += static_cast<uint32_t>(got);
@@ -132,8 +145,16 @@ int32_t chk_recv(Net_State& e) {
         if (poll(&p, 1, 0) != 1 || (p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
         record.reply_pending = 2;
         bool closed = false;
-        if (ILAN_SocketRead(record, closed) > 0) read_any = 1;
-        if (closed) ILAN_Connection_Lost(e, record, kIlanFaultConnectionLost);
+        bool reset = false;
+        if (ILAN_SocketRead(record, closed, reset) > 0) read_any = 1;
+        // A recorder that reset the connection during login never read the
+        // login head: it did not refuse it.
+        const bool unread_login = reset && record.login_state == kLoginSent &&
+                                  record.rcv_note.bytes_since_send == 0 && record.rcv_buf.used == 0;
+        if (closed) {
+            ILAN_Connection_Lost(e, record,
+                                 unread_login ? kIlanFaultClosedAtOnce : kIlanFaultConnectionLost);
+        }
     }
     return read_any;
 }

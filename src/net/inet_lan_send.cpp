@@ -1,7 +1,9 @@
 // The send side of the transport: the send cache with its length queue, the
 // packet head, and the per-tick send step.
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "core/bytes.h"
@@ -108,7 +110,7 @@ int32_t make_ILAN_Head(Net_State& e, uint32_t length, uint32_t kind, uint32_t se
     ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[index];
     uint8_t* out = e.ilan.ILAN_Socket_Snd_Buf.get();
     uint8_t* staging = e.ilan.ILAN_Socket_Snd_Tmp_Buf.get();
-    if (record.reply_pending != 0) return -1;
+    if (record.reply_pending != 0 || record.snd_at < record.snd_end) return -1;
     if (record.socket == 0 || record.psnd_cache == nullptr || !record.psnd_cache->area ||
         out == nullptr || staging == nullptr) {
         return -1;
@@ -124,15 +126,59 @@ int32_t make_ILAN_Head(Net_State& e, uint32_t length, uint32_t kind, uint32_t se
     record.reply_pending = 1;
     record.rcv_note.bytes_since_send = 0;
     record.send_time = Show_Clock_Time(Stop_C_Time(e.clocks, e.time, 1));
-    // A failed or short send shows as a missing answer (the 60 s time-out).
-    (void)send(record.socket, out, kPacketHeadSize + length, MSG_NOSIGNAL);
+    record.snd_at = 0;
+    record.snd_end = kPacketHeadSize + length;
+    ILAN_Send_Rest(e, record);
     return 0;
+}
+
+void ILAN_Send_Rest(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
+    const uint8_t* out = e.ilan.ILAN_Socket_Snd_Buf.get();
+    while (record.snd_at < record.snd_end && record.socket != 0 && out != nullptr) {
+        const ssize_t n = send(record.socket, out + record.snd_at, record.snd_end - record.snd_at,
+                               MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            record.snd_at += static_cast<uint32_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // A full socket takes the rest on a later tick. A failed send shows
+        // as a missing answer (the 60 s time-out) or as the close the receive
+        // side notices.
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        record.snd_at = record.snd_end;
+    }
+}
+
+bool ILAN_Peer_Closed(const ILAN_PIVOT_STRUCT_H& record) {
+    if (record.socket == 0) return false;
+    pollfd p{record.socket, POLLIN, 0};
+    if (poll(&p, 1, 0) != 1) return false;
+    uint8_t byte = 0;
+    const ssize_t n = recv(record.socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 void Timer1_Service(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
     // A connect still under way completes here, so the login may leave at once.
     ILAN_Socket_Connect_Check(e, record);
+    ILAN_Send_Rest(e, record);
+    // A packet the recorder has not even taken whole within the answer
+    // time-out cannot be followed by another: the recorder stopped reading,
+    // which counts as a recorder gone silent.
+    if (record.snd_at < record.snd_end &&
+        Show_Clock_Time(Stop_C_Time(e.clocks, e.time, 1)) - record.send_time >= kReplyTimeout) {
+        ILAN_Connection_Lost(e, record, kIlanFaultNotReading);
+        return;
+    }
     if (record.login_state == kLoginNone && record.sub_state == 1 && record.index == 0) {
+        // A recorder that closes as soon as it accepts (restarting, or at its
+        // client limit) has not refused a login it never saw: said as such,
+        // so that the connection is tried again.
+        if (ILAN_Peer_Closed(record)) {
+            ILAN_Connection_Lost(e, record, kIlanFaultClosedAtOnce);
+            return;
+        }
         static_cast<void>(make_ILAN_Head(e, 0, kKindLogin, record.session_number, record.index, 0));
     }
     if (record.reply_pending == 1) {

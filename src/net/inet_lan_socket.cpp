@@ -23,6 +23,7 @@ void Socket_Ready(ILAN_PIVOT_STRUCT_H& record) {
     record.sub_state = 1;
     ILAN_Set_Fault(record, kIlanFaultNone, "%s", "");
     record.rcv_note = ILAN_RCV_NOTE_STRUCT_H{};
+    record.snd_at = record.snd_end = 0;
     // The receive side holds a whole answer, so one read of a tick takes it.
     int rcv = static_cast<int>(kSocketRcvBufBytes);
     int snd = static_cast<int>(kSocketSndBufBytes);
@@ -135,6 +136,7 @@ void CloseSocket(Net_State& /*e*/, ILAN_PIVOT_STRUCT_H& record) {
     shutdown(record.socket, SHUT_RDWR);
     close(record.socket);
     record.socket = 0;
+    record.snd_at = record.snd_end = 0;  // a packet under way dies with its socket
 }
 
 void ILAN_Disconnect(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {

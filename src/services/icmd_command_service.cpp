@@ -36,7 +36,14 @@ void Get_Reserved(std::span<const uint8_t, kIcmdBlockSize> in, uint32_t (&words)
 
 // After a received block is stored: a Write also takes the sender's use
 // mode, a Back only updates the block.
+bool Backup_Active(const ICMD_PIVOT_STRUCT_H& state) {
+    return state.use_mode == kUseBackup && state.backup_block.backup_status == kBackupStatusOn;
+}
+
+// A download the user started is not taken away by what the recorder writes:
+// while it is on, the connection stays in backup download.
 void Store_Block_Use_Mode(ICMD_PIVOT_STRUCT_H& state, uint32_t access, uint32_t sender_use_mode) {
+    if (Backup_Active(state)) return;
     if (access != kIcmdBack) state.use_mode = sender_use_mode;
 }
 
@@ -217,7 +224,15 @@ uint32_t write_ICMD_Mode_Backup(Services_State&, const uint8_t* body, uint32_t l
                                 ICMD_PIVOT_STRUCT_H& state, uint32_t access,
                                 uint32_t sender_use_mode) {
     if (length < kIcmdBlockSize) return 0;
-    state.backup_block = Get_Backup_Block(fixed_bytes<kIcmdBlockSize>(body));
+    const ICMD_BACKUP_BLOCK_STRUCT_H block = Get_Backup_Block(fixed_bytes<kIcmdBlockSize>(body));
+    if (Backup_Active(state)) {
+        // During a download the camera and times stay the user's; a status
+        // other than "on" is the recorder saying it has sent the range.
+        if (block.backup_status != kBackupStatusOn)
+            state.backup_block.backup_status = kBackupStatusEnded;
+        return 0;
+    }
+    state.backup_block = block;
     Store_Block_Use_Mode(state, access, sender_use_mode);
     return 0;
 }

@@ -67,6 +67,11 @@ struct ICMD_PLAYBACK_BLOCK_STRUCT_H {
     uint32_t reserved[10] = {};
 };
 
+// backup_status: 0 off, 1 downloading, 2 ended (the recorder has sent all it
+// holds of the range, or the download was stopped).
+constexpr uint32_t kBackupStatusOn = 1;
+constexpr uint32_t kBackupStatusEnded = 2;
+
 struct ICMD_BACKUP_BLOCK_STRUCT_H {
     uint32_t reserved0[2] = {};
     uint32_t channel = 0;

@@ -46,6 +46,21 @@ int32_t Apply_View_Code(Services_State& e, ICMD_PIVOT_STRUCT_H& state, int32_t c
     return changed;
 }
 
+// A recorder entering playback keeps showing the live split page when the
+// playback channel is that page's first camera, while the panel plays one
+// camera. Leaving a live split page for playback therefore first sets the
+// recorder's live view to the playback camera alone, so that playback shows
+// that camera and nothing else; the live page sends its split again on return.
+void Leave_Live_Split(Services_State& e, ILAN_PIVOT_STRUCT_H& record, ICMD_PIVOT_STRUCT_H& state) {
+    ICMD_LIVE_BLOCK_STRUCT_H& live = state.live_block;
+    if (live.split_mode == 0) return;
+    live.split_mode = 0;
+    live.split_first = 0;
+    live.channel = state.playback_block.channel;
+    live.channel_mask = 0;
+    ICMD_Command(e, record.session_number, kIcmdWrite, ICMD_Mode_Code(kUseLive), 0);
+}
+
 }  // namespace
 
 void Key_Change_Write(Services_State& e, int32_t connection, int32_t channel_count,
@@ -56,8 +71,12 @@ void Key_Change_Write(Services_State& e, int32_t connection, int32_t channel_cou
     ICMD_PIVOT_STRUCT_H& state = *record.icmd_pivot;
 
     Services_Audio_Key_Reset(e);
+    const uint32_t old_mode = state.use_mode;
     INet_Use_Mode_Change(e, state, static_cast<uint32_t>(use_mode));
     int32_t view_changed = Apply_View_Code(e, state, channel_count, view_code);
+    if (old_mode == kUseLive && state.use_mode == kUsePlayback && no_send == 0) {
+        Leave_Live_Split(e, record, state);
+    }
 
     if (state.use_mode == kUsePlayback) {
         const Play_Action& action =

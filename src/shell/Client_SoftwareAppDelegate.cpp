@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/A_Function.h"
 #include "engine/engine.h"
 #include "engine/inet_main.h"
+#include "media/play_service.h"
 #include "movie/backup_download.h"
 #include "net/inet_lan.h"
 #include "net/login_answer_watch.h"
@@ -19,7 +21,9 @@
 #include "shell/credential_store.h"
 #include "shell/dvr_list_prompts.h"
 #include "shell/recorder_box_keys.h"
+#include "shell/picture_notice.h"
 #include "shell/viewer_extras.h"
+#include "skin/IE_COM.h"
 
 namespace vistrel {
 
@@ -95,6 +99,10 @@ bool Client_SoftwareAppDelegate::applicationDidFinishLaunching(std::string& erro
         timer_10ms->setInterval(kServiceTickMs);
         connect(timer_10ms, &QTimer::timeout, this, [this] { Timer10ms_Loop(); });
         timer_10ms->start();
+        video_step_timer_ = new QTimer(this);
+        video_step_timer_->setSingleShot(true);
+        video_step_timer_->setTimerType(Qt::PreciseTimer);
+        connect(video_step_timer_, &QTimer::timeout, this, [this] { Video_Step(); });
     }
     doc_->init_list(this, locations_.dvr_file);
     doc_->create_form();
@@ -111,6 +119,9 @@ bool Client_SoftwareAppDelegate::initAPP(std::string& error) {
     w.Attach_Engine(*engine_, views_);
     w.backup_folder = locations_.backup_dir;
     engine_->draw_image.rgb = w.Video_Pixels();
+    // The window's presenter shows each picture when it is due: the tick may
+    // decode it up to one tick ahead.
+    engine_->present_ahead_ms = kServiceTickMs;
     engine_->YUV_ptr = w.Panel_Pixels();
     w.ControlView->setPluginNum(plugin_num);
     w.ControlView->setFocus();
@@ -130,6 +141,7 @@ bool Client_SoftwareAppDelegate::initAPP(std::string& error) {
                                 {[this] { Button_Refresh(); }, [this] { Button_ShowList(); },
                                  [this] { Button_FullScreen(); },
                                  [this] { return QString::fromStdString(Link_Temp.name); }});
+    notice_ = new Picture_Notice(w.SplitView);
     w.ImageView_Clear();
     return true;
 }
@@ -144,18 +156,58 @@ void Client_SoftwareAppDelegate::Timer10ms_Loop() {
     in_tick_ = true;
     vistrel::Timer10ms_Loop(*engine_);
     ILAN_Login_Answer_Watch(*engine_, engine_->ilan_pivot[0]);
+    Picture_Watch_Step(*engine_, picture_watch_);
     ++ticks_run;
     Follow_Connection();
     Follow_Backup();
     in_tick_ = false;
+    // An answer awaited: look for it shortly, not a whole tick later.
+    video_step_tries_ = 0;
+    if (video_step_timer_ != nullptr && engine_->ilan_pivot[0].reply_pending != 0 &&
+        engine_->ilan_pivot[0].login_state == kLoggedIn) {
+        video_step_timer_->start(kVideoStepFirstMs);
+    }
+}
+
+void Client_SoftwareAppDelegate::Video_Step() {
+    if (in_tick_ || action_depth_ > 0) return;
+    const ILAN_PIVOT_STRUCT_H& record = engine_->ilan_pivot[0];
+    if (record.reply_pending == 0 || record.sub_state != 1) return;
+    in_tick_ = true;
+    vistrel::Video_Step(*engine_);
+    ++video_steps_run;
+    in_tick_ = false;
+    // Still on its way: look again, a few times before the next tick.
+    if (record.reply_pending != 0 && ++video_step_tries_ < kVideoStepTries) {
+        video_step_timer_->start(kVideoStepAgainMs);
+    }
 }
 
 // A download that ended says how in the window: written, ended early, or
 // failed with the file and the reason.
 void Client_SoftwareAppDelegate::Follow_Backup() {
     const Backup_Outcome& outcome = engine_->backup_outcome;
+    const ICMD_PIVOT_STRUCT_H& command = engine_->icmd.icmd_pivot[0];
+    const ICMD_BACKUP_BLOCK_STRUCT_H& b = command.backup_block;
+    const int32_t state = engine_->play_bu_pivot.state;
+    if (outcome.downloads_ended == backups_ended_ &&
+        (state == kBackupWriting || state == kBackupCalibrate) && b.end_time > b.start_time) {
+        // The status line follows the download, once per percent.
+        const uint32_t now = engine_->play_pivot.cur_time;
+        const uint64_t q = now > b.start_time
+                               ? uint64_t(now - b.start_time) * 100u / (b.end_time - b.start_time)
+                               : 0;
+        const int percent = q > 100 ? 100 : static_cast<int>(q);
+        if (percent != backup_percent_) {
+            backup_percent_ = percent;
+            window_->Backup_Progress(percent, now > b.start_time ? now : b.start_time);
+        }
+        return;
+    }
     if (outcome.downloads_ended == backups_ended_) return;
+    backup_percent_ = -1;
     backups_ended_ = outcome.downloads_ended;
+    Backup_Ended_Panel(*engine_);
     window_->Backup_Ended(outcome);
 }
 
@@ -195,16 +247,29 @@ QString Client_SoftwareAppDelegate::Attempt_Text(const char* doing) const {
 }
 
 // What the window shows follows the connection record after every tick: the
-// picture is live only while logged in; a connection the engine ended is
-// said in words (the engine's own cause) and tried again with growing pauses.
+// picture is live only while logged in; a connection the engine ended, or one
+// that stopped delivering pictures, is said in words (over the picture too)
+// and tried again with growing pauses. The pauses start again from the
+// shortest only once pictures come (or the session is up on a page that
+// shows none), so a recorder that logs in and then fails is not hammered.
 void Client_SoftwareAppDelegate::Follow_Connection() {
     if (!target_) return;
     const ILAN_PIVOT_STRUCT_H& record = engine_->ilan_pivot[0];
     if (record.sub_state == 1) {
         if (record.login_state == kLoggedIn) {
-            backoff_.Succeeded();
+            if (picture_watch_.stalled) {
+                Picture_Stalled();
+                return;
+            }
+            const bool working =
+                picture_watch_.delivered ||
+                (record.connected == 1 && engine_->icmd.icmd_pivot[0].use_mode != kUseModeLive);
+            if (working) {
+                backoff_.Succeeded();
+                last_failure_.clear();
+                notice_->Clear();
+            }
             lost_shown_ = false;
-            last_failure_.clear();
             if (!window_->Live()) window_->Show_Time_Label("");
             window_->Set_Live(true);
             window_->Show_Status("Connected to " + Target_Text());
@@ -215,19 +280,28 @@ void Client_SoftwareAppDelegate::Follow_Connection() {
         }
         return;
     }
-    if (record.fault == kIlanFaultNone) return;  // nothing opened yet
+    QString cause;
+    bool retry = true;
+    if (record.fault != kIlanFaultNone) {
+        cause = Sentence(ILAN_Fault_Text(record.fault));
+        retry = Worth_Retrying(record.fault);
+    } else if (stall_wait_) {
+        cause = stall_cause_;
+    } else {
+        return;  // nothing opened yet
+    }
     window_->Set_Live(false);
-    const QString cause = Sentence(ILAN_Fault_Text(record.fault));
     if (!lost_shown_) {
         lost_shown_ = true;
         Reset_Panel(*engine_);
         window_->Show_Time_Label("Disconnect !");
+        Show_Picture_Notice(cause);
     }
-    if (!Worth_Retrying(record.fault)) {
+    if (!retry) {
         window_->Show_Status(Target_Text() + ": " + cause + ".");
         return;
     }
-    last_failure_ = QString::fromUtf8(ILAN_Fault_Text(record.fault));
+    if (!stall_wait_) last_failure_ = QString::fromUtf8(ILAN_Fault_Text(record.fault));
     backoff_.Failed();
     if (backoff_.Due()) {
         Attempt_Connection();
@@ -236,6 +310,33 @@ void Client_SoftwareAppDelegate::Follow_Connection() {
     const uint32_t seconds = (backoff_.Ms_Until_Due() + 999) / 1000;
     window_->Show_Status(
         QString("%1: %2. Trying again in %3 s ...").arg(Target_Text(), cause).arg(seconds));
+}
+
+// The connection is up but no picture came for a while: the recorder stopped
+// answering, or answers with what the transport drops. The window closes it,
+// says why, and tries again as after a loss.
+void Client_SoftwareAppDelegate::Picture_Stalled() {
+    const QString detail = QString::fromUtf8(picture_watch_.cause);
+    QString why = QString("no picture for %1 s").arg(kPictureStallMs / 1000);
+    if (!detail.isEmpty()) why += " (" + detail + ")";
+    stall_cause_ = Sentence(why.toUtf8().constData());
+    last_failure_ = why;
+    stall_wait_ = true;
+    ILAN_PIVOT_STRUCT_H& record = engine_->ilan_pivot[0];
+    ILAN_Disconnect(*engine_, record);
+    CloseSocket(*engine_, record);  // the recorder sees the connection end
+    lost_shown_ = false;
+    Follow_Connection();
+}
+
+// Over the picture: since when there is none, and why. Only once a login
+// succeeded; a recorder never reached has its cause in the status line.
+void Client_SoftwareAppDelegate::Show_Picture_Notice(const QString& cause) {
+    if (picture_watch_.since_stamp == 0) return;
+    const Time_Struct_HEADER t = Stamp_To_Time(picture_watch_.since_stamp);
+    notice_->Say(QString::asprintf("No picture from the recorder since %02u:%02u:%02u", t.hour,
+                                   t.minute, t.second) +
+                 "\n" + cause + ".");
 }
 
 // One more attempt at the recorder the user chose (the pause is over).
@@ -251,6 +352,7 @@ void Client_SoftwareAppDelegate::Attempt_Connection() {
     Copy_Field(record.user_id, entry.user_id, 31);
     Copy_Field(record.password, entry.password, 31);
     Connect_Ctrl(*engine_, 0, 0);
+    stall_wait_ = false;
     lost_shown_ = false;  // a failed attempt shows as a loss of its own
 }
 
@@ -258,6 +360,9 @@ void Client_SoftwareAppDelegate::Attempt_Connection() {
 void Client_SoftwareAppDelegate::Drop_Target(const char* label) {
     target_.reset();
     backoff_.Stop();
+    stall_wait_ = false;
+    Picture_Watch_Reset(picture_watch_);
+    notice_->Clear();
     lost_shown_ = false;
     last_failure_.clear();
     window_->Set_Live(false);
@@ -286,6 +391,9 @@ bool Client_SoftwareAppDelegate::Extra_Selected() const {
 void Client_SoftwareAppDelegate::Open_Connection(const DVR_Entry& entry) {
     target_ = entry;
     backoff_.Stop();
+    stall_wait_ = false;
+    Picture_Watch_Reset(picture_watch_);
+    notice_->Clear();
     lost_shown_ = false;
     last_failure_.clear();
     window_->Set_Live(false);

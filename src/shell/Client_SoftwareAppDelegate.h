@@ -10,6 +10,7 @@
 
 #include "core/reconnect_backoff.h"
 #include "core/time_source.h"
+#include "engine/picture_watch.h"
 #include "shell/MyDocument.h"
 #include "shell/YUV2_View.h"
 #include "shell/dvr_list_file.h"
@@ -24,9 +25,15 @@ class MainView;
 class Credential_Store;
 class Dvr_List_Prompts;
 class Message_Box_Prompts;
+class Picture_Notice;
 class Viewer_Extras;
 
 constexpr int kServiceTickMs = 30;
+// After a tick that sent a request: first look for its answer this long
+// after, then again every kVideoStepAgainMs, kVideoStepTries times in all.
+constexpr int kVideoStepFirstMs = 2;
+constexpr int kVideoStepAgainMs = 4;
+constexpr int kVideoStepTries = 5;
 constexpr const char kDemoRecorderName[] = "Demo recorder";
 
 class Client_SoftwareAppDelegate final : public QObject, public Dvr_List_Owner {
@@ -44,6 +51,10 @@ public:
     // One run of the service tick, never re-entered: a tick that finds another
     // tick, a user action or a modal question under way is skipped.
     void Timer10ms_Loop();
+    // The answer the tick asked for, taken in as soon as it is there (a few
+    // ms after the tick) so that its pictures need not wait for the next one.
+    void Video_Step();
+    int video_steps_run = 0;
 
     void ChangeCells(int mode);
     void ComboBox1_Change(int index);
@@ -66,12 +77,16 @@ public:
     void comboBox1_reload() override;
     DVR_Entry Connected_Entry() const override { return Link_Temp; }
     void Connect_To_First_Entry() override;
+    void Connect_To_Entry(int row) override { Choose_Recorder(row); }
 
     Engine& engine() { return *engine_; }
     MainView& window() { return *window_; }
     MyDocument& doc() { return *doc_; }
     QTimer* timer() { return timer_10ms; }
     Viewer_Extras& viewer() { return *viewer_; }
+    // The notice over the video view while it shows no live picture.
+    Picture_Notice& picture_notice() { return *notice_; }
+    const Picture_Watch& picture_watch() const { return picture_watch_; }
 
     int32_t Connect_Flag = 0;
     int32_t last_comboBox1_index = -1;
@@ -90,6 +105,8 @@ private:
     void Attempt_Connection();
     void Drop_Target(const char* label);
     void Follow_Connection();
+    void Picture_Stalled();
+    void Show_Picture_Notice(const QString& cause);
     void Follow_Backup();
     QString Target_Text() const;
     QString Attempt_Text(const char* doing) const;
@@ -104,7 +121,10 @@ private:
     std::unique_ptr<MyDocument> doc_;
     YUV2_View_Count views_;
     QTimer* timer_10ms = nullptr;
-    Viewer_Extras* viewer_ = nullptr;  // owned by the window
+    QTimer* video_step_timer_ = nullptr;
+    int video_step_tries_ = 0;
+    Viewer_Extras* viewer_ = nullptr;   // owned by the window
+    Picture_Notice* notice_ = nullptr;  // owned by the video view
     int plugin_total = 0;
     std::optional<DVR_Entry> extra_;
     bool extra_listed_ = false;  // the combo box holds the extra recorder's item
@@ -118,7 +138,13 @@ private:
     // Why the last attempt failed (or the connection was lost), shown with
     // every attempt after it until one succeeds or another recorder is chosen.
     QString last_failure_;
+    // Pictures of the connection, and the stall that ended it: a connection
+    // the window closed for want of pictures is tried again like a lost one.
+    Picture_Watch picture_watch_;
+    bool stall_wait_ = false;
+    QString stall_cause_;
     int32_t backups_ended_ = 0;  // downloads whose outcome the window has shown
+    int backup_percent_ = -1;    // the progress shown of the download under way
 };
 
 }  // namespace vistrel

@@ -18,6 +18,7 @@
 
 #include "shell/credential_store.h"
 #include "shell/dvr_list_prompts.h"
+#include "shell/entry_checks.h"
 
 namespace vistrel {
 
@@ -47,17 +48,6 @@ QString Q(const std::string& s) {
 
 // A host name or dotted-decimal address: letters, digits, '-' and '.', in
 // labels of at most 63 characters, none empty.
-bool Host_Text_Valid(const QString& text) {
-    if (text.isEmpty() || text.size() > 63) return false;
-    for (const QString& label : text.split('.')) {
-        if (label.isEmpty() || label.startsWith('-') || label.endsWith('-')) return false;
-        for (const QChar c : label) {
-            if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != '-') return false;
-        }
-    }
-    return true;
-}
-
 // Equal in the five fields the main window copies when it connects.
 bool Same_Entry(const DVR_Entry& a, const DVR_Entry& b) {
     return a.name == b.name && a.address == b.address && a.port == b.port &&
@@ -125,6 +115,12 @@ void MyDocument::Build_Window() {
     tableView->setColumnWidth(3, 60);
     layout->addWidget(tableView, 1);
     connect(tableView, &QTableWidget::itemSelectionChanged, this, [this] { Selection_Changed(); });
+    // A double click connects to the recorder of the row, as choosing it in
+    // the main window's box does.
+    connect(tableView, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (cs_App != nullptr && row >= 0 && row < Dvr_Entry_Count(*DVR_Setup_ALL_Temp))
+            cs_App->Connect_To_Entry(row);
+    });
 
     auto* form = new QFormLayout();
     nameField = new QLineEdit(this);
@@ -328,10 +324,30 @@ void MyDocument::Report_Session_Only() {
     Show_Notice(Q(store_.Session_Only_Notice()));
 }
 
+// Lasting notices (the file, the keyring) stay; the last problem or
+// confirmation is shown above them and replaced by the next.
 void MyDocument::Show_Notice(const QString& text) {
-    const QString old = status_Label->text();
-    status_Label->setText(old.isEmpty() ? text : old + "\n" + text);
-    status_Label->show();
+    notices_ << text;
+    Show_Status_Label();
+}
+
+void MyDocument::Show_Problem(const QString& text) {
+    problem_ = text;
+    Show_Status_Label();
+}
+
+void MyDocument::Show_Status_Label() {
+    QStringList lines = notices_;
+    if (!problem_.isEmpty()) lines.prepend(problem_);
+    status_Label->setText(lines.join('\n'));
+    status_Label->setVisible(!lines.isEmpty());
+}
+
+QString MyDocument::Row_Text(int row) const {
+    const DVR_Entry entry = Get_Dvr_Entry(*DVR_Setup_ALL_Temp, row);
+    return QString("\"%1 (%2 : %3)\"")
+        .arg(Q(entry.name), Q(entry.address))
+        .arg(static_cast<int32_t>(entry.port));
 }
 
 void MyDocument::Re_Paint_Cells() {
@@ -436,9 +452,16 @@ DVR_Entry MyDocument::Detail_Entry() const {
     return entry;
 }
 
-QString MyDocument::Detail_Problem() const {
+QString MyDocument::Detail_Problem(int row) const {
     if (Is_Local_Disk_Entry(Detail_Entry())) return {};
     if (nameField->text().trimmed().isEmpty()) return "Give the recorder a name.";
+    const std::string name = nameField->text().trimmed().toStdString();
+    const int count = Dvr_Entry_Count(*DVR_Setup_ALL_Temp);
+    for (int i = 0; i < count; ++i) {
+        if (i != row && Get_Dvr_Entry(*DVR_Setup_ALL_Temp, i).name == name)
+            return "The list already has a recorder named \"" + nameField->text().trimmed() +
+                   "\": give this one another name.";
+    }
     if (!Host_Text_Valid(ip_Field->text().trimmed()))
         return "\"" + ip_Field->text() + "\" is not a host name or IP address.";
     bool number = false;
@@ -448,14 +471,45 @@ QString MyDocument::Detail_Problem() const {
     return {};
 }
 
-bool MyDocument::Store_Details(int row) {
-    const QString problem = Detail_Problem();
-    if (!problem.isEmpty()) {
-        Show_Notice(problem);
-        return false;
+// The list's fields hold 63 bytes and the connection takes 31 of the user
+// id and the password: what is cut is said, never cut without a word.
+QString MyDocument::Detail_Cut_Note() const {
+    struct Limit {
+        const QLineEdit* field;
+        const char* what;
+        int bytes;
+        const char* where;
+    };
+    QStringList notes;
+    for (const Limit& l :
+         {Limit{nameField, "name", 63, "kept"}, Limit{ip_Field, "address", 63, "kept"},
+          Limit{id_Field, "user ID", 31, "sent to the recorder"},
+          Limit{pw_Field, "password", 31, "sent to the recorder"}}) {
+        const int bytes = Utf8_Bytes(l.field->text());
+        if (bytes > l.bytes) {
+            notes << QString(
+                         "The %1 is %2 bytes long: only its first %3 bytes are %4 (a letter "
+                         "such as \"é\" takes 2).")
+                         .arg(l.what)
+                         .arg(bytes)
+                         .arg(l.bytes)
+                         .arg(l.where);
+        }
     }
+    return notes.join(' ');
+}
+
+bool MyDocument::Store_Details(int row) {
+    const QString problem = Detail_Problem(row);
+    cut_note_ = problem.isEmpty() ? Detail_Cut_Note() : QString();
+    Show_Problem(problem.isEmpty() ? cut_note_ : problem);
+    if (!problem.isEmpty()) return false;
     Write_Cells(row, 1);
     return true;
+}
+
+void MyDocument::Confirm(const QString& text) {
+    Show_Problem(cut_note_.isEmpty() ? text : text + " " + cut_note_);
 }
 
 void MyDocument::Write_Cells(int row, int type) {
@@ -478,7 +532,9 @@ void MyDocument::Close_DVR_List_Form(int mode, std::function<void(int)> then) {
         if (then) then(answer);
     };
     if (mode == 2) {
-        Ask("Delete", "Do you want to Delete\nto DVR List?",
+        const int row = Selected_Table_Row();
+        const QString which = row >= 0 ? Row_Text(row) + "\n" : QString();
+        Ask("Delete", "Do you want to Delete\n" + which + "from the DVR List?",
             [done](bool yes) { done(yes ? 1 : 0); });
         return;
     }
@@ -599,6 +655,7 @@ void MyDocument::addBookmark() {
     Select_Row_Quietly(count);
     shown_row_ = count;
     Close_DVR_List_Form(1);
+    Confirm("Added " + Row_Text(count) + " and saved the list.");
 }
 
 void MyDocument::changeSelectedBookmark() {
@@ -608,6 +665,7 @@ void MyDocument::changeSelectedBookmark() {
         Re_Paint_Cells();
     }
     Close_DVR_List_Form(1);
+    if (row >= 0) Confirm("Saved " + Row_Text(row) + ".");
 }
 
 void MyDocument::editBookmark() {

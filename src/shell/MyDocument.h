@@ -5,6 +5,7 @@
 // the credential store; the file's password fields are written as zeros.
 #pragma once
 
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 #include <functional>
@@ -38,6 +39,8 @@ public:
     virtual void comboBox1_reload() = 0;
     virtual DVR_Entry Connected_Entry() const = 0;  // Link_Temp
     virtual void Connect_To_First_Entry() = 0;
+    // The user asked for the recorder of list row `row` (a double click).
+    virtual void Connect_To_Entry(int /*row*/) {}
 };
 
 class MyDocument final : public QWidget {
@@ -82,8 +85,9 @@ public:
 
     // The detail fields as an entry (what the main window connects to).
     DVR_Entry Detail_Entry() const;
-    // Empty when the detail fields make a usable entry, else what is wrong.
-    QString Detail_Problem() const;
+    // Empty when the detail fields make a usable entry for `row` (its name
+    // differs from every other row's), else what is wrong.
+    QString Detail_Problem(int row = -1) const;
     // True while a question of the list window waits for its answer.
     bool Question_Open() const { return question_open_; }
     // The table's selected row, -1 when none.
@@ -136,6 +140,11 @@ private:
     void Ask(const QString& title, const QString& text, std::function<void(bool)> answer);
     void Report_Session_Only();
     void Show_Notice(const QString& text);
+    void Show_Problem(const QString& text);
+    QString Detail_Cut_Note() const;
+    void Confirm(const QString& text);
+    void Show_Status_Label();
+    QString Row_Text(int row) const;
     std::unique_ptr<Dvr_List_Saver> Make_Saver(Dvr_File_Writer writer);
     // Takes the results of the saves that have finished (on the window's thread).
     void Saves_Finished();
@@ -150,6 +159,9 @@ private:
     // Password last written to or read from the store under each key, so that
     // a save writes only what changed.
     std::map<std::string, std::string> stored_;
+    QStringList notices_;       // lasting notices of the status label
+    QString problem_;           // the last problem or confirmation
+    QString cut_note_;          // what the last store cut short
     bool memory_only_ = false;  // the last save failed: the file is older than the list
     bool suppress_selection_ = false;
     bool question_open_ = false;

@@ -50,9 +50,8 @@ void YUV2_View::paintEvent(QPaintEvent* /*event*/) {
 int32_t YUV2_View::Refresh_Focus() {
     Key_Targets(e_, *targets_);
     if (focus_.element < 0) return -1;
-    const int32_t i =
-        Key_Focus_Find(*targets_, focus_.element, focus_.instance, focus_.Centre_X(),
-                       focus_.Centre_Y());
+    const int32_t i = Key_Focus_Find(*targets_, focus_.element, focus_.instance, focus_.Centre_X(),
+                                     focus_.Centre_Y());
     if (i >= 0) focus_ = targets_->target[i];
     return i;
 }
@@ -84,12 +83,24 @@ void YUV2_View::keyPressEvent(QKeyEvent* event) {
         return;
     }
     switch (event->key()) {
-        case Qt::Key_Left: Move_Focus(Focus_Step::Left); return;
-        case Qt::Key_Right: Move_Focus(Focus_Step::Right); return;
-        case Qt::Key_Up: Move_Focus(Focus_Step::Up); return;
-        case Qt::Key_Down: Move_Focus(Focus_Step::Down); return;
-        case Qt::Key_Home: Move_Focus(Focus_Step::First); return;
-        case Qt::Key_End: Move_Focus(Focus_Step::Last); return;
+        case Qt::Key_Left:
+            Move_Focus(Focus_Step::Left);
+            return;
+        case Qt::Key_Right:
+            Move_Focus(Focus_Step::Right);
+            return;
+        case Qt::Key_Up:
+            Move_Focus(Focus_Step::Up);
+            return;
+        case Qt::Key_Down:
+            Move_Focus(Focus_Step::Down);
+            return;
+        case Qt::Key_Home:
+            Move_Focus(Focus_Step::First);
+            return;
+        case Qt::Key_End:
+            Move_Focus(Focus_Step::Last);
+            return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space: {
@@ -104,7 +115,8 @@ void YUV2_View::keyPressEvent(QKeyEvent* event) {
             update();
             return;
         }
-        default: QWidget::keyPressEvent(event);
+        default:
+            QWidget::keyPressEvent(event);
     }
 }
 

@@ -36,8 +36,8 @@ struct Split_Page {
 };
 
 // The split layouts as the recorder composes them: four-way pages from
-// cameras 1, 5, 9 and 13, nine-way from 1 and from 10 (wrapping round to 1
-// and 2), sixteen-way. An 8-camera recorder shows its nine-way page for the
+// cameras 1, 5, 9 and 13, nine-way from 1 and from 10 (cameras 10 to 16 and
+// two blank cells), sixteen-way. An 8-camera recorder shows its nine-way page for the
 // third four-way key.
 bool Page_Of(int32_t layout, int32_t channels, Split_Page& page) {
     if (channels == 8 && layout == kLayoutSplit9to12) layout = kLayoutSplit9;
@@ -53,7 +53,7 @@ QString Cameras_Text(int32_t layout, int32_t channels) {
     Split_Page page;
     if (!Page_Of(layout, channels, page)) return QString("CH%1").arg(layout + 1, 2, 10, QChar('0'));
     const int32_t cells = page.side * page.side;
-    int32_t last = (page.first + cells - 1) % kCameras;
+    int32_t last = std::min(page.first + cells, kCameras) - 1;
     if (page.first == 0) last = std::min(cells, std::max(channels, 1)) - 1;
     return QString("CH%1-%2")
         .arg(page.first + 1, 2, 10, QChar('0'))
@@ -78,8 +78,8 @@ int32_t Split_Cell_Camera(int32_t layout, int32_t channels, double fx, double fy
     if (!(fx >= 0.0 && fx < 1.0 && fy >= 0.0 && fy < 1.0)) return -1;
     const auto column = static_cast<int32_t>(fx * page.side);
     const auto row = static_cast<int32_t>(fy * page.side);
-    const int32_t camera = (page.first + row * page.side + column) % kCameras;
-    return camera < channels ? camera : -1;
+    const int32_t camera = page.first + row * page.side + column;
+    return camera < channels && camera < kCameras ? camera : -1;
 }
 
 QString Snapshot_File_Name(const QString& recorder, int32_t layout, int32_t channels,

@@ -1,5 +1,7 @@
 #include "skin/IE_COM.h"
 
+#include "services/Setup_Apply.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -87,8 +89,9 @@ void Light_Layout(UI_MAIN_DOING_STRUCT_H& d, int32_t layout) {
             light(0, 8);
             break;
         case kLayoutSplit10to2:
+            // Cameras 10 to 16; the page's last two cells are blank, not
+            // cameras 1 and 2 again.
             light(9, 15);
-            light(0, 1);
             break;
         case kLayoutSplit16:
             light(0, 15);
@@ -296,7 +299,7 @@ void Tabs_For_User(UI_MAIN_DOING_STRUCT_H& d, const char* user, int32_t mode) {
         Set_Tabs(d, 1, -1, -1, -1);
     } else if (std::strcmp(user, "8") == 0) {
         Set_Tabs(d, 1, 1, 1, -1);
-    } else if (std::strcmp(user, "9") == 0) {
+    } else if (Setup_Allowed(user)) {
         Set_Tabs(d, 1, 1, 1, 1);
     } else {
         Set_Tabs(d, 1, 1, 1, -1);
@@ -328,6 +331,12 @@ void Init_UI_Main_IE(Skin_State& e) {
     d.Mon_Sub = 0;
     d.Day_change = 0;
     d.IE_ST3 = 0;
+    // Nor may a backup key left running or done by the last connection: its
+    // download ended with that connection, and the enable level it set
+    // would keep every key of the new one off.
+    d.IE_ST = 0;
+    d.IE_ST2 = 0;
+    e.yuv2_input.YUV2_Base_EN_Mod = 1;
 }
 
 void Set_UI_Input_IE_COM(Skin_State& e) {
@@ -451,6 +460,13 @@ void Backup_Not_Started(Skin_State& e) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     d.IE_ST2 = 0;
     d.IE_percentage = 0;
+    e.yuv2_input.YUV2_Base_EN_Mod = 1;
+    Request_Repaint(e);
+}
+
+void Backup_Ended_Panel(Skin_State& e) {
+    UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
+    if (d.IE_ST2 == 1) d.IE_ST2 = 2;
     e.yuv2_input.YUV2_Base_EN_Mod = 1;
     Request_Repaint(e);
 }

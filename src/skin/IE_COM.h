@@ -73,6 +73,9 @@ int32_t Back_UP_Icon(Skin_State& e, int32_t step);
 // A confirmed backup that could not start (no folder, no range): the key is
 // idle again and the panel's other keys work again.
 void Backup_Not_Started(Skin_State& e);
+// A download that ended by itself, finished or cut short: the key says done
+// (a press on it makes it idle) and the panel's other keys work again at once.
+void Backup_Ended_Panel(Skin_State& e);
 // Selects playback control k (0 to 3) and sends it when it changed.
 void CALL_PLAY_ICON(Skin_State& e, int32_t k);
 // Time key k (1 playback, 2 backup start, 3 backup end) opens or closes the calendar.

@@ -139,10 +139,18 @@ int32_t Key_Focus_Step(const Key_Target_List& list, int32_t from, Focus_Step ste
     int32_t dx = 0;
     int32_t dy = 0;
     switch (step) {
-        case Focus_Step::Left: dx = -1; break;
-        case Focus_Step::Right: dx = 1; break;
-        case Focus_Step::Up: dy = -1; break;
-        default: dy = 1; break;
+        case Focus_Step::Left:
+            dx = -1;
+            break;
+        case Focus_Step::Right:
+            dx = 1;
+            break;
+        case Focus_Step::Up:
+            dy = -1;
+            break;
+        default:
+            dy = 1;
+            break;
     }
     const Key_Target& at = list.target[from];
     int32_t best = from;
@@ -154,7 +162,12 @@ int32_t Key_Focus_Step(const Key_Target_List& list, int32_t from, Focus_Step ste
         const int64_t oy = int64_t{t.Centre_Y()} - at.Centre_Y();
         const int64_t along = ox * dx + oy * dy;
         if (along <= 0) continue;
-        const int64_t across = std::llabs(dx != 0 ? oy : ox);
+        // Across the way, a wide key (a time field) counts from its nearest
+        // edge: a key straight below part of it is not passed over.
+        const int64_t lo = dx != 0 ? t.top : t.left;
+        const int64_t hi = lo + (dx != 0 ? t.height : t.width);
+        const int64_t c = dx != 0 ? at.Centre_Y() : at.Centre_X();
+        const int64_t across = c < lo ? lo - c : (c > hi ? c - hi : 0);
         const int64_t score = along + 2 * across;
         if (score < best_score) {
             best_score = score;

@@ -38,8 +38,9 @@ enum class Focus_Step { Left, Right, Up, Down, First, Last };
 
 // The index of the target the step leads to from `from` (-1: none focused
 // yet, which leads to the top-left key for every step but Last). Arrows pick
-// the nearest key whose centre lies that way, an offset across the way
-// counting double; with none that way the focus stays.
+// the nearest key whose centre lies that way, an offset across the way (to
+// the key's nearest edge) counting double; with none that way the focus
+// stays.
 int32_t Key_Focus_Step(const Key_Target_List& list, int32_t from, Focus_Step step);
 
 // The target that is `element`/`instance`, else the one whose centre lies

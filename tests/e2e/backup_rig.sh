@@ -76,6 +76,22 @@ decodes() {
     [ -z "$errors" ] || fail "ffmpeg: $1: $errors"
 }
 
+# strip_at FILE WIDTH HEIGHT first|last: "camera stamp frame_no" of the
+# first or the last picture of the movie, read from the recorder's strip
+# ($strip_read) in the picture ffmpeg decodes.
+strip_at() {
+    local where=()
+    [ "$4" = last ] && where=(-sseof -1)
+    ffmpeg -nostdin -v error "${where[@]}" -i "$1" -f rawvideo -pix_fmt gray - |
+        "$strip_read" "$2" "$3" | { if [ "$4" = last ]; then tail -1; else head -1; fi; } |
+        cut -d' ' -f1-3
+}
+
+# The recorder's stamp of HH:MM:SS of yesterday: seconds of wall-clock time
+# from 2000-01-01, a year it takes as common (one day fewer than the
+# calendar's count).
+stamp_of() { echo $(($(date -u -d "$day $1" +%s) - $(date -u -d 2000-01-01 +%s) - 86400)); }
+
 # No protocol error in the recorder's log.
 no_protocol_errors() {
     ! grep -q 'protocol error' "$work/rec.out" "$work/rec.err" ||

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Ctrl-C in the middle of vistrel-cli backup stops like the panel's Stop: the
 # file being written is completed (moov, mark, padding) and listed, and the
-# command exits 0 soon after; before any file it ends at once and says so.
+# command exits 130 soon after; before any file it ends at once, says so, 130.
 # usage: protocol_cli_backup_stop.sh VISTREL_CLI VISTREL_RECORDER
 set -u
 cli=$1
@@ -30,7 +30,7 @@ kill -0 "$pid" 2>/dev/null && { kill -9 "$pid"; fail "still running 30 s after C
 wait "$pid"
 status=$?
 [ $((SECONDS - stopped)) -le 5 ] || fail "$((SECONDS - stopped)) s from Ctrl-C to the end"
-[ "$status" -eq 0 ] || fail "status $status after Ctrl-C: $(cli_said)"
+[ "$status" -eq 130 ] || fail "status $status after Ctrl-C, not 130: $(cli_said)"
 mapfile -t files < <(movies_in "$work/out")
 [ "${#files[@]}" -eq 1 ] || fail "not one movie file: $(ls "$work/out")"
 [ "$(cat "$work/cli.out")" = "${files[0]}" ] || fail "listed: $(cat "$work/cli.out")"
@@ -55,7 +55,7 @@ done
 kill -INT "$pid"
 wait "$pid"
 status=$?
-[ "$status" -eq 1 ] || fail "early Ctrl-C: status $status: $(cli_said)"
+[ "$status" -eq 130 ] || fail "early Ctrl-C: status $status, not 130: $(cli_said)"
 grep -q '^vistrel-cli backup: stopped before any video was written$' "$work/cli.err" ||
     fail "early Ctrl-C: not said: $(cli_said)"
 [ ! -s "$work/cli.out" ] && [ -z "$(ls -A "$work/early")" ] || fail "early Ctrl-C: a file left"

@@ -2,8 +2,8 @@
 # vistrel-cli backup across a gap in the recording and across a change of the
 # picture size: the gap keeps its place on the movie's timeline (skip frames
 # fill it) and still decodes; the size change closes the file at its key
-# frame and the rest goes into a "(1)" file of the new size, which starts a
-# second after the change.
+# frame and the rest goes into a "(1)" file of the new size, which starts
+# with that key frame.
 # The sound keeps in step across the gap (silence fills it) and in the
 # file after the size change.
 # usage: protocol_cli_backup_timeline.sh VISTREL_CLI VISTREL_RECORDER VISTREL_STRIP_READ
@@ -36,16 +36,24 @@ no_protocol_errors
 echo "gap: ${files[0]}, $video_duration s, $frames frames; sound: $sync_said"
 stop_recorder
 
-# The pictures are 704 x 576 from 10:00:30 on.
+# The pictures are 704 x 576 from 10:00:30 on: the key frame of the new
+# size opens the second file, named after its own start.
 start_recorder --channels 4 --size 352x288 --size-change 10:00:30=704x576
 backup 10:00:00 10:01:00 "$work/size"
 [ "$status" -eq 0 ] || fail "size change: status $status: $(cli_said)"
-mapfile -t files < <(movies_in "$work/size")
+mapfile -t files <"$work/cli.out"
 [ "${#files[@]}" -eq 2 ] || fail "size change: not two movie files: $(ls "$work/size")"
-[ "${files[0]%(1).mov}.mov" = "${files[1]}" ] || fail "not NAME.mov and NAME(1).mov: ${files[*]}"
-[ "$(cat "$work/cli.out")" = "${files[1]}"$'\n'"${files[0]}" ] || fail "listed: $(cat "$work/cli.out")"
-check_movie "${files[1]}" 352 288 10:00:00 10:00:29 30
-check_movie "${files[0]}" 704 576 10:00:31 10:01:00 29.04
-sound_in_step "${files[0]}" 704 576
+[ "$(movies_in "$work/size")" = "$(printf '%s\n' "${files[@]}" | sort)" ] ||
+    fail "listed: ${files[*]}, written: $(ls "$work/size")"
+[ "${files[1]}" = "${files[0]%_100000_*}_100030_${files[0]#*_100000_}" ] ||
+    [ "${files[1]}" = "$(sed 's/_100000_\(.*\)\.mov$/_100030_\1(1).mov/' <<<"${files[0]}")" ] ||
+    fail "not NAME.mov and NAME(1).mov after 10:00:30: ${files[*]}"
+check_movie "${files[0]}" 352 288 10:00:00 10:00:29 30
+check_movie "${files[1]}" 704 576 10:00:30 10:01:00 30.04
+read -r _ s1 f1 <<<"$(strip_at "${files[0]}" 352 288 last)"
+read -r _ s2 f2 <<<"$(strip_at "${files[1]}" 704 576 first)"
+[ $((s2 * 25 + f2)) -eq $((s1 * 25 + f1 + 1)) ] ||
+    fail "size change: last picture $s1 frame $f1, next file's first $s2 frame $f2"
+sound_in_step "${files[1]}" 704 576
 no_protocol_errors
-echo "size change: ${files[1]}, ${files[0]}"
+echo "size change: ${files[0]}, ${files[1]}"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # vistrel-cli backup into a folder it cannot write: a clear error naming the
 # file or folder and why, a status other than 0, and nothing listed or left
-# as a complete movie. A write that fails in the middle (the disk full) leaves
-# the file under a partial name.
+# as a complete movie. (A write that fails in the middle, the disk full, is
+# in protocol_cli_backup_interrupted.sh.)
 # usage: protocol_cli_backup_unwritable.sh VISTREL_CLI VISTREL_RECORDER
 set -u
 cli=$1
@@ -18,12 +18,13 @@ mkdir -m 555 "$work/readonly"
 as_other=()
 [ "$(id -u)" -ne 0 ] || as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 : >"$work/plain-file"
+mkdir -m 000 "$work/locked"
 
 # case | out-dir | how it is run | what standard error must say
 cases=(
     "no permission|$work/readonly|other|could not create $work/readonly/ch02_.*: Permission denied"
     "not a folder|$work/plain-file/sub|plain|cannot use the folder $work/plain-file/sub"
-    "disk full|$work/full|limited|could not write $work/full/ch02_.*\.mov: File too large; the incomplete file was left as $work/full/ch02_.*\.partial\.mov"
+    "unreadable on the way|$work/locked/sub|other|cannot use the folder $work/locked/sub: Permission denied"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r name out how says <<<"$c"
@@ -31,12 +32,9 @@ for c in "${cases[@]}"; do
     case $how in
         other) VISTREL_PASSWORD=pw9 "${as_other[@]}" "${cmd[@]}" >"$work/cli.out" 2>"$work/cli.err" ;;
         plain) VISTREL_PASSWORD=pw9 "${cmd[@]}" >"$work/cli.out" 2>"$work/cli.err" ;;
-        # Files up to 1 MiB; a longer write fails (EFBIG) instead of a signal.
-        limited) (trap '' XFSZ; ulimit -f 1024
-            VISTREL_PASSWORD=pw9 exec "${cmd[@]}" >"$work/cli.out" 2>"$work/cli.err") ;;
     esac
     status=$?
-    [ "$status" -ne 0 ] || fail "$name: status 0"
+    [ "$status" -eq 1 ] || fail "$name: status $status, not 1"
     grep -q "^vistrel-cli backup: $says" "$work/cli.err" || fail "$name: not said: $(cli_said)"
     [ ! -s "$work/cli.out" ] || fail "$name: listed as written: $(cat "$work/cli.out")"
     if [ -d "$out" ]; then
@@ -45,7 +43,4 @@ for c in "${cases[@]}"; do
     fi
     echo "$name: $(grep '^vistrel-cli backup: ' "$work/cli.err")"
 done
-partial=$(movies_in "$work/full")
-[ "$(wc -l <<<"$partial")" -eq 1 ] && [ "$(stat -c %s "$partial")" -eq 1048576 ] ||
-    fail "disk full: not one partial file of 1 MiB: $(ls -l "$work/full")"
 no_protocol_errors

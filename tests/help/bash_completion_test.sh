@@ -55,7 +55,7 @@ entry 2 '$(touch '"$work"'/ran)' '\x81\x25\x00\x00'
 entry 3 'dvr.example' '\x81\x25\x00\x00'  # 9601
 
 expect "vistrel-cli sn" "snapshot"
-expect "vistrel-cli re" "recordings render-skin"
+expect "vistrel-cli re" "recordings render-skin repair"
 expect "vistrel-cli --v" "--version"
 expect "vistrel-cli snapshot --s" "--split"
 expect "vistrel-cli backup --out" "--out-dir"
@@ -66,6 +66,13 @@ expect "vistrel-cli titles dvr.example:9601 " "get load save set"
 expect "vistrel-cli titles dvr.example:9601 --user admin " "get load save set"
 expect "vistrel-cli settings dvr.example:9601 --user admin g" "get"
 expect "vistrel-cli snapshot dvr.example:9601 --channel " ""
+
+# A count word beyond the list's 128 entries, and a list cut short: what is
+# there is offered, nothing more.
+put 8 '\xff\x00\x00\x00'
+expect "vistrel-cli snapshot " "192.168.1.20:9600 dvr.example:9601"
+truncate -s $((12 + 3 * 392 + 100)) "$list"
+expect "vistrel-cli snapshot " "192.168.1.20:9600"
 
 # File and folder names.
 mkdir -p "$work/files/sub"

@@ -61,7 +61,7 @@ out=$("$client" --version) && [[ $out =~ ^vistrel-client\ [0-9]+\.[0-9]+\.[0-9]+
 # vistrel-cli: the commands of its table and of its help, and the options of
 # all of them.
 grep -o '{"[a-z-]*", vistrel::cli::Run_' "$src"/src/cli/main.cpp | cut -d'"' -f2 | sort >"$work/table"
-"$cli" --help | sed -n '/^commands:/,/^$/s/^  \([a-z-]*\) .*/\1/p' | sort >"$work/commands"
+"$cli" --help | sed -n '/^commands:/,/^$/s/^  \([a-z][a-z-]*\) .*/\1/p' | sort >"$work/commands"
 diff "$work/table" "$work/commands" >/dev/null \
     || fail "vistrel-cli's table and help list different commands: $(diff "$work/table" "$work/commands" | grep '^[<>]' | tr '\n' ' ')"
 {

@@ -133,6 +133,40 @@ TEST(DecoderAdapter, GarbageIsSurvivedAndTheNextKeyFrameRecovers) {
     EXPECT_TRUE(f.Frame_Buffer_Holds(picture));
 }
 
+// A picture libavcodec hands out with errors concealed is never shown (so
+// never saved as a snapshot), and is counted.
+TEST(DecoderAdapter, APictureTheDecoderReportsDamagedIsNotShownButCounted) {
+    const Yuv_Picture picture = Test_Pattern(64, 48, 5);
+    const Frame key = Pcm_Key_Frame(picture);
+    struct Case {
+        const char* name;
+        Frame frame;
+    };
+    // The slice (the last unit) cut to half its length, its length prefix
+    // saying so: a whole unit that ends early.
+    Frame half = key;
+    size_t last = 0;
+    for (size_t at = 0; at + 4 <= half.size(); at += 4 + get_u32be(&half[at])) last = at;
+    const uint32_t slice = get_u32be(&half[last]);
+    put_u32be(&half[last], slice / 2);
+    half.resize(last + 4 + slice / 2);
+    Frame spoiled = key;
+    for (size_t i = spoiled.size() / 3; i < spoiled.size(); i += 7) spoiled[i] ^= 0x5A;
+    const Case cases[] = {{"the slice cut in half", half}, {"the slice data spoiled", spoiled}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodeFixture f;
+        f.e.sheetSec = 0;
+        EXPECT_EQ(f.Show(c.frame), 0);
+        EXPECT_EQ(f.e.sheetSec, 0) << "nothing drawn";
+        EXPECT_GE(f.e.inet_decoder.pictures_damaged[0], 1u);
+        EXPECT_EQ(f.e.inet_decoder.pictures_out[0], 0u);
+        // The next whole key frame is shown as it is.
+        EXPECT_EQ(f.Show(key), 1);
+        EXPECT_TRUE(f.Frame_Buffer_Holds(picture));
+    }
+}
+
 TEST(DecoderAdapter, RealEncodedStreamGivesOnePictureForEveryFrame) {
     DecodeFixture f;
     testing::X264_Options options;

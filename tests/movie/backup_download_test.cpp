@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/A_Function.h"
+
 namespace vistrel {
 namespace {
 
@@ -29,6 +31,33 @@ TEST(BackupFiles, FurtherFilesStartASecondBeforeTheirTwentyMinutesAndAreNumbered
     EXPECT_EQ(Backup_File_Name("/b/ch02_x.mov", 0), "/b/ch02_x.mov");
     EXPECT_EQ(Backup_File_Name("/b/ch02_x.mov", 2), "/b/ch02_x(2).mov");
     EXPECT_EQ(Backup_File_Name("/b/ch02_x", 0), "") << "no .mov: no file";
+}
+
+TEST(BackupFiles, EachFileIsNamedAfterItsOwnStartInsideTheFolderNamed) {
+    const uint32_t at_1020 = Time_To_Stamp({2027, 1, 4, 10, 20, 0});
+    struct Case {
+        const char* path;
+        int32_t counter;
+        uint32_t start;
+        const char* want;
+    } cases[] = {
+        // A name of the download's own form takes the file's start.
+        {"/b/ch02_20270104_100000_852341386.mov", 1, at_1020,
+         "/b/ch02_20270104_102000_852341386(1).mov"},
+        {"/b/ch02_20270104_100000_852341386.mov", 0, 0, "/b/ch02_20270104_100000_852341386.mov"},
+        {"/b/ch16_20270104_100000_852341386.mov", 2, at_1020,
+         "/b/ch16_20270104_102000_852341386(2).mov"},
+        // Any other name is kept as it stands.
+        {"/b/clip.mov", 1, at_1020, "/b/clip(1).mov"},
+        {"/b/ch2_20270104_100000_1.mov", 1, at_1020, "/b/ch2_20270104_100000_1(1).mov"},
+        // A ".mov" in a folder's name is the folder's, never the file's.
+        {"/b/clips.mov.d/ch02_20270104_100000_852341386.mov", 0, 0,
+         "/b/clips.mov.d/ch02_20270104_100000_852341386.mov"},
+        {"/b/clips.mov.d/x", 0, 0, ""},
+        {"/b/clips.mov/", 0, 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Backup_File_Name(c.path, c.counter, c.start), c.want) << c.path;
 }
 
 }  // namespace

@@ -141,6 +141,19 @@ public:
         conn_ = -1;
     }
 
+    // Makes the connection's receive side small, so that a client whose
+    // packets are not read fills it soon.
+    void Shrink_Receive_Buffer() {
+        int size = 4096;
+        setsockopt(conn_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    }
+
+    // Shuts the connection down both ways from another thread: a client
+    // blocked on it gets its call back.
+    void Shut_Down() {
+        if (conn_ >= 0) ::shutdown(conn_, SHUT_RDWR);
+    }
+
 private:
     bool Read_Exact(uint8_t* out, size_t n, int wait_ms) {
         size_t got = 0;

@@ -22,6 +22,7 @@
 #include "core/bytes.h"
 #include "shell/credential_store.h"
 #include "shell/dvr_list_saver.h"
+#include "shell/entry_checks.h"
 #include "shell_fixture.h"
 
 using namespace vistrel;
@@ -45,6 +46,11 @@ struct List_Fixture {
         return Read_All(File());
     }
 };
+
+// The status label's first line: the last problem or confirmation.
+QString First_Line(List_Fixture& f) {
+    return f.doc.status_Label->text().section('\n', 0, 0);
+}
 
 void Add(List_Fixture& f, const DVR_Entry& entry) {
     Fill_Details(f.doc, entry);
@@ -162,10 +168,70 @@ private Q_SLOTS:
         const DVR_Entry stored = Get_Dvr_Entry(To_List(f.Bytes()), 0);
         QCOMPARE(stored.name, long_name.substr(0, 63));
         QCOMPARE(stored.port, 8080u);
+        // ... and says so.
+        QVERIFY2(f.doc.status_Label->text().contains(
+                     "The name is 200 bytes long: only its first 63 bytes are kept"),
+                 qPrintable(f.doc.status_Label->text()));
         // A character of several bytes is not cut in two.
         std::string accented;
         for (int i = 0; i < 40; ++i) accented += "\xC3\xA9";  // é, 2 bytes each
         QCOMPARE(Cut_Entry_Text(accented).size(), size_t(62));
+    }
+
+    void addressesAndMailAddressesAreChecked() {
+        struct Case {
+            const char* text;
+            bool host;
+        } const hosts[] = {
+            {"10.0.0.1", true},      {"255.255.255.255", true}, {"dvr-1.example.org", true},
+            {"localhost", true},     {"999.1.1.1", false},      {"256.0.0.1", false},
+            {"10.1.2", false},       {"10.0.0.1.5", false},     {"-dvr.example", false},
+            {"dvr..example", false}, {"dvr example", false},    {"", false},
+            {"1.2.3.04x", true},  // a name whose last label is not all digits
+        };
+        for (const Case& c : hosts) QVERIFY2(Host_Text_Valid(c.text) == c.host, c.text);
+        struct Mail {
+            const char* text;
+            bool valid;
+        } const mails[] = {
+            {"alarm@dvr.example", true}, {"a.b+c@10.0.0.1", true}, {"@dvr.example", false},
+            {"alarm@", false},           {"a@b@c", false},         {"al arm@dvr.example", false},
+            {"alarm@999.1.1.1", false},  {"alarm", false},
+        };
+        for (const Mail& m : mails) QVERIFY2(Email_Text_Valid(m.text) == m.valid, m.text);
+    }
+
+    // A refused entry says why, once: the next problem replaces it, and a
+    // successful add says what was added instead.
+    void problemsReplaceEachOtherAndAnAddIsConfirmed() {
+        List_Fixture f;
+        f.Open();
+        Add(f, Make_Entry("Gate", "10.0.0.1", 80, "u", ""));
+        QCOMPARE(First_Line(f), QString("Added \"Gate (10.0.0.1 : 80)\" and saved the list."));
+        Add(f, Make_Entry("Gate", "10.0.0.2", 80, "u", ""));
+        QCOMPARE(Dvr_Entry_Count(f.doc.Working()), 1);  // a second "Gate" is refused
+        QVERIFY2(First_Line(f).startsWith("The list already has a recorder named"),
+                 qPrintable(f.doc.status_Label->text()));
+        Add(f, Make_Entry("Yard", "999.1.1.1", 80, "u", ""));
+        QCOMPARE(First_Line(f), QString("\"999.1.1.1\" is not a host name or IP address."));
+        QCOMPARE(Dvr_Entry_Count(f.doc.Working()), 1);
+        Add(f, Make_Entry("Yard", "10.0.0.2", 80, "u", ""));
+        QCOMPARE(First_Line(f), QString("Added \"Yard (10.0.0.2 : 80)\" and saved the list."));
+        // Saving a row under its own name is no duplicate.
+        f.doc.Select_Row_Quietly(0);
+        Fill_Details(f.doc, Make_Entry("Gate", "10.0.0.9", 81, "u", ""));
+        f.doc.changeSelectedBookmark();
+        QCOMPARE(First_Line(f), QString("Saved \"Gate (10.0.0.9 : 81)\"."));
+        // Below it only the lasting notice of the session's passwords.
+        QCOMPARE(f.doc.status_Label->text().count('\n'), f.doc.session_only_reported);
+        // A double click on a row asks the main window for that recorder.
+        f.doc.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.doc));
+        const QPoint at =
+            f.doc.tableView->visualRect(f.doc.tableView->model()->index(1, 1)).center();
+        QTest::mouseClick(f.doc.tableView->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(f.doc.tableView->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(f.owner.rows_connected, std::vector<int>({1}));
     }
 
     void answeringNoRestoresTheListAsLastSaved() {
@@ -197,8 +263,10 @@ private Q_SLOTS:
         QCOMPARE(Dvr_Entry_Count(f.doc.Working()), 3);
         f.prompts.answers = {true};
         f.doc.removeSelectedBookmarks();
-        QCOMPARE(f.prompts.asked, QStringList({"Delete/Do you want to Delete\nto DVR List?",
-                                               "Delete/Do you want to Delete\nto DVR List?"}));
+        // The question names the recorder.
+        const QString question =
+            "Delete/Do you want to Delete\n\"B (10.0.0.1 : 80)\"\nfrom the DVR List?";
+        QCOMPARE(f.prompts.asked, QStringList({question, question}));
         const DVR_SETUP_ALL_STRUCT_H on_disk = To_List(f.Bytes());
         QCOMPARE(Dvr_Count_Word(on_disk), 4);
         QCOMPARE(Get_Dvr_Entry(on_disk, 0).name, std::string("A"));

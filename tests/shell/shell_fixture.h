@@ -84,11 +84,13 @@ public:
     void comboBox1_reload() override { ++reloads; }
     DVR_Entry Connected_Entry() const override { return linked; }
     void Connect_To_First_Entry() override { ++connects_to_first; }
+    void Connect_To_Entry(int row) override { rows_connected.push_back(row); }
 
     QStringList items;
     int selected = -1;
     int reloads = 0;
     int connects_to_first = 0;
+    std::vector<int> rows_connected;
     DVR_Entry linked;
 };
 

@@ -119,10 +119,11 @@ private Q_SLOTS:
             {kLayoutSplit13to16, 16, 0.1, 0.9, 14},
             {kLayoutSplit9, 16, 0.5, 0.5, 4},
             {kLayoutSplit9, 16, 0.99, 0.99, 8},
-            // The nine-way page from camera 10 wraps round to cameras 1 and 2.
+            // The nine-way page from camera 10: cameras 10 to 16, then two blank cells.
             {kLayoutSplit10to2, 16, 0.1, 0.1, 9},
-            {kLayoutSplit10to2, 16, 0.5, 0.9, 0},
-            {kLayoutSplit10to2, 16, 0.9, 0.9, 1},
+            {kLayoutSplit10to2, 16, 0.5, 0.9, -1},
+            {kLayoutSplit10to2, 16, 0.9, 0.9, -1},
+            {kLayoutSplit10to2, 16, 0.1, 0.9, 15},
             {kLayoutSplit16, 16, 0.9, 0.3, 7},
             {kLayoutSplit16, 16, 0.0, 0.99, 12},
             // An 8-camera recorder's third four-way key is its nine-way page;
@@ -148,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(Snapshot_File_Name("Gate", kLayoutSplit5to8, 16, t),
                  QString("Gate_CH05-08_20261208-090503.png"));
         QCOMPARE(Snapshot_File_Name("Gate", kLayoutSplit10to2, 16, t),
-                 QString("Gate_CH10-02_20261208-090503.png"));
+                 QString("Gate_CH10-16_20261208-090503.png"));
         QCOMPARE(Snapshot_File_Name("Gate", kLayoutSplit16, 8, t),
                  QString("Gate_CH01-08_20261208-090503.png"));
         // A name from the list never leaves the folder or hides the file.

@@ -1,6 +1,8 @@
 // The recorder in playback mode (use mode 1): the stream shows recorded time
 // from the playback block's play_time and follows its status and direction,
 // skipping stretches without recordings; live view is unchanged by it.
+#include <cstdlib>
+
 #include "sim/video/live_video.h"
 #include "sim_schedule_model.h"
 #include "sim_session_fixture.h"
@@ -97,6 +99,60 @@ TEST_F(Playback_Test, PlayStartsAtPlayTimeAndAdvancesInRecordedTime) {
     }
     EXPECT_EQ(u.back().stamp, t + 1) << "one second of play is one recorded second";
     EXPECT_EQ(session->Info().use_mode, 1u);
+}
+
+// Under a time correction C the frame heads carry the recorded time less C
+// and C as their correction; each frame's sound follows it with the same
+// stamp and frame number, the playback stream kind and signed samples (the
+// pictures are 704 wide), so that a client gates it against the pictures.
+TEST_F(Playback_Test, PlayedFramesAndTheirSoundCarryRawStampsAndTheCorrection) {
+    constexpr uint32_t kCorrection = 3600;
+    RecorderOptions o = Test_Options(&now_ms);
+    o.audio = true;
+    o.stamp_correction = kCorrection;
+    Make(o);
+    Connect();
+    const uint32_t t = At(2024, 4, 20, 10, 30);
+    std::vector<Parsed_Answer> answers;
+    answers.push_back(Exchange(client.Head(5, client.Icmd(2, 0x200, 1, Play_Block(1, 1, t, 0)))));
+    for (int i = 0; i < 10; ++i) {
+        now_ms += 40;
+        answers.push_back(Poll(0x300000, 0));
+    }
+    uint32_t video = 0, sound = 0, last_stamp = 0, last_frame = 0;
+    for (const Parsed_Answer& a : answers) {
+        for (const Answer_Record* r : a.with_tag("VIDO")) {
+            const size_t h = 64, u = 64 + 128;
+            const uint32_t stamp = r->word(u + 4), frame = r->word(u + 8) & 0xFF;
+            EXPECT_EQ(r->word(u + 0x1c), kCorrection);
+            EXPECT_EQ((r->word(u + 0x14) >> 29) & 3, 1u) << "playback stream kind";
+            EXPECT_EQ(r->word(h + 0x24), stamp) << "the VIDO head's second is the frame's";
+            if (r->word(h + 0x30) == 1) {
+                if (video == 0) {
+                    EXPECT_EQ(stamp + kCorrection, t) << "the chosen time, raw";
+                }
+                last_stamp = stamp;
+                last_frame = frame;
+                ++video;
+                continue;
+            }
+            ++sound;
+            EXPECT_EQ(stamp, last_stamp) << "the sound of the frame before it";
+            EXPECT_EQ(frame, last_frame);
+            const uint32_t length = (r->word(u + 0x10) >> 16) * 64;
+            // Frame 0's unit opens with the second's sync click, 40 x (1 +
+            // second % 4) samples at 28,000 of 32,767.
+            const size_t click = frame == 0 ? 40 * (1 + (stamp + kCorrection) % 4) : 0;
+            for (size_t i = u + 32; i + 1 < u + length - 32; i += 2) {
+                const int8_t high = static_cast<int8_t>(r->bytes[i + 1]);
+                const bool in_click = (i - (u + 32)) / 2 < click;
+                ASSERT_LE(std::abs(int{high}), in_click ? 110 : 32)
+                    << "a signed sample of the tone" << (in_click ? "'s click" : "");
+            }
+        }
+    }
+    EXPECT_GE(video, 5u);
+    EXPECT_EQ(sound, video);
 }
 
 TEST_F(Playback_Test, StatusAndDirectionSetTheSpeedOfRecordedTime) {

@@ -60,6 +60,12 @@ public:
         }
         return {};
     }
+    // True when the recorder has not closed the connection within `ms`.
+    bool Still_Open_After(int ms) {
+        if (!Wait_Readable(ms)) return true;
+        uint8_t b;
+        return recv(fd_, &b, 1, MSG_PEEK) != 0;
+    }
     bool Closed_By_Peer() {
         if (!Wait_Readable(5000)) return false;
         uint8_t b;
@@ -277,29 +283,34 @@ TEST(Sim_Recorder, ClientsBeyondTheLimitAreRefused) {
 TEST(Sim_Recorder, ConnectionsThatDoNotLogInInTimeAreClosed) {
     std::vector<std::string> log;
     RecorderOptions o = Options(&log);
-    o.max_clients = 1;
+    o.max_clients = 2;
     o.login_timeout_ms = 300;
     Recorder r(o);
     ASSERT_TRUE(r.Start(nullptr));
-    Connection idle(r.Port()), silent(r.Port());
-    ASSERT_TRUE(Eventually([&] { return r.Stats().open_connections == 2; }));
+    std::vector<std::unique_ptr<Connection>> idle;
+    for (int i = 0; i < 4; ++i) idle.push_back(std::make_unique<Connection>(r.Port()));
+    ASSERT_TRUE(Eventually([&] { return r.Stats().open_connections == 4; }));
     Connection early(r.Port());
-    EXPECT_TRUE(early.Closed_By_Peer()) << "no place while the two stay";
-    EXPECT_TRUE(idle.Closed_By_Peer());
-    EXPECT_TRUE(silent.Closed_By_Peer());
+    EXPECT_TRUE(early.Closed_By_Peer()) << "no place while the four stay";
+    for (auto& c : idle) EXPECT_TRUE(c->Closed_By_Peer());
     Connection c(r.Port());
     Test_Client t;
     const Parsed_Answer login = c.Exchange(t.Login());
     EXPECT_EQ(login.kind, 1u);
     t.session = login.session;
-    // A logged-in client that pauses is not idle.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // A logged-in client that pauses is not idle, and keeps one silent
+    // connection beside it (its secondary channel); a second one goes.
+    Connection secondary(r.Port());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Connection more(r.Port());
+    EXPECT_TRUE(more.Closed_By_Peer());
+    EXPECT_TRUE(secondary.Still_Open_After(600));
     EXPECT_TRUE(c.Exchange(t.Head(5, t.Inet(0))).ok);
     r.Stop();
-    bool said = false;
+    int timed_out = 0;
     for (const std::string& line : log)
-        said |= line.find("not logged in within 300 ms") != std::string::npos;
-    EXPECT_TRUE(said);
+        timed_out += line.find("not logged in within 300 ms") != std::string::npos;
+    EXPECT_EQ(timed_out, 5) << "the four and the one more, none refused for the limit";
 }
 
 // A flood of refused logins (here: keys from a clock far off, refused at

@@ -1,0 +1,62 @@
+// vistrel-cli repair FILE...
+// Rebuilds the movie header of backup movies left without one (a download
+// interrupted by a crash or a signal, or a "NAME.partial.mov" whose writing
+// failed), from the samples in their media data, so that what was written
+// plays. A partial file takes its complete name when that name is free.
+// Prints the path of each file that plays now; exits 0 when every file does.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cli/cli_session.h"
+#include "cli/commands.h"
+#include "core/time_text.h"
+#include "movie/qt_format.h"
+#include "movie/qt_repair.h"
+
+namespace vistrel::cli {
+
+namespace {
+
+constexpr const char* kCommand = "repair";
+
+std::string Said(const QT_Repair_Result& r) {
+    char first[32], last[32];
+    get_Time_String(r.first_stamp + r.stamp_corr, first, sizeof first, 0);
+    get_Time_String(r.last_stamp + r.stamp_corr, last, sizeof last, 0);
+    std::string text = r.file + ": " + std::to_string(r.video_samples) + " pictures from " + first +
+                       " to " + last + ", " + std::to_string(r.audio_bytes / 8000) +
+                       " s of sound, " + std::to_string(r.text_samples) + " time texts";
+    if (r.cut_bytes != 0)
+        text += "; " + std::to_string(r.cut_bytes) + " bytes at the end could not be kept";
+    return text;
+}
+
+}  // namespace
+
+int Run_Repair(int argc, char** argv) {
+    if (argc < 2) return Command_Usage(kCommand, "");
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-') return Command_Usage(kCommand, Argument_Problem(argv[i]));
+    }
+    // The writer's tables are large: one writer for every file.
+    auto writer = std::make_unique<QT_Writer>();
+    int status = 0;
+    for (int i = 1; i < argc; ++i) {
+        QT_Repair_Result r;
+        if (QT_Repair_File(*writer, argv[i], nullptr, r) != 0) {
+            status =
+                Command_Fail(kCommand, std::string("cannot repair ") + argv[i] + ": " + r.problem);
+            continue;
+        }
+        if (r.complete_already) {
+            std::fprintf(stderr, "vistrel-cli repair: %s is complete already\n", argv[i]);
+        } else {
+            std::fprintf(stderr, "vistrel-cli repair: %s\n", Said(r).c_str());
+        }
+        std::printf("%s\n", r.file.c_str());
+    }
+    return status;
+}
+
+}  // namespace vistrel::cli
