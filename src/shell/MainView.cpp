@@ -213,6 +213,10 @@ void MainView::Backup_Ended(const Backup_Outcome& o) {
     } else if (!o.ended_early.empty()) {
         Show_Backup_Note(QString("Backup ended early, %1: %2 written")
                              .arg(QString::fromStdString(o.ended_early), files));
+    } else if (const std::string faults = Backup_Faults(o); !faults.empty()) {
+        // The recorder's data was faulty: no plain "done".
+        Show_Backup_Note(QString("Backup done with faults, %1: %2 written")
+                             .arg(QString::fromStdString(faults), files));
     } else if (o.files.empty()) {
         Show_Backup_Note("Backup done, no file written: " + Backup_Range_Text() +
                          " holds no video");
