@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
