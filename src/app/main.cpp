@@ -86,6 +86,11 @@ int main(int argc, char** argv) {
         delegate.Add_Extra_Recorder(demo.Entry());
     }
     vistrel::MainView& window = delegate.window();
+    // The engine's diagnostic lines go to standard error: standard output
+    // carries only the line a script waits for (the first picture).
+    delegate.engine().diagnostic_sink = [](void*, const char* line) {
+        std::fprintf(stderr, "vistrel-client: %s\n", line);
+    };
     // One line on standard output when live video first shows, with where the
     // picture is on the screen (for scripts that take screenshots).
     // The frame is shown in that rectangle; the picture sits centred in the frame.
@@ -123,7 +128,10 @@ int main(int argc, char** argv) {
         delegate.Add_Extra_Recorder(entry);
     }
     window.show();
-    if (options.demo || !options.connect.empty())
+    if (options.demo || !options.connect.empty()) {
         delegate.Choose_Recorder(delegate.window().comboBox1->count() - 1);
+    } else {
+        delegate.Connect_To_Last_Used();  // the recorder of the last run, when there is one
+    }
     return app.exec();
 }

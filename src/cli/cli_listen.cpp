@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_interrupt.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "core/text_escape.h"
@@ -143,7 +144,9 @@ int Run_Listen(int argc, char** argv) {
     const uint64_t end_us = start_us + uint64_t(o.seconds) * 1000000u;
     bool heard = false;
     std::string lost;
-    while (client.time.wall_us() < end_us) {
+    // Ctrl-C ends the listening early: what was heard is still written.
+    const Interrupt_Watch interrupt;
+    while (client.time.wall_us() < end_us && !interrupt.Interrupted()) {
         Timer10ms_Loop(e);
         heard = heard || e.audio_pivot.present != 0;
         if (!heard && client.time.wall_us() - start_us > kNoSoundLimitMs * 1000ull) break;
@@ -159,17 +162,20 @@ int Run_Listen(int argc, char** argv) {
     Audio_Thread_Stop(e);
     cleanUpOpenAL(e);
     if (!lost.empty()) return Fail(lost);
-    if (!heard) return Fail("camera " + std::to_string(o.channel) + " has no sound");
+    const bool interrupted = interrupt.Interrupted();
+    if (!heard && !interrupted)
+        return Fail("camera " + std::to_string(o.channel) + " has no sound");
     // Units that arrived but never reached the ring (a gate that held them, a
     // length the step refused) are no sound heard.
-    if (kept.empty()) {
+    if (heard && kept.empty() && !interrupted) {
         return Fail("camera " + std::to_string(o.channel) +
                     " sent sound units, but no sample of them could be played");
     }
     if (!o.out.empty() && !Write_Wav(o.out, kept)) return Fail("cannot write " + o.out);
-    std::printf("camera %d: %zu samples%s%s\n", o.channel, kept.size(),
-                o.out.empty() ? "" : " written to ", o.out.c_str());
-    return 0;
+    std::printf("camera %d: %zu samples%s%s%s\n", o.channel, kept.size(),
+                o.out.empty() ? "" : " written to ", o.out.c_str(),
+                interrupted ? " (interrupted)" : "");
+    return interrupted ? kInterruptedStatus : 0;
 }
 
 }  // namespace vistrel::cli

@@ -59,9 +59,16 @@ struct Cli_Client {
     Reconnect_Backoff backoff{time};
 };
 
+// Reads the password as `login` says (standard input or VISTREL_PASSWORD);
+// the problem as the user should read it, or an empty text.
+std::string Read_Password(const Recorder_Login& login, std::string& password);
 // Reads the password, starts the engine and opens the connection. Returns
 // the problem as the user should read it, or an empty text.
 std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login);
+// The same with the password already read (a command that logs in to
+// several recorders reads it once).
+std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login,
+                          const std::string& password);
 // Ticks until the recorder is known (channels, identity, machine-type
 // record), the connection fails, or `limit_ms` pass; a problem text or empty.
 std::string Wait_For_Session(Cli_Client& client, int limit_ms);

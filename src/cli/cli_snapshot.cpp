@@ -192,19 +192,36 @@ int Write_First_Picture(Cli_Client& client, const std::string& out, uint32_t fro
     return Fail("no picture from " + client.target + " within 20 seconds: " + No_Picture_Cause(e));
 }
 
-// The camera's recording holds the half hour of `at`; a problem text or empty.
-std::string Check_Recorded(Cli_Client& client, uint32_t camera, const Time_Struct_HEADER& at) {
-    uint32_t first = 0;
-    if (std::string problem = Ask_Recordings(client, kPbbaKindDay, camera, at, first);
-        !problem.empty()) {
-        return problem;
+// The first half hour at or after `at` that holds the camera's recording:
+// `at` itself when its half hour does, else the start of the next recorded
+// half hour, looked for day by day up to kGapSearchDays ahead. A problem text
+// or empty.
+constexpr int kGapSearchDays = 31;
+
+std::string Find_Recorded(Cli_Client& client, uint32_t camera, Time_Struct_HEADER& at) {
+    const uint32_t asked = Time_To_Stamp(at);
+    const uint32_t midnight = asked - asked % kSecondsPerDay;
+    for (int day = 0; day < kGapSearchDays; ++day) {
+        const uint32_t day_start = midnight + static_cast<uint32_t>(day) * kSecondsPerDay;
+        const Time_Struct_HEADER t = Stamp_To_Time(day == 0 ? asked : day_start);
+        uint32_t first = 0;
+        if (std::string problem = Ask_Recordings(client, kPbbaKindDay, camera, t, first);
+            !problem.empty()) {
+            return problem;
+        }
+        const int from = day == 0 ? t.hour * 2 + (t.minute >= 30 ? 1 : 0) : 0;
+        for (int slot = from; slot < 48; ++slot) {
+            if (client.engine->UI_Main_Doing.IE_Data[slot] == 0) continue;
+            if (day == 0 && slot == from) return "";  // recorded where asked
+            at = Stamp_To_Time(day_start + static_cast<uint32_t>(slot) * 1800u);
+            return "";
+        }
     }
-    const int slot = at.hour * 2 + (at.minute >= 30 ? 1 : 0);
-    if (client.engine->UI_Main_Doing.IE_Data[slot] != 0) return "";
     char text[64];
     std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", at.year, at.month, at.day,
                   at.hour, at.minute, at.second);
-    return "camera " + std::to_string(camera + 1) + " has no recording at " + text;
+    return "camera " + std::to_string(camera + 1) + " has no recording at or within " +
+           std::to_string(kGapSearchDays) + " days after " + text;
 }
 
 // As a user does it: the camera alone in live view, then the playback page
@@ -248,8 +265,16 @@ int Run_Snapshot(int argc, char** argv) {
         return Write_First_Picture(client, o.out, 0, ask);
     }
     const uint32_t camera = static_cast<uint32_t>(o.channel - 1);
-    if (std::string problem = Check_Recorded(client, camera, o.at); !problem.empty()) {
+    const Time_Struct_HEADER asked = o.at;
+    if (std::string problem = Find_Recorded(client, camera, o.at); !problem.empty()) {
         return Fail(problem);
+    }
+    if (Time_To_Stamp(o.at) != Time_To_Stamp(asked)) {
+        std::fprintf(stderr,
+                     "vistrel-cli snapshot: no recording at %04u-%02u-%02u %02u:%02u:%02u; the "
+                     "next starts in the half hour from %04u-%02u-%02u %02u:%02u:%02u\n",
+                     asked.year, asked.month, asked.day, asked.hour, asked.minute, asked.second,
+                     o.at.year, o.at.month, o.at.day, o.at.hour, o.at.minute, o.at.second);
     }
     const uint32_t at = Time_To_Stamp(o.at);
     auto ask = [&] { Start_Playback(e, view_code, at); };

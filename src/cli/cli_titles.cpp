@@ -10,12 +10,15 @@
 // data's font (or --font) at the sizes its ratio gives, so the recorder gets
 // the bitmaps the window would send. An upload shows its progress on
 // standard error and exits 0 only when the recorder reported its end.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 
+#include "cli/cli_json.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "core/text_escape.h"
@@ -48,6 +51,7 @@ struct Titles_Request {
     std::vector<std::string> args;
     std::string font;
     int32_t ratio = 0;  // 0: the title data's
+    bool json = false;  // get: one JSON object
 };
 
 bool Parse_Ratio(const char* text, int32_t& ratio) {
@@ -63,7 +67,10 @@ int Parse(int argc, char** argv, Titles_Request& r) {
     for (int i = 1; i < argc; ++i) {
         if (r.verb.empty() && Parse_Login_Option(argc, argv, i, r.login)) continue;
         const std::string a = argv[i];
-        if (a == "--font" && i + 1 < argc) {
+        // After set, a title may be "--json" itself.
+        if (a == "--json" && (r.verb.empty() || r.verb == "get")) {
+            r.json = true;
+        } else if (a == "--font" && i + 1 < argc) {
             r.font = argv[++i];
         } else if (a == "--ratio" && i + 1 < argc) {
             if (!Parse_Ratio(argv[++i], r.ratio)) return Fail("--ratio is 10 to 100", 2);
@@ -84,6 +91,7 @@ int Parse(int argc, char** argv, Titles_Request& r) {
     if (r.args.size() != want) return Usage();
     if ((!r.font.empty() || r.ratio != 0) && r.verb != "set")
         return Fail("--font and --ratio go with set", 2);
+    if (r.json && r.verb != "get") return Fail("--json goes with get", 2);
     return 0;
 }
 
@@ -124,7 +132,13 @@ std::string Download(Cli_Client& client) {
     return problem;
 }
 
-void Show_Progress(uint32_t percent) {
+// A bar redrawn in place on a terminal; one line per tenth elsewhere (a log
+// or a pipe gets no carriage returns).
+void Show_Progress(uint32_t percent, bool terminal) {
+    if (!terminal) {
+        if (percent % 10 == 0) std::fprintf(stderr, "upload %u%%\n", percent);
+        return;
+    }
     const int filled = static_cast<int>(percent) * kProgressWidth / 100;
     std::fprintf(stderr, "\rupload [%.*s%*s] %3u%%", filled,
                  "########################################", kProgressWidth - filled, "", percent);
@@ -140,6 +154,7 @@ int Upload(Cli_Client& client) {
     }
     uint32_t shown = 101;
     bool reached_all = false;
+    const bool terminal = isatty(STDERR_FILENO) != 0;
     // A recorder that went away gets the whole upload again.
     auto again = [&] {
         // The title page has no text of its own to refuse: it always goes out.
@@ -152,12 +167,15 @@ int Upload(Cli_Client& client) {
         client, static_cast<int>(kTitleUploadTimeoutMs) * 4,
         [&] {
             const uint32_t percent = VDTT_Snd_Percent(state);
-            if (state.upload_active == 1 && percent != shown) Show_Progress(shown = percent);
+            if (state.upload_active == 1 && percent != shown) {
+                shown = percent;
+                Show_Progress(percent, terminal);
+            }
             reached_all = reached_all || percent == 100;
             return state.upload_active == 0;
         },
         "the upload did not end", again);
-    std::fprintf(stderr, "\n");
+    if (terminal) std::fprintf(stderr, "\n");
     if (!problem.empty()) return Fail(problem);
     if (state.upload_failed == kTitleUploadTimedOut)
         return Fail("the recorder stopped asking for the titles");
@@ -191,6 +209,16 @@ int Run_Titles(int argc, char** argv) {
             return Fail("N is a channel, 1 to 16", 2);
         channel = static_cast<int>(n) - 1;
     }
+    if (!r.font.empty() && !Title_Font_Exists(r.font)) {
+        return Fail("no font named \"" + r.font + "\" (fc-list shows the fonts there are)", 2);
+    }
+    // The titles are edited on the setup pages: the window's account rule.
+    if (!Setup_Allowed(r.login.user.c_str())) {
+        return Fail("account \"" + r.login.user +
+                        "\" may not read or change the channel titles (only the setup account "
+                        "\"9\" may, as in the window)",
+                    2);
+    }
     Cli_Client client;
     if (std::string problem = Open_Recorder(client, r.login); !problem.empty())
         return Fail(problem);
@@ -207,6 +235,14 @@ int Run_Titles(int argc, char** argv) {
     }
     if (std::string problem = Download(client); !problem.empty()) return Fail(problem);
     if (r.verb == "get") {
+        if (r.json) {
+            // {"titles":[16 texts]}, camera 1 first.
+            std::vector<std::string> titles;
+            for (int c = 0; c < kTitleChannels; ++c)
+                titles.push_back(Json_String(VDTT_Title_Text(state, c)));
+            std::printf("%s\n", Json_Object().Add_Raw("titles", Json_Array(titles)).Text().c_str());
+            return 0;
+        }
         for (int c = 0; c < kTitleChannels; ++c)
             std::printf("%d: %s\n", c + 1, Escape_Text(VDTT_Title_Text(state, c)).c_str());
         return 0;

@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "services/services_state.h"
 #include "services/vdtt_command_service.h"
@@ -53,6 +54,40 @@ Font_Location Find_Font(const std::string& family, bool exact) {
         FcPatternGetInteger(font, FC_INDEX, 0, &out.index);
     }
     FcPatternDestroy(font);
+    return out;
+}
+
+// A font that has a glyph for `cp`, as fontconfig ranks them for `family`
+// (a CJK title in a Latin font falls back to a font with the glyphs).
+Font_Location Find_Font_For(const std::string& family, uint32_t cp) {
+    Font_Location out;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(""));
+    FcCharSet* chars = FcCharSetCreate();
+    if (pattern == nullptr || chars == nullptr) {
+        if (pattern != nullptr) FcPatternDestroy(pattern);
+        if (chars != nullptr) FcCharSetDestroy(chars);
+        return out;
+    }
+    FcCharSetAddChar(chars, cp);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddCharSet(pattern, FC_CHARSET, chars);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (font != nullptr) {
+        FcCharSet* has = nullptr;
+        FcChar8* file = nullptr;
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) == FcResultMatch &&
+            FcCharSetHasChar(has, cp) &&
+            FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch) {
+            out.file = reinterpret_cast<const char*>(file);
+            FcPatternGetInteger(font, FC_INDEX, 0, &out.index);
+        }
+        FcPatternDestroy(font);
+    }
+    FcCharSetDestroy(chars);
     return out;
 }
 
@@ -117,13 +152,34 @@ struct Title_Renderer::Faces {
         int32_t size_pt = 0;
     };
     std::array<Face, kTitleSizeClasses> face;
+    // Fonts opened for glyphs the chosen font lacks, by file.
+    std::map<std::string, FT_Face> fallback;
+    std::map<uint32_t, std::string> fallback_file;  // by code point; empty: none has it
 
     Faces() { FT_Init_FreeType(&library); }
     ~Faces() {
         for (Face& f : face) {
             if (f.face != nullptr) FT_Done_Face(f.face);
         }
+        for (auto& [file, f] : fallback) {
+            if (f != nullptr) FT_Done_Face(f);
+        }
         if (library != nullptr) FT_Done_FreeType(library);
+    }
+
+    // A face at `size_pt` with a glyph for `cp`, for a font that has none.
+    FT_Face Fallback(const std::string& family, uint32_t cp, int32_t size_pt) {
+        auto known = fallback_file.find(cp);
+        if (known == fallback_file.end()) {
+            known = fallback_file.emplace(cp, Find_Font_For(family, cp).file).first;
+        }
+        const std::string& file = known->second;
+        if (file.empty() || library == nullptr) return nullptr;
+        FT_Face& f = fallback[file];
+        if (f == nullptr && FT_New_Face(library, file.c_str(), 0, &f) != 0) f = nullptr;
+        if (f == nullptr) return nullptr;
+        if (FT_Set_Char_Size(f, 0, std::max(size_pt, 1) * 64, 72, 72) != 0) return nullptr;
+        return f;
     }
 
     // The face of a size class for `font`, opened when the font changed.
@@ -150,6 +206,15 @@ struct Title_Renderer::Faces {
         return f.face;
     }
 };
+
+bool Title_Font_Exists(const std::string& family) {
+    if (family.empty()) return false;
+    if (!Find_Font(family, true).file.empty()) return true;
+    // A family the configuration maps onto another ("Arial" onto a metric
+    // twin) counts; a name it knows nothing of gets the default font.
+    const std::string file = Find_Font(family, false).file;
+    return !file.empty() && file != Find_Font("vistrel no such font family", false).file;
+}
 
 Title_Renderer::Title_Renderer(Services_State& e, int connection)
     : e_(e),
@@ -219,15 +284,27 @@ void Title_Renderer::SetChTitle(std::vector<uint8_t>& image, uint32_t width, uin
     const int64_t baseline = y + ((face->size->metrics.ascender + 32) >> 6);
     int64_t pen = x * 64;  // 26.6 fixed point
     FT_UInt previous = 0;
+    const Title_Font& font = fonts_[size_class];
     for (uint32_t cp : Code_Points(VDTT_Title_Text(state(), channel))) {
-        const FT_UInt glyph = FT_Get_Char_Index(face, cp);
-        if (FT_HAS_KERNING(face) && previous != 0 && glyph != 0) {
+        FT_Face use = face;
+        FT_UInt glyph = FT_Get_Char_Index(face, cp);
+        if (glyph == 0 && cp > ' ') {
+            // Not in the chosen font: a font that has it, or the empty box.
+            if (FT_Face other = faces_->Fallback(font.name.empty() ? kTitleFallbackFont : font.name,
+                                                 cp, font.size_pt)) {
+                if (const FT_UInt g = FT_Get_Char_Index(other, cp); g != 0) {
+                    use = other;
+                    glyph = g;
+                }
+            }
+        }
+        if (use == face && FT_HAS_KERNING(face) && previous != 0 && glyph != 0) {
             FT_Vector k{};
             if (FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &k) == 0) pen += k.x;
         }
-        previous = glyph;
-        if (FT_Load_Glyph(face, glyph, FT_LOAD_RENDER) != 0) continue;
-        const FT_GlyphSlot g = face->glyph;
+        previous = use == face ? glyph : 0;
+        if (FT_Load_Glyph(use, glyph, FT_LOAD_RENDER) != 0) continue;
+        const FT_GlyphSlot g = use->glyph;
         const FT_Bitmap& bm = g->bitmap;
         const int64_t left = ((pen + 32) >> 6) + g->bitmap_left;
         const int64_t top = baseline - g->bitmap_top;

@@ -33,6 +33,10 @@ struct Title_Font {
     int32_t size_pt = 0;
 };
 
+// Whether fontconfig has a font of the family `family` (not merely a
+// substitute for it).
+bool Title_Font_Exists(const std::string& family);
+
 class Title_Renderer {
 public:
     explicit Title_Renderer(Services_State& e, int connection = 0);

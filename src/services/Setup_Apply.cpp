@@ -75,8 +75,39 @@ bool Build_SMTP(Services_State& e, ICMD_PIVOT_STRUCT_H& state, const int32_t* va
     return true;
 }
 
+// The e-mail port as typed: digits only, 1 to 65535. The field a user sees
+// stops at 65535, so a larger number is refused rather than sent as typed.
+bool Smtp_Port_Valid(const std::string& port) {
+    if (port.empty() || port.size() > 5) return false;
+    uint32_t value = 0;
+    for (char c : port) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+    }
+    return value >= 1 && value <= 65535;
+}
+
+// Values the recorder does not offer; null when all are within range.
+const char* Out_Of_Range(int32_t page, const int32_t* values, const char* const* strings) {
+    switch (page) {
+        case kSetupPageBitrate:
+            return values[0] >= 0 && values[0] < kBitrateLevels ? nullptr
+                                                                : "bitrate level (1 to 10)";
+        case kSetupPageSmtp:
+        case kSetupPageSmtpTest:
+            if (!Text(strings, 1).empty() && !Smtp_Port_Valid(Text(strings, 1)))
+                return "e-mail server port (1 to 65535)";
+            return nullptr;
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace
 
+bool Setup_Allowed(const char* user_id) {
+    return user_id != nullptr && std::string(user_id) == "9";
+}
 void Setup_Change(Services_State& e, int32_t connection, int32_t page) {
     if (connection < 0 || connection >= kConnectionRecords) return;
     const uint32_t user = e.ilan_pivot[connection].session_number;
@@ -110,6 +141,10 @@ int32_t Setup_Apply(Services_State& e, int32_t connection, int32_t page, const i
                     int32_t count, const char* const* strings, const char** refused_field) {
     if (connection < 0 || connection >= kConnectionRecords) return 0;
     ICMD_PIVOT_STRUCT_H& state = e.icmd.icmd_pivot[connection];
+    if (const char* bad = Out_Of_Range(page, values, strings)) {
+        Refuse(refused_field, bad);
+        return -1;
+    }
     switch (page) {
         case kSetupPageBitrate:
             state.pending_mask |= kSetupTypeBitrate;

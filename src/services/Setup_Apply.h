@@ -19,6 +19,11 @@ constexpr int32_t kSetupPageTitles = 5;
 constexpr int32_t kSetupPageNone = 6;
 constexpr int32_t kSetupPageSmtpTest = 7;
 
+// The one account rule of the window and the CLI: only the recorder's setup
+// account ("9") reads and changes the recorder's settings; the window shows
+// the setup tab to it alone.
+bool Setup_Allowed(const char* user_id);
+
 // Asks the recorder for the records of `page` (1 to 5); any other page
 // clears the pending types.
 void Setup_Change(Services_State& e, int32_t connection, int32_t page);
@@ -34,8 +39,10 @@ void Setup_Change(Services_State& e, int32_t connection, int32_t page);
 //   7 e-mail test: as page 4, the test request only
 // `values` and `strings` hold at least what the page needs (a null string
 // counts as empty). Returns 0 when sent (or nothing to send), -1 when a text
-// does not fit its record: nothing is sent, nothing marked pending, and
-// *refused_field (when given) names the field.
+// does not fit its record or a value lies outside what the recorder offers
+// (a bitrate level outside 0 to 9, an e-mail port outside 1 to 65535):
+// nothing is sent, nothing marked pending, and *refused_field (when given)
+// names the field.
 [[nodiscard]] int32_t Setup_Apply(Services_State& e, int32_t connection, int32_t page,
                                   const int32_t* values, int32_t count, const char* const* strings,
                                   const char** refused_field = nullptr);

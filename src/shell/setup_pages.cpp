@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "services/Setup_Apply.h"
 #include "services/icmd_setup_records.h"
+#include "shell/entry_checks.h"
 #include "shell/title_editor.h"
 
 namespace vistrel {
@@ -438,8 +439,37 @@ void Setup_Pages::Apply_Page(int page, const std::vector<int32_t>& values, int32
     }
 }
 
+// Host names and e-mail addresses are checked before anything is sent: a
+// recorder would take a mistyped one and fail later, out of sight.
+QString Setup_Pages::Address_Problem(int page) const {
+    auto host = [](const QLineEdit* field, const char* what) -> QString {
+        const QString text = field->text().trimmed();
+        if (text.isEmpty() || Host_Text_Valid(text)) return {};
+        return QString("Not sent: the %1 \"%2\" is not a host name or IP address.")
+            .arg(what, field->text());
+    };
+    if (page == kSetupPageDdns) return host(setup_DDNS_HostName, "host name");
+    if (page != kSetupPageSmtp) return {};
+    if (QString bad = host(setup_SMTP_Server, "mail server"); !bad.isEmpty()) return bad;
+    for (const QLineEdit* mail :
+         {setup_SMTP_Email_S, setup_SMTP_Email_R1, setup_SMTP_Email_R2, setup_SMTP_Email_R3}) {
+        const QString text = mail->text().trimmed();
+        if (!text.isEmpty() && !Email_Text_Valid(text))
+            return QString("Not sent: \"%1\" is not an e-mail address.").arg(mail->text());
+    }
+    return {};
+}
+
+bool Setup_Pages::Addresses_Valid(int page) {
+    const QString problem = Address_Problem(page);
+    if (problem.isEmpty()) return true;
+    if (show_alert) show_alert("Setup Information", problem);
+    return false;
+}
+
 void Setup_Pages::Button_Setup_Apply() {
     e_.isSetupSuccessful = 0;
+    if (!Addresses_Valid(Selected_Tab())) return;
     switch (Selected_Tab()) {
         case kSetupPageBitrate:
             Apply_Page(kSetupPageBitrate, {setup_Bitrate_ComboBox->currentIndex()}, 0, {});
@@ -474,6 +504,7 @@ void Setup_Pages::Button_Setup_Apply() {
 }
 
 void Setup_Pages::Button_SMTP_TEST() {
+    if (!Addresses_Valid(kSetupPageSmtp)) return;
     Apply_Page(
         kSetupPageSmtpTest,
         {setup_SMTP_ComboBox->currentIndex(), setup_SMTP_ComboBox2->currentIndex()},

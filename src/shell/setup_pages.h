@@ -82,6 +82,10 @@ public:
     QPushButton* Clear_Btn;
 
 private:
+    // What is wrong with the page's host names and e-mail addresses, or empty.
+    QString Address_Problem(int page) const;
+    // False, said in an alert, when Address_Problem finds something.
+    bool Addresses_Valid(int page);
     void Build_System_Tab();
     void Build_Bitrate_Tab();
     void Build_PPPoE_Tab();

@@ -61,14 +61,14 @@ QString SMTP_Help_Text(bool brand) {
                                 "  * IF you would like to use your own email server you have to "
                                 "select \"ON\" and fill the values in all fields"} +
                     subs +
-                    QStringList{"  * Click Apply to save your settings or click Cancel to exit "
-                                "without saving"});
+                    QStringList{"  * Click Apply to send your settings to the recorder or Clear "
+                                "to empty the fields"});
     }
     return Join(QStringList{"  * When using E-mail notification mode, please select \"ON\" and "
                             "fill the values in all fields"} +
                 subs +
-                QStringList{"  * Click Submit to save your settings or click Cancel to exit "
-                            "without saving"});
+                QStringList{"  * Click Apply to send your settings to the recorder or Clear "
+                            "to empty the fields"});
 }
 
 }  // namespace vistrel

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "movie/backup_download.h"
+#include "services/Setup_Apply.h"
 #include "services/icmd_command_service.h"
 #include "services/inet_control.h"
 #include "skin/Month.h"
@@ -297,7 +298,7 @@ void Tabs_For_User(UI_MAIN_DOING_STRUCT_H& d, const char* user, int32_t mode) {
         Set_Tabs(d, 1, -1, -1, -1);
     } else if (std::strcmp(user, "8") == 0) {
         Set_Tabs(d, 1, 1, 1, -1);
-    } else if (std::strcmp(user, "9") == 0) {
+    } else if (Setup_Allowed(user)) {
         Set_Tabs(d, 1, 1, 1, 1);
     } else {
         Set_Tabs(d, 1, 1, 1, -1);

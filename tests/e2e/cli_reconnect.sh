@@ -18,7 +18,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-printf 'ad:pw9\n' >"$work/accounts"
+printf 'ad:pw9\n9:pw9\n' >"$work/accounts"
 
 # start_recorder LISTEN [OPTIONS...]: sets recorder_pid and port.
 start_recorder() {
@@ -114,10 +114,10 @@ grep -q "^$month-[0-3][0-9]$" "$work/cli.out" || fail "recordings printed: $(cat
 # is back, and the title is the recorder's afterwards.
 stop_recorder
 start_recorder 127.0.0.1:0 --no-video --channels 16 --settings "$work/settings"
-through_restart "titles set" "upload [" -- --no-video --channels 16 --settings "$work/settings" -- \
-    titles "127.0.0.1:$port" --user ad set 2 "Back door"
+through_restart "titles set" "upload " -- --no-video --channels 16 --settings "$work/settings" -- \
+    titles "127.0.0.1:$port" --user 9 set 2 "Back door"
 grep -q "^uploaded$" "$work/cli.out" || fail "titles set printed: $(cat "$work/cli.out")"
-VISTREL_PASSWORD=pw9 "$cli" titles "127.0.0.1:$port" --user ad get >"$work/get.out" 2>/dev/null \
+VISTREL_PASSWORD=pw9 "$cli" titles "127.0.0.1:$port" --user 9 get >"$work/get.out" 2>/dev/null \
     || fail "titles get failed"
 grep -q "^2: Back door$" "$work/get.out" || fail "titles after the upload: $(cat "$work/get.out")"
 
@@ -139,4 +139,7 @@ took=$(( $(date +%s) - start ))
 [ "$(grep -c -F "Connecting ..." "$work/cli.err")" -ge 2 ] \
     || fail "not tried again: $(cat "$work/cli.err")"
 tail -1 "$work/cli.err" | grep -q "^vistrel-cli listen: " || fail "no cause: $(cat "$work/cli.err")"
+# The cause is what ended the connection, then what the attempts met.
+tail -1 "$work/cli.err" | grep -q "^vistrel-cli listen: the recorder closed the connection; then, trying again: the recorder could not be reached" \
+    || fail "the first cause is lost: $(tail -1 "$work/cli.err")"
 echo "cli reconnect: ok"

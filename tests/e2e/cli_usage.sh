@@ -64,8 +64,8 @@ for address in "127.0.0.1:+80" "127.0.0.1: 80" "127.0.0.1:080" "127.0.0.1:0" "12
     check 2 "not HOST:PORT: $address" "$cli" info "$address" --user ad
 done
 # A bitrate level beyond the list is refused before anything is sent, never cut.
-for level in 99999999999 4294967300 10 -1; do
-    check 2 "the bitrate level is 0 to 9" "$cli" settings 127.0.0.1:1 --user ad set bitrate "$level"
+for level in 99999999999 4294967300 11 0 -1; do
+    check 2 "the recorder offers bitrate levels 1 to 10" "$cli" settings 127.0.0.1:1 --user ad set bitrate "$level"
 done
 
 # An empty password line is named as such, not as a missing option.

@@ -18,7 +18,7 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 start_recorder() {
-    "$recorder" --listen 127.0.0.1:0 --account ad:pw9 --channels 4 --no-video \
+    "$recorder" --listen 127.0.0.1:0 --account ad:pw9 --account 9:pw9 --channels 4 --no-video \
         --settings "$work/settings" >"$work/rec.out" 2>>"$work/rec.err" &
     recorder_pid=$!
     for _ in $(seq 100); do
@@ -28,11 +28,28 @@ start_recorder() {
     port=$(sed -n '1s/^listening on .*:\([0-9]*\)$/\1/p' "$work/rec.out")
     [ -n "$port" ] || fail "the recorder did not start: $(cat "$work/rec.err")"
 }
-settings() { VISTREL_PASSWORD=pw9 "$cli" settings "127.0.0.1:$port" --user ad "$@"; }
+# Settings are the setup account's, as in the window.
+settings() { VISTREL_PASSWORD=pw9 "$cli" settings "127.0.0.1:$port" --user 9 "$@"; }
 
 start_recorder
+# Any other account is refused before anything is read or sent.
+for args in "get bitrate" "--show-passwords get pppoe" "set bitrate 5"; do
+    # shellcheck disable=SC2086
+    VISTREL_PASSWORD=pw9 "$cli" settings "127.0.0.1:$port" --user ad $args \
+        >"$work/ad.out" 2>"$work/ad.err"
+    status=$?
+    [ "$status" = 2 ] || fail "account ad, $args: exit $status"
+    [ ! -s "$work/ad.out" ] || fail "account ad, $args printed: $(cat "$work/ad.out")"
+    grep -q 'account "ad" may not read or change' "$work/ad.err" \
+        || fail "account ad, $args said: $(cat "$work/ad.err")"
+done
+# The levels are the window's: stored 9 at start is its "Level 10".
 settings get bitrate >"$work/get.out" || fail "get bitrate exited $?"
-[ "$(cat "$work/get.out")" = "bitrate: 9" ] || fail "bitrate at start: $(cat "$work/get.out")"
+[ "$(cat "$work/get.out")" = "bitrate: 10" ] || fail "bitrate at start: $(cat "$work/get.out")"
+for level in 0 11 999; do
+    settings set bitrate "$level" >/dev/null 2>"$work/level.err" && fail "set bitrate $level confirmed"
+    grep -q "levels 1 to 10" "$work/level.err" || fail "set bitrate $level said: $(cat "$work/level.err")"
+done
 
 settings set bitrate 4 >/dev/null || fail "set bitrate was not confirmed"
 echo Dial7pw | settings set pppoe --mode on --name dialer >/dev/null || fail "set pppoe"

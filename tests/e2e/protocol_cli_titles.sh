@@ -8,7 +8,8 @@ cli=$1
 recorder=$2
 . "$(dirname "$0")/recorder_rig.sh"
 start_recorder --channels 4
-run() { VISTREL_PASSWORD=pw9 "$cli" "$1" "127.0.0.1:$port" --user ad "${@:2}"; }
+# Titles are the setup account's, as in the window.
+run() { VISTREL_PASSWORD=pw9 "$cli" "$1" "127.0.0.1:$port" --user 9 "${@:2}"; }
 
 run snapshot --channel 3 --out "$work/before.png" >/dev/null 2>&1 || fail "snapshot before"
 run titles set 3 "Back door" >"$work/set.out" 2>"$work/set.err" || fail "set: $(cat "$work/set.err")"

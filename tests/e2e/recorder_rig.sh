@@ -1,7 +1,8 @@
 # Sourced by the command-line e2e scripts: a work folder removed at exit, a
 # fail() that ends the script, and start_recorder ARGS..., which starts the
-# simulated recorder ($recorder) on a free loopback port with the account
-# ad:pw9 (from a file, never the command line) and sets $port; stop_recorder
+# simulated recorder ($recorder) on a free loopback port with the accounts
+# ad:pw9 and the setup account 9:pw9 (from a file, never the command line)
+# and sets $port; stop_recorder
 # stops it again.
 work=$(mktemp -d)
 recorder_pid=
@@ -14,7 +15,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 start_recorder() {
     "$recorder" --listen 127.0.0.1:0 --account-file /dev/stdin "$@" >"$work/rec.out" \
-        2>"$work/rec.err" <<<"ad:pw9" &
+        2>"$work/rec.err" <<<"ad:pw9
+9:pw9" &
     recorder_pid=$!
     for _ in $(seq 100); do
         grep -q '^listening on ' "$work/rec.out" 2>/dev/null && break

@@ -187,4 +187,24 @@ TEST_F(TitleRenderTest, ThePreviewShowsTheChannelLastClicked) {
 }
 
 }  // namespace
+// Characters the chosen font lacks come from a font that has them, so two
+// Chinese titles differ instead of both showing the same empty boxes.
+TEST_F(TitleRenderTest, GlyphsTheFontLacksComeFromAFontThatHasThem) {
+    VDTT_Text_Change(f.e, state, "\xE5\x8C\x97\xE9\x97\xA8", 0);  // 北门
+    VDTT_Text_Change(f.e, state, "\xE5\x8D\x97\xE9\x97\xA8", 1);  // 南门
+    Title_Renderer r(f.e);
+    r.Set_Fonts("Arial", {26, 21, 17, 13});
+    r.Rebuild_Channels(2);
+    const Box north = Lit_Box(state.image_set[1][0], 352, 44);
+    EXPECT_GT(north.lit, 40);
+    EXPECT_NE(Bitmap(1, 0), Bitmap(1, 1)) << "different characters, different bitmaps";
+}
+
+TEST(TitleFontNames, AFamilyExistsWhenFontconfigHasItOrMapsItOntoAnother) {
+    EXPECT_TRUE(Title_Font_Exists("DejaVu Sans"));
+    EXPECT_TRUE(Title_Font_Exists("Arial")) << "its metric twin";
+    EXPECT_FALSE(Title_Font_Exists("NoSuchFont"));
+    EXPECT_FALSE(Title_Font_Exists(""));
+}
+
 }  // namespace vistrel

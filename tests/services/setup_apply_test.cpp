@@ -290,6 +290,38 @@ TEST_F(SetupApplyTest, TheSecondEmailValueIsSentClamped) {
     }
 }
 
+// What the recorder does not offer is refused unsent: the window's list and
+// the CLI meet the same rule here.
+TEST_F(SetupApplyTest, ValuesTheRecorderDoesNotOfferAreRefusedUnsent) {
+    for (int32_t level : {-1, 10, 999}) {
+        const int32_t values[2] = {level, 0};
+        const char* refused = nullptr;
+        EXPECT_EQ(Setup_Apply(f.e, 0, kSetupPageBitrate, values, 0, nullptr, &refused), -1)
+            << level;
+        EXPECT_STREQ(refused, "bitrate level (1 to 10)");
+    }
+    EXPECT_TRUE(Take_Queued().empty());
+    EXPECT_EQ(state.pending_mask, 0u);
+    for (const char* port : {"99999", "0", "25a", "-1", "123456"}) {
+        const int32_t values[2] = {1, 0};
+        const char* strings[10] = {"smtp.example", port};
+        const char* refused = nullptr;
+        EXPECT_EQ(Setup_Apply(f.e, 0, kSetupPageSmtp, values, 0, strings, &refused), -1) << port;
+        EXPECT_STREQ(refused, "e-mail server port (1 to 65535)");
+    }
+    EXPECT_TRUE(Take_Queued().empty());
+    const int32_t values[2] = {9, 0};
+    EXPECT_EQ(Setup_Apply(f.e, 0, kSetupPageBitrate, values, 0, nullptr), 0) << "the top level";
+    EXPECT_FALSE(Take_Queued().empty());
+}
+
+TEST(SetupAccounts, OnlyTheSetupAccountMayChangeSettings) {
+    EXPECT_TRUE(Setup_Allowed("9"));
+    for (const char* user :
+         {"1", "7", "8", "ad", "admin", "99", "", static_cast<const char*>(nullptr)})
+        EXPECT_FALSE(Setup_Allowed(user)) << (user ? user : "null");
+}
+
 TEST_F(SetupApplyTest, TheTitlePageStartsTheUploadAndPageSixDoesNothing) {
     EXPECT_EQ(Setup_Apply(f.e, 0, kSetupPageTitles, nullptr, 0, nullptr), 0);
     EXPECT_EQ(f.e.vdtt.vdtt_pivot[0].upload_active, 1u);

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -956,19 +957,17 @@ private Q_SLOTS:
     }
 
     // The view paints the picture as it was when the tick said it was new:
-    // converted once then, not read from the frame buffer at every paint.
+    // the engine composes into an image the view does not show, so a picture
+    // drawn but not yet announced never reaches the screen.
     void theVideoViewPaintsThePictureItWasLastGiven() {
         QTemporaryDir dir;
         App app(dir.path());
         NSImage_Video* v = app.w().SplitView;
         v->resize(704, 576);
-        uint8_t* rgb = app.w().Video_Pixels();
-        auto fill = [rgb](uint8_t r, uint8_t g, uint8_t b) {
-            for (size_t i = 0; i < kVideoFrameStride * kVideoFrameHeight; i += 3) {
-                rgb[i] = r;
-                rgb[i + 1] = g;
-                rgb[i + 2] = b;
-            }
+        auto fill = [&app](uint8_t r, uint8_t g, uint8_t b) {
+            uint32_t* pixels = app.w().Video_Pixels32();
+            std::fill_n(pixels, size_t{kVideoFrameWidth} * kVideoFrameHeight,
+                        0xFF000000u | uint32_t{r} << 16 | uint32_t{g} << 8 | b);
         };
         fill(200, 40, 10);
         app.w().Refresh_Video_View(704, 576);

@@ -71,7 +71,10 @@ private Q_SLOTS:
                  (QStringList{"Disable", kDdnsFirstProvider, kDdnsSecondProvider}));
         QCOMPARE(standard.Items(standard.pages->setup_SMTP_ComboBox), (QStringList{"OFF", "ON"}));
         QCOMPARE(standard.pages->setup_DDNS_HostLabel->text(), QString("     DDNS Host Name :"));
-        QVERIFY(standard.pages->setup_SMTP_Memo->toPlainText().contains("Click Submit"));
+        // The help names the buttons as they read.
+        QVERIFY(standard.pages->setup_SMTP_Memo->toPlainText().contains("Click Apply"));
+        QVERIFY(!standard.pages->setup_SMTP_Memo->toPlainText().contains("Submit"));
+        QVERIFY(!standard.pages->setup_SMTP_Memo->toPlainText().contains("Cancel"));
         QCOMPARE(standard.pages->setup_SMTP_ComboBox2->count(), 61);
         QCOMPARE(standard.pages->setup_SMTP_ComboBox2->itemText(60), QString("60"));
         QCOMPARE(standard.pages->setup_Bitrate_ComboBox->currentIndex(), 9);

@@ -77,7 +77,7 @@ const Scene kScenes[] = {
          for (int32_t& c : d.IE_CH2_A) c = -1;
          d.IE_DOING = 16;
      },
-     0x27aba541be5557cbull},
+     0x7f153f6df363c5cbull},
     {"live16", [](Panel_Render& p) { p.connected(16); }, 0x677934badcc9d1c2ull},
     {"live4", [](Panel_Render& p) { p.connected(4); }, 0x1a970c9c5862810bull},
     {"live8", [](Panel_Render& p) { p.connected(8); }, 0x7186778246e345d9ull},
