@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -768,6 +769,10 @@ private Q_SLOTS:
         e.UI_Main_Doing.Mon_B_T_T = int32_t(from + 600);
         QVERIFY(Click_Panel_Key(s, "1#CS", "IE_ST#SD", 1));  // Start backup
         QTRY_VERIFY_WITH_TIMEOUT(e.play_pivot.cur_time >= from + 5, kPictureTimeoutMs);
+        // The status line follows the download: its percent and the time reached.
+        QTRY_VERIFY2(s.app->w().Status().contains(QRegularExpression(
+                         "Backup to .*ch01_.*\\.mov: [0-9]+ %, [0-9]{4}/[0-9]{2}/[0-9]{2} ")),
+                     qPrintable(s.app->w().Status()));
         QVERIFY(Click_Panel_Key(s, "1#CS", "IE_ST#SD", 1));  // Stop
         QTRY_COMPARE_WITH_TIMEOUT(revealed.size(), size_t{1}, kPictureTimeoutMs);
         QCOMPARE(e.play_bu_pivot.state, int32_t(kBackupIdle));
