@@ -20,8 +20,8 @@
 #include "shell/NSImage_Video.h"
 #include "shell/credential_store.h"
 #include "shell/dvr_list_prompts.h"
-#include "shell/recorder_box_keys.h"
 #include "shell/picture_notice.h"
+#include "shell/recorder_box_keys.h"
 #include "shell/viewer_extras.h"
 #include "skin/IE_COM.h"
 
@@ -496,6 +496,14 @@ void Client_SoftwareAppDelegate::ComboBox1_Change(int index) {
 void Client_SoftwareAppDelegate::Choose_Recorder(int index) {
     window_->comboBox1->setCurrentIndex(index);
     ComboBox1_Change(index);
+}
+
+bool Client_SoftwareAppDelegate::Connect_To_Last_Used() {
+    const int row = Dvr_Selected_Row(doc_->Saved());
+    if (row < 0 || row >= Dvr_Entry_Count(doc_->Saved()) || row >= window_->comboBox1->count())
+        return false;
+    Choose_Recorder(row);
+    return true;
 }
 
 void Client_SoftwareAppDelegate::Button_Close() {

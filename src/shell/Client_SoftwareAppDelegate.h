@@ -69,6 +69,9 @@ public:
     void Add_Extra_Recorder(const DVR_Entry& entry);
     // Chooses combo item `index` as the user would.
     void Choose_Recorder(int index);
+    // At start: connects to the recorder chosen last (the list file keeps
+    // its row); false when the list names none.
+    bool Connect_To_Last_Used();
 
     // Dvr_List_Owner.
     void comboBox1_clear() override;
