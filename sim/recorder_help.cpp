@@ -26,6 +26,10 @@ Program Make() {
         "doubling up to a minute).";
     p.options = {
         {"--listen", "ADDRESS:PORT", "where to listen (default 127.0.0.1:9600; port 0 = free)"},
+        {"--instances", "N",
+         "run N recorders (1..64) in one process, each on its own port (PORT, PORT+1, ...; port "
+         "0: a free one each) with one \"listening on\" line, its serial number SIM-R1, SIM-R2 "
+         "... and camera titles \"R1 CAM 1\" ... unless given, its log lines led by [R1] ..."},
         {"--account-file", "FILE", "accounts, one ID:PASSWORD a line"},
         {"--account", "ID:PASSWORD",
          "an account (repeatable); other users of the machine can read it in the process list: "
@@ -72,8 +76,8 @@ Program Make() {
         {"--secondary-drop", "N", "leave every N-th video unit out of that stream"},
         {"--withhold-mark", "", "never answer a backup download's mark data request"},
         {"--max-key-skew", "SECONDS",
-         "refuse logins whose user key's time is further from this machine's clock (a "
-         "captured login replayed)"},
+         "refuse logins whose user key's time is further from this machine's clock, or "
+         "whose key another connection used within that time (a captured login replayed)"},
         {"--fault", "NAME[:VALUE]", "a failure in every answer, one of the fault modes below"},
         {"--fault-after", "N", "answers served well before the fault starts"},
         {"--help", "", "print the usage"},

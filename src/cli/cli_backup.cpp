@@ -217,6 +217,7 @@ int Run_Backup(int argc, char** argv) {
             stopped = true;
             INet_Backup_State_Change(e, &e.play_pivot, kBackupFinishFile);
         }
+        const uint32_t bodies = e.ilan_rcv_cache[0].add_count;
         Timer10ms_Loop(e);
         if (std::string fault = Fault_Message(e); !fault.empty()) {
             // The connection is gone: finish what was written.
@@ -226,7 +227,7 @@ int Run_Backup(int argc, char** argv) {
             return Fail(fault);
         }
         Show_Progress(e, o, client.time.wall_us(), progress);
-        Wait_For_Recorder(e);
+        Wait_For_Recorder(e, e.ilan_rcv_cache[0].add_count != bodies);
     }
     for (int signal : kStopSignals) std::signal(signal, SIG_DFL);
     // The end of the download is told to the recorder before the connection

@@ -20,7 +20,7 @@ namespace {
 
 constexpr long kTickNs = 10'000'000;  // ticks run faster than the window's 30 ms
 
-bool Read_Password(const Recorder_Login& login, std::string& password) {
+bool Read_Password_From(const Recorder_Login& login, std::string& password) {
     if (login.password_stdin) {
         if (!std::getline(std::cin, password)) password.clear();
         if (!password.empty() && password.back() == '\r') password.pop_back();
@@ -148,9 +148,8 @@ std::string Argument_Problem(const std::string& arg,
     return "unexpected argument: " + arg;
 }
 
-std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login) {
-    std::string password;
-    if (!Read_Password(login, password)) {
+std::string Read_Password(const Recorder_Login& login, std::string& password) {
+    if (!Read_Password_From(login, password)) {
         return "no password: set VISTREL_PASSWORD or use --password-stdin";
     }
     // An empty line (or none) is a slip of the script that feeds it, not an
@@ -158,6 +157,17 @@ std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login) {
     if (login.password_stdin && password.empty()) {
         return "the password read from standard input is empty";
     }
+    return "";
+}
+
+std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login) {
+    std::string password;
+    if (std::string problem = Read_Password(login, password); !problem.empty()) return problem;
+    return Open_Recorder(client, login, password);
+}
+
+std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login,
+                          const std::string& password) {
     ILAN_PIVOT_STRUCT_H& record = client.engine->ilan_pivot[0];
     if (login.user.size() >= sizeof record.user_id || password.size() >= sizeof record.password ||
         login.host.size() >= sizeof record.address) {
@@ -204,11 +214,24 @@ std::string Wait_For_Session(Cli_Client& client, int limit_ms) {
 
 std::string Reconnect(Cli_Client& client, uint64_t deadline_us) {
     Engine& e = *client.engine;
-    std::string cause = Fault_Message(e);
+    // What ended the connection first stays in the message: the attempts
+    // after it may fail for another reason (a recorder restarting refuses
+    // connections), which is said too.
+    const std::string first = Fault_Message(e);
+    std::string last = first;
+    auto cause_text = [&]() -> std::string {
+        if (last.empty() || last == first) return first;
+        if (first.empty()) return last;
+        return first + "; then, trying again: " + last;
+    };
     for (;;) {
         const uint32_t fault = e.ilan_pivot[0].fault;
-        if (fault != kIlanFaultNone && !Worth_Retrying(fault)) return Fault_Message(e);
-        if (std::string now = Fault_Message(e); !now.empty()) cause = now;
+        if (fault != kIlanFaultNone && !Worth_Retrying(fault)) {
+            last = Fault_Message(e);
+            return cause_text();
+        }
+        if (std::string now = Fault_Message(e); !now.empty()) last = now;
+        const std::string cause = cause_text();
         std::fprintf(stderr, "Disconnect !\n");
         client.backoff.Failed();
         while (!client.backoff.Due()) {
@@ -222,7 +245,9 @@ std::string Reconnect(Cli_Client& client, uint64_t deadline_us) {
             return "";
         }
         if (client.time.wall_us() >= deadline_us) {
-            return cause.empty() ? "cannot reach the recorder at " + client.target : cause;
+            if (std::string now = Fault_Message(e); !now.empty()) last = now;
+            const std::string text = cause_text();
+            return text.empty() ? "cannot reach the recorder at " + client.target : text;
         }
     }
 }
@@ -259,7 +284,7 @@ void Pause_Tick() {
     nanosleep(&pause, nullptr);
 }
 
-void Wait_For_Recorder(const Engine& e) {
+void Wait_For_Recorder(const Engine& e, bool units_came) {
     const ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
     pollfd fds[2] = {};
     nfds_t n = 0;
@@ -267,8 +292,12 @@ void Wait_For_Recorder(const Engine& e) {
         if (fd > 0) fds[n++] = pollfd{fd, POLLIN, 0};
     }
     if (n == 0) return Pause_Tick();
-    // No answer awaited: the next tick sends the next request at once.
-    if (record.connected == 1 && record.reply_pending == 0) return;
+    // No answer awaited: after one that brought units the next tick asks
+    // for more at once; an idle recorder is polled at the tick's pace.
+    if (record.connected != 1 || record.reply_pending == 0) {
+        if (!units_came) Pause_Tick();
+        return;
+    }
     // Bytes the engine leaves unread (its buffers are full) keep the socket
     // readable: a run of wake-ups without a wait gets a short pause, so the
     // loop never spins.

@@ -59,9 +59,16 @@ struct Cli_Client {
     Reconnect_Backoff backoff{time};
 };
 
+// Reads the password as `login` says (standard input or VISTREL_PASSWORD);
+// the problem as the user should read it, or an empty text.
+std::string Read_Password(const Recorder_Login& login, std::string& password);
 // Reads the password, starts the engine and opens the connection. Returns
 // the problem as the user should read it, or an empty text.
 std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login);
+// The same with the password already read (a command that logs in to
+// several recorders reads it once).
+std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login,
+                          const std::string& password);
 // Ticks until the recorder is known (channels, identity, machine-type
 // record), the connection fails, or `limit_ms` pass; a problem text or empty.
 std::string Wait_For_Session(Cli_Client& client, int limit_ms);
@@ -82,9 +89,11 @@ std::string Fault_Message(const Engine& e);
 std::string Receive_Detail(const Engine& e);
 // The time between two ticks of the command-line client.
 void Pause_Tick();
-// Waits until the recorder has sent something or a tick's time has passed:
-// a command that takes everything the recorder sends (a backup download)
-// ticks as fast as the recorder answers.
-void Wait_For_Recorder(const Engine& e);
+// Between two ticks of a command that takes everything the recorder sends
+// (a backup download): while an answer is awaited, waits until it arrives or
+// a tick's time has passed; otherwise goes on at once when the last tick
+// brought units (`units_came`), else pauses a tick. So the command ticks as
+// fast as the recorder answers, and polls an idle one at the tick's pace.
+void Wait_For_Recorder(const Engine& e, bool units_came);
 
 }  // namespace vistrel::cli

@@ -5,6 +5,7 @@ namespace vistrel::cli {
 
 int Run_Version(int argc, char** argv);
 int Run_Info(int argc, char** argv);
+int Run_Check(int argc, char** argv);
 int Run_Snapshot(int argc, char** argv);
 int Run_Recordings(int argc, char** argv);
 int Run_Listen(int argc, char** argv);

@@ -19,6 +19,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"version", vistrel::cli::Run_Version},
     {"info", vistrel::cli::Run_Info},
+    {"check", vistrel::cli::Run_Check},
     {"snapshot", vistrel::cli::Run_Snapshot},
     {"settings", vistrel::cli::Run_Settings},
     {"recordings", vistrel::cli::Run_Recordings},

@@ -29,6 +29,7 @@ constexpr int32_t kPageSetup = 3;
 void Bind_Image_Buffers(Engine& e) {
     e.YUV_ptr = e.window.Panel_Pixels();
     e.draw_image.rgb = e.window.Video_Pixels();
+    e.video_rgb32 = e.window.Video_Pixels32();
 }
 
 // Tick step 8: two paints in every nine ticks; the full step once in nine.
@@ -223,6 +224,16 @@ void Timer10ms_Loop(Engine& e) {
         ImageView_Clear(e);
     }
     First_Connection_Init(e);
+}
+
+void Video_Step(Engine& e) {
+    Bind_Image_Buffers(e);
+    chk_recv(e);
+    Timer6_Process(e);
+    e.sheetSec = 0;
+    Timer3_Process(e);
+    // A size change is left to the tick, which greys the view.
+    Video_View_Refresh(e);
 }
 
 }  // namespace vistrel

@@ -19,6 +19,13 @@ constexpr int32_t kStartUpRepeated = 1;
 void Connect_Ctrl(Engine& e, int32_t connection, int32_t sub);
 // The service tick, run every 30 ms on the main thread; it must not be re-entered.
 void Timer10ms_Loop(Engine& e);
+// Between two ticks, for a window that shows pictures as soon as they can
+// be: takes in an answer that arrived since the tick sent its request (the
+// tick's own poll waits only a microsecond for it), dispatches it, runs the
+// player and refreshes the video view, as tick steps 3 (main connection), 4,
+// 6 and 10 do. Sends nothing, paints no panel; everything else waits for the
+// tick.
+void Video_Step(Engine& e);
 
 void Timer1_Process(Engine& e);
 void Timer3_Process(Engine& e);

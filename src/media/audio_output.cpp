@@ -121,9 +121,43 @@ void cleanUpOpenAL(Media_State& e) {
     }
 }
 
+namespace {
+
+// A source that ran dry counts every buffer on its queue as processed, a
+// buffer queued after it stopped included, so unqueueing the processed ones
+// would throw away the sound waiting to be played and leave one short buffer
+// per restart: the sound would stay choppy after the first underrun. Its
+// queue (all of it played) is emptied instead and the source rewound to its
+// initial state, where the buffers queued next wait until it starts again.
+void Rewind_After_Underrun(AUDIO_OUTPUT_STRUCT_H& o) {
+    alSourceStop(o.source);
+    ALint queued = 0;
+    alGetSourcei(o.source, AL_BUFFERS_QUEUED, &queued);
+    while (queued-- > 0) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(o.source, 1, &buffer);
+        alDeleteBuffers(1, &buffer);
+    }
+    alSourceRewind(o.source);
+    o.audio_state = kAudioStateStopped;
+    o.audio_init = 0;
+}
+
+bool Source_Stopped(const AUDIO_OUTPUT_STRUCT_H& o) {
+    ALint state = 0;
+    alGetSourcei(o.source, AL_SOURCE_STATE, &state);
+    return state == AL_STOPPED;
+}
+
+}  // namespace
+
 void WatchBufferEnd(Media_State& e) {
     AUDIO_OUTPUT_STRUCT_H& o = Output(e);
     if (o.source == 0) return;
+    if (Source_Stopped(o)) {
+        Rewind_After_Underrun(o);
+        return;
+    }
     ALint processed = 0;
     alGetSourcei(o.source, AL_BUFFERS_PROCESSED, &processed);
     while (processed-- > 0) {
@@ -174,17 +208,26 @@ void playAudio(Media_State& e) {
 void checkAudioState(Media_State& e) {
     AUDIO_OUTPUT_STRUCT_H& o = Output(e);
     if (o.source == 0 || o.audio_state != kAudioStatePlaying) return;
-    ALint state = 0;
-    alGetSourcei(o.source, AL_SOURCE_STATE, &state);
-    if (state == AL_STOPPED) {
-        // An underrun: playback starts again once new buffers are queued.
-        o.audio_state = kAudioStateStopped;
-        o.audio_init = 0;
-    }
+    // An underrun: playback starts again once new buffers are queued.
+    if (Source_Stopped(o)) Rewind_After_Underrun(o);
 }
 
 namespace {
 
+// Nothing for the thread to do until the main thread appends audio: the
+// stream buffer is empty (a unit held back for its picture keeps it busy) and
+// no sound is playing whose end must be watched; in backup download the main
+// thread runs the audio step.
+bool Audio_Idle(Media_State& e) {
+    AUDIO_PIVOT_STRUCT_H& a = e.audio_pivot;
+    if (a.view.use_mode.load() == kUseModeBackup) return true;
+    const AUDIO_OUTPUT_STRUCT_H& o = a.output;
+    if (o.source != 0 && o.audio_state == kAudioStatePlaying) return false;
+    return Audio_Stream_Len(e) == 0;
+}
+
+// Every 10 ms while there is sound to move; asleep, without waking, while
+// there is none, until an append or the stop wakes it.
 void audioThread(Media_State* e) {
     AUDIO_PIVOT_STRUCT_H& a = e->audio_pivot;
     while (a.thread_run.load() != 0) {
@@ -192,6 +235,12 @@ void audioThread(Media_State* e) {
             openAudio(*e);
             playAudio(*e);
             checkAudioState(*e);
+        }
+        if (Audio_Idle(*e)) {
+            std::unique_lock<std::mutex> guard(a.lock);
+            a.wake.wait(guard, [&a] { return a.wake_pending || a.thread_run.load() == 0; });
+            a.wake_pending = false;
+            continue;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kAudioThreadSleepMs));
     }
@@ -208,7 +257,11 @@ void Audio_Thread_Start(Media_State& e) {
 
 void Audio_Thread_Stop(Media_State& e) {
     AUDIO_PIVOT_STRUCT_H& a = e.audio_pivot;
-    a.thread_run = 0;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        a.thread_run = 0;
+        a.wake.notify_one();
+    }
     if (a.thread.joinable()) a.thread.join();
 }
 

@@ -228,7 +228,9 @@ void DirectSound_Init(Media_State& e) {
     AUDIO_PIVOT_STRUCT_H& a = e.audio_pivot;
     std::lock_guard<std::mutex> guard(a.lock);
     if (!a.ring) {
-        a.ring = std::make_unique<uint8_t[]>(kAudioRingSize);
+        // Not zeroed: the ring is read only between its positions, and 8 MiB
+        // of pages stay untouched until sound arrives.
+        a.ring = std::make_unique_for_overwrite<uint8_t[]>(kAudioRingSize);
         a.stream_tmp = std::make_unique<uint8_t[]>(kAudioStreamTmpSize);
         a.output.chunk = std::make_unique<uint8_t[]>(kAudioMaxChunk);
     }
@@ -257,7 +259,12 @@ int Audio_Stream_Append(Media_State& e, const uint8_t* body, uint32_t len, bool 
     std::lock_guard<std::mutex> guard(e.audio_pivot.lock);
     if (!s.area) return -1;
     if (strict_room && get_Loop_Buf_Free(s.write, s.read, s.size) <= len) return -1;
-    return add_Loop_Buf(body, s.area.get(), len, &s.write, &s.read, s.size);
+    const int stored = add_Loop_Buf(body, s.area.get(), len, &s.write, &s.read, s.size);
+    if (stored == 0) {
+        e.audio_pivot.wake_pending = true;
+        e.audio_pivot.wake.notify_one();
+    }
+    return stored;
 }
 
 uint32_t Audio_Stream_Len(Media_State& e) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -72,6 +73,10 @@ struct AUDIO_PIVOT_STRUCT_H {
     std::unique_ptr<uint8_t[]> stream_tmp;  // audio_stream_tmp
     uint32_t qvrt_serial = 0;               // last audio serial of the secondary channel
     std::mutex lock;                        // the player's audio stream buffer and the ring
+    // Wakes an idle audio thread: set (under the lock) by every append and by
+    // the stop, cleared by the thread when it wakes.
+    std::condition_variable wake;
+    bool wake_pending = false;
 
     // Shared single values.
     std::atomic<int32_t> channel{-1};  // camera played; -1 = not chosen yet

@@ -44,6 +44,13 @@ struct Media_State : Services_State {
 
     // Picture composition.
     DRAW_IMAGE_STRUCT_H draw_image;
+    // The window's 32-bit image for this tick (null: compose into draw_image.rgb).
+    uint32_t* video_rgb32 = nullptr;
+    // Set by a window whose presenter shows each picture at its own due time:
+    // pictures are decoded up to this much earlier than they are due, and the
+    // live clock follows the stream instead of keeping a standing lead. 0 =
+    // pictures are shown when the tick decodes them.
+    uint32_t present_ahead_ms = 0;
     PICTURE_SIZE_CHECK_STRUCT_H picture_check;
     PLAY_IMAGE_STRUCT_H play_image;
 

@@ -5,6 +5,7 @@
 
 #include "media/media_state.h"
 #include "media/yuv_to_rgb.h"
+#include "media/yuv_to_rgb32.h"
 
 namespace vistrel {
 
@@ -102,15 +103,22 @@ void Play_Mode_0(Media_State& e, const uint8_t* Y, const uint8_t* U, const uint8
     if (Y == nullptr || U == nullptr || V == nullptr || width <= 0 || height <= 0) return;
     Frame_Size_For_Picture(d.native, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                            d.frame_w, d.frame_h);
-    if (d.rgb == nullptr) return;
+    if (d.rgb == nullptr && e.video_rgb32 == nullptr) return;
     const Axis_Span x = Centre(width, static_cast<int32_t>(d.frame_w));
     const Axis_Span y = Centre(height, static_cast<int32_t>(d.frame_h));
     if (x.count <= 0 || y.count <= 0) return;
-    uint8_t* target = d.rgb + static_cast<size_t>(y.target) * kVideoFrameStride +
-                      static_cast<size_t>(x.target) * 3;
     e.picture_check.drawn_w = static_cast<uint32_t>(width);
     e.picture_check.drawn_h = static_cast<uint32_t>(height);
     const YUV420_Planes planes{Y, U, V, y_stride, uv_stride};
+    if (e.video_rgb32 != nullptr) {
+        // The window paints 32-bit pixels: one pass, no RGB frame in between.
+        uint32_t* out = e.video_rgb32 + static_cast<size_t>(y.target) * kVideoFrameWidth +
+                        static_cast<size_t>(x.target);
+        YUV420_To_RGB32(planes, x.source, y.source, x.count, y.count, out, kVideoFrameWidth);
+        return;
+    }
+    uint8_t* target = d.rgb + static_cast<size_t>(y.target) * kVideoFrameStride +
+                      static_cast<size_t>(x.target) * 3;
     YUV420_To_RGB24(planes, x.source, y.source, x.count, y.count, target,
                     static_cast<int32_t>(kVideoFrameStride));
 }

@@ -19,7 +19,9 @@ constexpr uint32_t kDecodeMsWhenInstant = 10;  // a decode measured as 0 ms coun
 
 void Alloc_Loop(PLAY_LOOP_BUF_STRUCT_H& buf) {
     if (!buf.area) {
-        buf.area = std::make_unique<uint8_t[]>(kPlayBufferSize);  // zero-filled
+        // Allocated once but not zeroed: a loop buffer is read only where it
+        // was written, and pages never written are never touched.
+        buf.area = std::make_unique_for_overwrite<uint8_t[]>(kPlayBufferSize);
         buf.size = kPlayBufferSize;
     }
     buf.write = 0;
@@ -34,6 +36,7 @@ void Reset_Channel(Media_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t channel
     PLAY_CHAN_STRUCT_H& chan = player.chan[channel];
     chan.resync = 1;
     chan.due_ms = 0;
+    chan.live_clock_ms = 0;
     VIDO_INFO_STRUCT_H& info = e.vido_pivot.info;
     if (channel < kVidoInfoChannels) {
         info.decode_ms[channel] = 0;
@@ -55,6 +58,12 @@ void Smooth_Decode_Ms(uint32_t& value, uint32_t d) {
 
 }  // namespace
 
+int64_t Shown_Frame_Due_In_Ms(Media_State& e) {
+    const PLAY_PIVOT_STRUCT_H& player = e.play_pivot;
+    const uint32_t channel = player.cur_channel < kPlayChannels ? player.cur_channel : 0;
+    return int64_t{player.chan[channel].due_ms} - int64_t{Play_Channel_Ms(e, channel)};
+}
+
 uint32_t Play_Channel_Ms(Media_State& e, uint32_t channel) {
     return static_cast<uint32_t>(
         Stop_C_Time(e.clocks, e.time, kPlayClockSlot0 + static_cast<int>(channel)));
@@ -74,7 +83,8 @@ void PLAY_Init(Media_State& e) {
     Alloc_Loop(player.video);
     Alloc_Loop(player.audio);
     if (!player.decode_buf) {
-        player.decode_buf = std::make_unique<uint8_t[]>(kPlayBufferSize);
+        // Read only as far as the frame written into it.
+        player.decode_buf = std::make_unique_for_overwrite<uint8_t[]>(kPlayBufferSize);
         player.decode_size = kPlayBufferSize;
         player.audio_tmp_buf = std::make_unique<uint8_t[]>(kPlayAudioTmpSize);
     }
@@ -96,6 +106,7 @@ void PLAY_Packet_Free(Media_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t chan
 void PLAY_Time_Init(Media_State& e, PLAY_PIVOT_STRUCT_H& player) {
     for (uint32_t c = 0; c < kPlayChannels; ++c) {
         player.chan[c].due_ms = 0;
+        player.chan[c].live_clock_ms = 0;  // the clock restarts from the next frame
         Restart_Channel_Clock(e, c);
     }
 }
@@ -127,7 +138,7 @@ int INet_Play_Video(Media_State& e, PLAY_PIVOT_STRUCT_H& player, int32_t display
     PLAY_CHAN_STRUCT_H& chan = player.chan[channel];
     int64_t now = Play_Channel_Ms(e, channel);
     int64_t due = chan.due_ms;
-    if (now + kDueSlackMs < due) {
+    if (now + kDueSlackMs + e.present_ahead_ms < due) {
         if (Play_Use_Mode(e) == kUseModePlayback) return 1;
         if (channel < 16 && due - now < kFarAheadMs) return 1;
     }

@@ -45,7 +45,8 @@ struct PLAY_CHAN_STRUCT_H {
     uint32_t newest_frame = 0;
     uint32_t first_stamp = 0;  // stamp and frame number of the frame that ended the last resync
     uint32_t first_frame = 0;
-    uint32_t frame_index = 0;  // (stamp & 0xFFFFFF) x fps + frame number of the last frame shown
+    uint32_t frame_index = 0;    // (stamp & 0xFFFFFF) x fps + frame number of the last frame shown
+    uint32_t live_clock_ms = 0;  // live play-out clock when a presenter shows pictures when due
 };
 
 struct PLAY_PIVOT_STRUCT_H {
@@ -111,6 +112,9 @@ constexpr int kQvrtUnitReady = 2;
 
 // Milliseconds on channel c's clock.
 uint32_t Play_Channel_Ms(Media_State& e, uint32_t channel);
+// Milliseconds until the frame handed to the decoder last is due on its
+// channel's clock; 0 or less when it is due already.
+int64_t Shown_Frame_Due_In_Ms(Media_State& e);
 // Frames per second of the connected recorder's video standard: 30 or 25.
 uint32_t Play_Fps(Media_State& e);
 // Free room of the video stream buffer.

@@ -15,7 +15,9 @@ namespace vistrel {
 
 namespace {
 
-constexpr uint32_t kLagSeconds = 120;  // the live lag factor reaches 0 this far behind
+constexpr uint32_t kLagSeconds = 120;     // the live lag factor reaches 0 this far behind
+constexpr uint32_t kLiveEarlyStepMs = 1;  // the live clock gains this on a frame in time
+constexpr uint32_t kLiveLateStepMs = 9;   // and loses this on a late one: one in ten is late
 
 // The unit being assembled: its VIDO head, whether that head was built here
 // (secondary channel) rather than taken from the buffer, and the bytes of
@@ -110,23 +112,57 @@ uint32_t Live_Lag_Factor(const PLAY_CHAN_STRUCT_H& chan, const VIDO_HEAD_STRUCT_
     return static_cast<uint32_t>(std::max<int64_t>(0, 100 * (span - lag) / span));
 }
 
+// The live play-out clock when a presenter shows each picture at its due
+// time. The interval alone keeps whatever lead the clock once took (a late
+// key frame, a stall) for as long as the frames keep coming, and the 100 ms
+// tolerance lets that lead stand. Here the channel's play-out clock
+// (live_clock_ms, one interval per frame) is drawn towards the stream
+// instead: it gains 1 ms on every frame taken before its time and loses
+// kLiveLateStepMs on every frame taken after it, so that it settles where
+// about one frame in ten is late (such a frame is due when it is taken);
+// and while the next frame has already arrived it gains a quarter interval.
+void Follow_Live_Stream(PLAY_CHAN_STRUCT_H& chan, const VIDO_HEAD_STRUCT_H& head, uint32_t step,
+                        uint32_t now, bool resync) {
+    if (resync || chan.live_clock_ms == 0) {
+        chan.live_clock_ms = now;
+        chan.due_ms = now;
+        return;
+    }
+    const bool next_arrived = chan.newest_sec > head.sec || (chan.newest_sec == head.sec &&
+                                                             chan.newest_frame > head.frame_in_sec);
+    uint32_t clock = chan.live_clock_ms + step;
+    if (clock < now) {
+        clock += kLiveLateStepMs;
+        if (clock > now) clock = now;
+    } else {
+        const uint32_t gain = next_arrived ? step / 4 : kLiveEarlyStepMs;
+        clock = clock - now > gain ? clock - gain : now;
+    }
+    chan.live_clock_ms = clock;
+    chan.due_ms = clock > now ? clock : now;
+}
+
 void Schedule(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit,
               const H_File_Head_rec_H& fh, uint32_t use_mode, uint32_t rate) {
     const VIDO_HEAD_STRUCT_H& head = unit.head;
     PLAY_CHAN_STRUCT_H& chan = player.chan[head.channel];
     uint32_t interval = head.interval_ms;
+    uint32_t step = 0;  // the due time's advance for this frame
     if (use_mode == kUseModeLive && Play_Mach_Alt(e) == 1) {
         interval = 20000 / rate;
-        chan.due_ms += interval;
+        step = interval;
     } else {
         uint32_t factor = 100;
         if (use_mode == kUseModePlayer || use_mode == kUseModePlayback) interval = 20000 / rate;
         if (use_mode == kUseModeLive) factor = Live_Lag_Factor(chan, head, Play_Fps(e));
-        chan.due_ms += static_cast<uint32_t>(uint64_t{interval} * factor / 100);
+        step = static_cast<uint32_t>(uint64_t{interval} * factor / 100);
     }
+    chan.due_ms += step;
     uint32_t now = Play_Channel_Ms(e, head.channel);
     if (use_mode == kUseModePlayback) {
         if (chan.due_ms < now) chan.due_ms = now + interval;
+    } else if (use_mode == kUseModeLive && e.present_ahead_ms != 0 && Play_Mach_Alt(e) == 0) {
+        Follow_Live_Stream(chan, head, step, now, chan.resync != 0);
     } else if (uint64_t{chan.due_ms} + 100 < now) {
         chan.due_ms = now;
     }

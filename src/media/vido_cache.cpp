@@ -85,7 +85,8 @@ uint32_t Deliver_Pass(Media_State& e, ILAN_PIVOT_STRUCT_H& connection) {
 void ILAN_Packet_Rcv_Tmp_Init(ILAN_PIVOT_STRUCT_H& connection) {
     ILAN_CACHE_STRUCT_H& store = connection.rcv_cache->store;
     if (!store.area) {
-        store.area = std::make_unique<uint8_t[]>(kCacheStoreSize);
+        // Not zeroed: bodies are read back only from where they were written.
+        store.area = std::make_unique_for_overwrite<uint8_t[]>(kCacheStoreSize);
         store.size = kCacheStoreSize;
     }
     store.write = 0;

@@ -18,6 +18,11 @@ public:
     virtual size_t Panel_Pixels_Size() const = 0;
     // The video view's 960 × 576 RGB frame buffer (rows of 2,880 bytes).
     virtual uint8_t* Video_Pixels() = 0;
+    // A window that paints 32-bit pixels may take the pictures as such: the
+    // 960 × 576 image (rows of 960 pixels, 0xFFRRGGBB) the next pictures are
+    // composed into in place of the RGB frame buffer; null for RGB. Asked
+    // for once before each tick.
+    virtual uint32_t* Video_Pixels32() { return nullptr; }
 
     // The speaker icon after the audio indicator's service ran.
     virtual void setTrumpetImage() {}

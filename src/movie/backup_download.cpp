@@ -567,6 +567,9 @@ int INet_BackUp_Data(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
             return Unit_Waiting(player) ? 1 : 0;
         case kBackupFinishFile:
             Finish_Step(e);
+            // The download's last file: it ends in the same step, so that the
+            // window's finish step finds it over.
+            if (bu.state == kBackupAfterFile && bu.file_counter == 0) After_File(e, player);
             return 1;
         case kBackupAfterFile:
             After_File(e, player);

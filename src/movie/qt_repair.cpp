@@ -41,15 +41,17 @@ uint64_t End_Of(const Found& f) {
     return f.pos + f.size;
 }
 
-// The frame head kept in a video sample's trailer, with the emulation
-// prevention bytes the writer put before a 01 after two zeros taken out.
-bool Read_Hidden_Head(const uint8_t* trailer, H_File_Head_rec_H& head) {
+// The frame head kept in a video sample's trailer: as it stands, or with the
+// emulation prevention bytes the writer puts before a 01 after two zeros
+// taken out. `unhide` chooses; the two differ only where the head holds
+// 00 00 03 01 or 00 00 01, and the caller tries both.
+bool Read_Hidden_Head(const uint8_t* trailer, bool unhide, H_File_Head_rec_H& head) {
     if (get_u32be(trailer) != 2) return false;
     uint8_t bytes[kFrameHeadSize];
     uint32_t at = 4, zeros = 0;
     for (uint32_t i = 0; i < kFrameHeadSize; ++i) {
         if (at + 1 >= kQtTrailerSize) return false;
-        if (zeros >= 2 && trailer[at] == 0x03 && trailer[at + 1] == 0x01) {
+        if (unhide && zeros >= 2 && trailer[at] == 0x03 && trailer[at + 1] == 0x01) {
             ++at;
             zeros = 0;
         }
@@ -58,6 +60,11 @@ bool Read_Hidden_Head(const uint8_t* trailer, H_File_Head_rec_H& head) {
     }
     head = Read_FHead_Rec(std::span<const uint8_t, kFrameHeadSize>(bytes, kFrameHeadSize));
     return true;
+}
+
+bool Video_Head_Fits(const H_File_Head_rec_H& head, uint32_t unit_len) {
+    return check_FHead_rec(head) && FHead_Unit_Kind(head) == kUnitKindVideo &&
+           FHead_Unit_Len(head) == unit_len;
 }
 
 // A whole video sample at p (`rest` bytes to the end of the data).
@@ -69,9 +76,9 @@ bool Video_At(const uint8_t* p, uint64_t rest, Found& f) {
     if ((nal & 0x80) != 0 || ((nal & 0x1F) != 1 && (nal & 0x1F) != 5)) return false;
     const uint32_t size = prefix + 4;
     H_File_Head_rec_H head;
-    if (!Read_Hidden_Head(p + size - kQtTrailerSize, head)) return false;
-    if (!check_FHead_rec(head) || FHead_Unit_Kind(head) != kUnitKindVideo ||
-        FHead_Unit_Len(head) != prefix - 28)
+    const uint8_t* trailer = p + size - kQtTrailerSize;
+    if (!(Read_Hidden_Head(trailer, false, head) && Video_Head_Fits(head, prefix - 28)) &&
+        !(Read_Hidden_Head(trailer, true, head) && Video_Head_Fits(head, prefix - 28)))
         return false;
     f.size = size;
     f.kind = Kind::Video;

@@ -96,6 +96,7 @@ void Start_Movie_File(QT_Writer& w, const H_File_Head_rec_H& head) {
     q.width = head.width_mb * 16u;
     q.height = head.height_mb * 16u;
     q.first_stamp = q.last_stamp = head.stamp;
+    q.stamp_corr = head.stamp_corr;
     q.first_frame = FHead_Frame_No(head);
     q.frame_num = 0;
     q.gap_stamp = head.stamp;

@@ -100,6 +100,7 @@ struct ILAN_RCV_NOTE_STRUCT_H {
     uint32_t early_records = 0;    // records that came before the login answer
     uint32_t bad_sums = 0;         // records dropped for a wrong check sum
     uint32_t answers_dropped = 0;  // whole answers that led to nothing
+    uint32_t answers_taken = 0;    // progress made on this connection (kept across progress)
 };
 
 // The connection's send cache: a loop buffer of 16 KiB, allocated the first

@@ -75,8 +75,14 @@ void Add_Partial_Answer(Text_Out& t, const ILAN_RCV_BUF_STRUCT_H& buf) {
     if (at != std::string_view::npos) {
         length = std::strtoul(data.data() + at + kContentLength.size(), nullptr, 10);
     }
-    t.Add("an answer cut short: %zu of %lu bytes arrived", buf.used - end - kHeaderEnd.size(),
-          length);
+    const size_t arrived = buf.used - end - kHeaderEnd.size();
+    if (length != 0 && arrived >= length) {
+        // The first answer is whole: it (and what follows it) waits to be
+        // parsed, nothing is cut short.
+        t.Add("%u bytes of answers not yet parsed", buf.used);
+        return;
+    }
+    t.Add("an answer cut short: %zu of %lu bytes arrived", arrived, length);
 }
 
 }  // namespace
@@ -190,7 +196,11 @@ void ILAN_Receive_Detail(const ILAN_PIVOT_STRUCT_H& record, char* out, size_t si
               record.snd_end);
     }
     if (t.used == 0) {
-        if (n.bytes_read == 0 || n.bytes_since_send == 0) {
+        if (n.answers_taken != 0 && (n.bytes_read == 0 || n.bytes_since_send == 0)) {
+            // Answers came (slowly, perhaps): not "nothing".
+            t.Add("nothing received since the last of %u answer%s taken", n.answers_taken,
+                  n.answers_taken == 1 ? "" : "s");
+        } else if (n.bytes_read == 0 || n.bytes_since_send == 0) {
             t.Add("nothing received");
         } else {
             Add_Bytes(t, n.bytes_read);
@@ -201,8 +211,10 @@ void ILAN_Receive_Detail(const ILAN_PIVOT_STRUCT_H& record, char* out, size_t si
 
 void ILAN_Note_Progress(ILAN_PIVOT_STRUCT_H& record) {
     const uint32_t since_send = record.rcv_note.bytes_since_send;
+    const uint32_t taken = record.rcv_note.answers_taken;
     record.rcv_note = ILAN_RCV_NOTE_STRUCT_H{};
     record.rcv_note.bytes_since_send = since_send;
+    record.rcv_note.answers_taken = taken + 1;
 }
 
 }  // namespace vistrel

@@ -99,6 +99,10 @@ bool Client_SoftwareAppDelegate::applicationDidFinishLaunching(std::string& erro
         timer_10ms->setInterval(kServiceTickMs);
         connect(timer_10ms, &QTimer::timeout, this, [this] { Timer10ms_Loop(); });
         timer_10ms->start();
+        video_step_timer_ = new QTimer(this);
+        video_step_timer_->setSingleShot(true);
+        video_step_timer_->setTimerType(Qt::PreciseTimer);
+        connect(video_step_timer_, &QTimer::timeout, this, [this] { Video_Step(); });
     }
     doc_->init_list(this, locations_.dvr_file);
     doc_->create_form();
@@ -115,6 +119,9 @@ bool Client_SoftwareAppDelegate::initAPP(std::string& error) {
     w.Attach_Engine(*engine_, views_);
     w.backup_folder = locations_.backup_dir;
     engine_->draw_image.rgb = w.Video_Pixels();
+    // The window's presenter shows each picture when it is due: the tick may
+    // decode it up to one tick ahead.
+    engine_->present_ahead_ms = kServiceTickMs;
     engine_->YUV_ptr = w.Panel_Pixels();
     w.ControlView->setPluginNum(plugin_num);
     w.ControlView->setFocus();
@@ -154,6 +161,26 @@ void Client_SoftwareAppDelegate::Timer10ms_Loop() {
     Follow_Connection();
     Follow_Backup();
     in_tick_ = false;
+    // An answer awaited: look for it shortly, not a whole tick later.
+    video_step_tries_ = 0;
+    if (video_step_timer_ != nullptr && engine_->ilan_pivot[0].reply_pending != 0 &&
+        engine_->ilan_pivot[0].login_state == kLoggedIn) {
+        video_step_timer_->start(kVideoStepFirstMs);
+    }
+}
+
+void Client_SoftwareAppDelegate::Video_Step() {
+    if (in_tick_ || action_depth_ > 0) return;
+    const ILAN_PIVOT_STRUCT_H& record = engine_->ilan_pivot[0];
+    if (record.reply_pending == 0 || record.sub_state != 1) return;
+    in_tick_ = true;
+    vistrel::Video_Step(*engine_);
+    ++video_steps_run;
+    in_tick_ = false;
+    // Still on its way: look again, a few times before the next tick.
+    if (record.reply_pending != 0 && ++video_step_tries_ < kVideoStepTries) {
+        video_step_timer_->start(kVideoStepAgainMs);
+    }
 }
 
 // A download that ended says how in the window: written, ended early, or

@@ -29,6 +29,11 @@ class Picture_Notice;
 class Viewer_Extras;
 
 constexpr int kServiceTickMs = 30;
+// After a tick that sent a request: first look for its answer this long
+// after, then again every kVideoStepAgainMs, kVideoStepTries times in all.
+constexpr int kVideoStepFirstMs = 2;
+constexpr int kVideoStepAgainMs = 4;
+constexpr int kVideoStepTries = 5;
 constexpr const char kDemoRecorderName[] = "Demo recorder";
 
 class Client_SoftwareAppDelegate final : public QObject, public Dvr_List_Owner {
@@ -46,6 +51,10 @@ public:
     // One run of the service tick, never re-entered: a tick that finds another
     // tick, a user action or a modal question under way is skipped.
     void Timer10ms_Loop();
+    // The answer the tick asked for, taken in as soon as it is there (a few
+    // ms after the tick) so that its pictures need not wait for the next one.
+    void Video_Step();
+    int video_steps_run = 0;
 
     void ChangeCells(int mode);
     void ComboBox1_Change(int index);
@@ -115,6 +124,8 @@ private:
     std::unique_ptr<MyDocument> doc_;
     YUV2_View_Count views_;
     QTimer* timer_10ms = nullptr;
+    QTimer* video_step_timer_ = nullptr;
+    int video_step_tries_ = 0;
     Viewer_Extras* viewer_ = nullptr;   // owned by the window
     Picture_Notice* notice_ = nullptr;  // owned by the video view
     int plugin_total = 0;

@@ -19,6 +19,7 @@
 #include "core/time_text.h"
 #include "engine/engine.h"
 #include "media/mobile_service.h"
+#include "media/play_service.h"
 #include "movie/qt_format.h"
 #include "services/inet_control.h"
 #include "shell/NSImage_Trumpet_BG.h"
@@ -26,6 +27,7 @@
 #include "shell/setup_pages.h"
 #include "shell/status_label.h"
 #include "shell/title_editor.h"
+#include "shell/video_presenter.h"
 #include "skin/IE_COM.h"
 
 namespace vistrel {
@@ -35,12 +37,14 @@ namespace {
 // most 2 MiB of 2-byte pixels, 4 bytes each here); the view shows 324 x 640.
 constexpr size_t kPanelBytes = 2 * 1024 * 1024 / 2 * 4;
 constexpr uint8_t kClearGrey = 0x80;
+constexpr uint32_t kClearPixel = 0xFF808080u;
 }  // namespace
 
 MainView::MainView()
     : video_(kVideoFrameStride * kVideoFrameHeight, kClearGrey),
       panel_(kPanelBytes, 0),
-      scratch_(video_.size(), kClearGrey) {
+      scratch_(video_.size(), kClearGrey),
+      presenter_(new Video_Presenter(this)) {
     setWindowTitle("Vistrel Client Software");
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
@@ -84,7 +88,12 @@ MainView::MainView()
     video_home_ = new QWidget(central);
     auto* video_layout = new QVBoxLayout(video_home_);
     video_layout->setContentsMargins(0, 0, 0, 0);
-    SplitView = new NSImage_Video(video_.data(), video_home_);
+    presenter_->Clear(kClearPixel);
+    SplitView = new NSImage_Video(presenter_->Shown_Pixels(), video_home_);
+    presenter_->on_shown = [this] {
+        SplitView->Show_Picture(presenter_->Shown_Pixels());
+        if (In_Full_Screen()) full_view_->Show_Picture(presenter_->Shown_Pixels());
+    };
     video_layout->addWidget(SplitView);
     body->addWidget(video_home_, 1);
     panel_home_ = new QWidget(central);
@@ -252,12 +261,11 @@ bool MainView::In_Full_Screen() const {
 
 void MainView::Enter_Full_Screen() {
     if (In_Full_Screen()) return;
-    auto* view = new NSImage_Video(video_.data());
+    auto* view = new NSImage_Video(presenter_->Shown_Pixels());
     view->Make_Full_Screen_Window();
     view->Set_Bitmap_Size(SplitView->Bitmap_Width(), SplitView->Bitmap_Height());
     view->Set_Image_Size(SplitView->Image_Width(), SplitView->Image_Height());
     view->Set_Native(SplitView->Native());
-    view->Picture_Changed();
     view->setWindowTitle(windowTitle());
     if (QScreen* on = screen()) view->setScreen(on);  // the screen the window is on
     full_view_ = view;
@@ -287,12 +295,12 @@ void MainView::Refresh_Video_View(uint32_t frame_w, uint32_t frame_h) {
         SplitView->Set_Bitmap_Size(w, h);
         SplitView->Set_Image_Size(w, h);
     }
-    SplitView->Picture_Changed();
     if (In_Full_Screen()) {
         full_view_->Set_Bitmap_Size(SplitView->Bitmap_Width(), SplitView->Bitmap_Height());
         full_view_->Set_Image_Size(SplitView->Image_Width(), SplitView->Image_Height());
-        full_view_->Picture_Changed();
     }
+    // The picture goes on screen when it is due, which may be after this tick.
+    presenter_->Picture_Ready(e_ != nullptr ? Shown_Frame_Due_In_Ms(*e_) : 0);
     if (video_refreshes == 1 && on_first_picture) on_first_picture();
 }
 
@@ -307,12 +315,29 @@ void MainView::ImageView_Clear() {
                                static_cast<int>(kVideoFrameHeight));
     std::fill(video_.begin(), video_.end(), kClearGrey);
     SplitView->Set_Image_Size(704, 576);
-    SplitView->Picture_Changed();
     if (In_Full_Screen()) {
         full_view_->Set_Bitmap_Size(SplitView->Bitmap_Width(), SplitView->Bitmap_Height());
         full_view_->Set_Image_Size(704, 576);
-        full_view_->Picture_Changed();
     }
+    presenter_->Clear(kClearPixel);
+}
+
+uint32_t* MainView::Video_Pixels32() {
+    return live_ ? presenter_->Compose_Pixels() : nullptr;
+}
+
+const uint8_t* MainView::Shown_Pixels() {
+    const uint32_t* shown = presenter_->Shown_Pixels();
+    for (size_t y = 0; y < kVideoFrameHeight; ++y) {
+        uint8_t* out = video_.data() + y * kVideoFrameStride;
+        const uint32_t* in = shown + y * kVideoFrameWidth;
+        for (size_t x = 0; x < kVideoFrameWidth; ++x, out += 3) {
+            out[0] = static_cast<uint8_t>(in[x] >> 16);
+            out[1] = static_cast<uint8_t>(in[x] >> 8);
+            out[2] = static_cast<uint8_t>(in[x]);
+        }
+    }
+    return video_.data();
 }
 
 void MainView::StartBackup() {

@@ -29,6 +29,7 @@ namespace vistrel {
 struct Backup_Outcome;
 struct Engine;
 class NSImage_Video;
+class Video_Presenter;
 class Setup_Pages;
 class Status_Label;
 class Trumpet_Icons;
@@ -49,8 +50,12 @@ public:
     // buffer: what it still decodes of a connection that is gone never
     // reaches the view.
     uint8_t* Video_Pixels() override { return live_ ? video_.data() : scratch_.data(); }
-    // The frame buffer the video view shows.
-    const uint8_t* Shown_Pixels() const { return video_.data(); }
+    // While live the pictures go straight into the presenter's 32-bit images.
+    uint32_t* Video_Pixels32() override;
+    // The picture on screen as an RGB frame (rows of 2,880 bytes), made from
+    // the shown image when asked (snapshots); valid until the next call.
+    const uint8_t* Shown_Pixels();
+    Video_Presenter& presenter() { return *presenter_; }
     void Show_Save_File_Path_Field(bool visible) override;
     void Redraw_Panel() override;
     void Set_Time_Label(const char* text) override;
@@ -148,6 +153,7 @@ private:
     std::vector<uint8_t> video_;
     std::vector<uint8_t> panel_;
     std::vector<uint8_t> scratch_;
+    Video_Presenter* presenter_ = nullptr;  // a child of the window
     QPointer<NSImage_Video> full_view_;
     bool live_ = true;
 };

@@ -9,20 +9,16 @@
 #include <algorithm>
 
 #include "media/mobile_service.h"
-#include "media/rgb32_picture.h"
 
 namespace vistrel {
 
-NSImage_Video::NSImage_Video(uint8_t* rgb, QWidget* parent)
+NSImage_Video::NSImage_Video(const uint32_t* pixels, QWidget* parent)
     : QWidget(parent),
-      rgb_(rgb),
+      pixels_(pixels),
       bitmap_w_(static_cast<int>(kVideoFrameWidth)),
       bitmap_h_(static_cast<int>(kVideoFrameHeight)),
       image_w_(704),
-      image_h_(576),
-      picture_(static_cast<int>(kVideoFrameWidth), static_cast<int>(kVideoFrameHeight),
-               QImage::Format_RGB32) {
-    Picture_Changed();
+      image_h_(576) {
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(352, 288);
@@ -55,12 +51,15 @@ QSize NSImage_Video::sizeHint() const {
     return QSize(704, 576);
 }
 
-void NSImage_Video::Picture_Changed() {
-    // The whole bitmap is converted: the composer may have drawn anywhere in it.
-    Rgb24_To_Rgb32(rgb_, kVideoFrameStride, reinterpret_cast<uint32_t*>(picture_.bits()),
-                   static_cast<size_t>(picture_.bytesPerLine()) / 4, bitmap_w_, bitmap_h_);
+void NSImage_Video::Show_Picture(const uint32_t* pixels) {
+    pixels_ = pixels;
     picture_new_ = true;
     update();
+}
+
+QImage NSImage_Video::Picture() const {
+    return QImage(reinterpret_cast<const uchar*>(pixels_), static_cast<int>(kVideoFrameWidth),
+                  static_cast<int>(kVideoFrameHeight), kVideoFrameWidth * 4, QImage::Format_RGB32);
 }
 
 void NSImage_Video::paintEvent(QPaintEvent* /*event*/) {
@@ -70,9 +69,9 @@ void NSImage_Video::paintEvent(QPaintEvent* /*event*/) {
     // Only the margins around the picture are filled: the picture is opaque.
     const QRegion margins = QRegion(rect()).subtracted(QRegion(target));
     for (const QRect& r : margins) painter.fillRect(r, Qt::black);
-    // A view onto the kept image, no copy: its top-left bitmap_w x bitmap_h.
-    const QImage frame(picture_.constBits(), bitmap_w_, bitmap_h_, picture_.bytesPerLine(),
-                       QImage::Format_RGB32);
+    // A view onto the shown image, no copy: its top-left bitmap_w x bitmap_h.
+    const QImage frame(reinterpret_cast<const uchar*>(pixels_), bitmap_w_, bitmap_h_,
+                       kVideoFrameWidth * 4, QImage::Format_RGB32);
     if (target.size() != frame.size()) painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, frame);
     if (picture_new_ && on_new_picture_painted) on_new_picture_painted(frame);

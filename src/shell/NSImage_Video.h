@@ -1,11 +1,9 @@
-// The video view: shows the top-left frame_w x frame_h pixels of the 960 x 576
-// RGB frame buffer (rows of 2,880 bytes), scaled to the view with its aspect
-// kept and centred on black. The window owns the buffer; the engine's picture
-// composition draws into it during the tick.
-//
-// Each new picture is widened once into a 32-bit image the view keeps
-// (Picture_Changed); paints draw that image, so a paint costs no conversion
-// and paints without a new picture (exposure, resizing) draw the last one.
+// The video view: shows the top-left frame_w x frame_h pixels of a 960 x 576
+// image of 32-bit pixels (rows of 960, 0xFFRRGGBB), scaled to the view with
+// its aspect kept and centred on black. The window's presenter owns the
+// images; the engine composes the pictures straight into them, so a paint
+// costs no conversion, and paints without a new picture (exposure, resizing)
+// draw the last one.
 #pragma once
 
 #include <QImage>
@@ -17,7 +15,8 @@ namespace vistrel {
 
 class NSImage_Video final : public QWidget {
 public:
-    NSImage_Video(uint8_t* rgb, QWidget* parent = nullptr);
+    // `pixels`: the image shown first.
+    NSImage_Video(const uint32_t* pixels, QWidget* parent = nullptr);
 
     // The bitmap's pixel size (SplitBitmap) and the image's display size
     // (Splitimage), whose aspect the view keeps.
@@ -42,10 +41,11 @@ public:
     void Make_Full_Screen_Window();
     bool Full_Screen_Window() const { return full_screen_window_; }
 
-    // The frame buffer holds a new picture: convert it and repaint.
-    void Picture_Changed();
-    // The 32-bit image painted, for tests.
-    const QImage& Picture() const { return picture_; }
+    // A new picture is on screen in `pixels` (the same image or another):
+    // repaint.
+    void Show_Picture(const uint32_t* pixels);
+    // The whole 32-bit image painted (no copy), for tests and snapshots.
+    QImage Picture() const;
 
     // Called by the first paint of each new picture with the image painted
     // (the bitmap's part of it), for tools that watch what reaches the screen.
@@ -58,14 +58,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    uint8_t* rgb_;
+    const uint32_t* pixels_;
     int bitmap_w_;
     int bitmap_h_;
     int image_w_;
     int image_h_;
     bool native_ = false;
     bool full_screen_window_ = false;
-    QImage picture_;            // 960 x 576, 32-bit, converted once per new picture
     bool picture_new_ = false;  // not yet painted
 };
 

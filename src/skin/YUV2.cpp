@@ -1,6 +1,8 @@
 #include "skin/YUV2.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -36,8 +38,22 @@ Disk_Stamp Stat_File(const char* path) {
 
 // Reads the file whole into `buffer` (kZipTempSize bytes); `size` gets its length.
 Read_Result Read_Whole_File(Skin_State& e, const char* path, uint8_t* buffer, size_t& size) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return Read_Result::cannot_open;
+    // Opened without waiting and taken only when it is a plain file: a FIFO
+    // (or a device) named as the skin would otherwise hold the start-up, or
+    // every repaint that re-reads it, until someone writes to it.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Read_Result::cannot_open;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        Diagnostic(e, "skin file %s refused: not a regular file", path);
+        return Read_Result::refused;
+    }
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (f == nullptr) {
+        ::close(fd);
+        return Read_Result::cannot_open;
+    }
     long length = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
     if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0) {

@@ -12,6 +12,7 @@
 #include "media/Trumpet.h"
 #include "media/audio_output.h"
 #include "services/icmd_command_service.h"
+#include "services/inet_control.h"
 
 namespace vistrel {
 namespace {
@@ -116,6 +117,41 @@ TEST(AudioWave, SoundIsOffUntilTheIconIsClicked) {
     size_t heard = 0;
     for (; i < tones.size(); ++i) heard += Near(tones[i], 1000);
     EXPECT_GE(heard, 10u);
+}
+
+// Sound after a playback: the recorded tone is heard while playing back (the
+// icon says the sound is on), and live sound afterwards runs without
+// drop-outs, as on a fresh connection.
+TEST(AudioWave, PlaybackIsHeardAndLiveSoundAfterItHasNoDropOuts) {
+    LiveRig rig;
+    ASSERT_TRUE(Connect_On(rig, 0));
+    Trumpet_Status_Switch(rig.e);  // sound on
+    Run_For(rig, 1500);
+    const size_t live_before = 15;  // 100 ms windows
+    const uint32_t from = rig.recorder.Now_Stamp() / 86400 * 86400 - 86400 + 10 * 3600;
+    Key_Change_Write(rig.e, 0, 16, 1, 2, 0, 1);  // the playback page, paused
+    INet_Time_Sel_Finish(rig.e, rig.e.icmd.icmd_pivot[0], 0, from);
+    Key_Change_Write(rig.e, 0, 16, 1, 3, 0, 0);  // play
+    Run_For(rig, 5000);
+    EXPECT_EQ(rig.e.audio_pivot.on, 1);
+    Press_View(rig, 0);  // live camera 1 again
+    Run_For(rig, 6000);
+    const std::vector<int> tones = Finish(rig);
+    SCOPED_TRACE(Text(tones));
+    ASSERT_GE(tones.size(), live_before + 50 + 50);
+    // Playback: most of its five seconds carry camera 1's tone (the first
+    // second may go to starting the stream).
+    size_t heard = 0;
+    for (size_t i = live_before + 10; i < live_before + 50; ++i) heard += Near(tones[i], 500);
+    EXPECT_GE(heard, 30u) << "the playback's sound";
+    // Live again: after two seconds to settle, every window holds the tone.
+    size_t drop_outs = 0, windows = 0;
+    for (size_t i = live_before + 50 + 20; i < tones.size() - 2; ++i) {
+        ++windows;
+        drop_outs += !Near(tones[i], 500);
+    }
+    EXPECT_GE(windows, 30u);
+    EXPECT_LE(drop_outs, 1u) << "live sound after the playback";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 
+#include "engine/inet_main.h"
 #include "live_rig.h"
 #include "services/icmd_command_service.h"
 #include "sim/stamp.h"
@@ -98,6 +99,44 @@ TEST(LiveSmoothness, EveryFrameOfTwentySecondsIsShownInOrder) {
     EXPECT_EQ(w.unreadable, 0);
     // 20 s of a 25-frame stream, less what is still in flight at the end.
     EXPECT_GE(w.shown, 20 * kFps - 2 * kFps) << "of " << 20 * kFps;
+}
+
+// The video step between ticks takes in the answer the tick asked for as
+// soon as it is there: the pictures in it are drawn then, in order, none
+// lost, instead of a tick later.
+TEST(LiveSmoothness, TheVideoStepShowsEachAnswersPicturesBeforeTheNextTick) {
+    SharedClockRig s;
+    LiveRig& rig = s.rig;
+    ASSERT_TRUE(rig.Connect());
+    for (int t = 0; t < LiveRig::kTickCap && rig.e.UI_Main_Doing.IE_M_CH == 0; ++t) s.Tick();
+    Key_Change_Write(rig.e, 0, 16, 0, 0, 0, 0);
+    int64_t last = -1;
+    int by_step = 0, by_tick = 0, gaps = 0;
+    const ILAN_PIVOT_STRUCT_H& record = rig.e.ilan_pivot[0];
+    for (int t = 0; t < 10 * 1000 / kTickMs; ++t) {
+        rig.Tick();
+        const bool tick_drew = rig.Drew();
+        sim::Strip st;
+        if (tick_drew && rig.Read_Picture(&st) && st.split_mode == 0) {
+            ++by_tick;
+            last = int64_t{st.stamp} * kFps + st.frame_no;
+        }
+        if (record.reply_pending != 0 && record.socket > 0) {
+            pollfd p{record.socket, POLLIN, 0};
+            (void)poll(&p, 1, SharedClockRig::kAnswerWaitMs);
+        }
+        Video_Step(rig.e);
+        *s.recorder_ms += kTickMs;
+        if (!rig.Drew() || !rig.Read_Picture(&st) || st.split_mode != 0 || st.camera != 0) continue;
+        const int64_t frame = int64_t{st.stamp} * kFps + st.frame_no;
+        if (last >= 0 && frame != last + 1) ++gaps;
+        last = frame;
+        ++by_step;
+    }
+    EXPECT_EQ(gaps, 0);
+    // Ten seconds of 25 frames: nearly all reach the view in the step after
+    // the tick whose request brought them.
+    EXPECT_GE(by_step, 10 * kFps - kFps) << by_tick << " by the ticks";
 }
 
 }  // namespace

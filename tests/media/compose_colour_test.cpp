@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "media/yuv_to_rgb32.h"
+
 #include <vector>
 
 namespace vistrel {
@@ -105,6 +107,58 @@ TEST(ColourConversion, OddStartsAndWidthsUseTheChromaOfEachPixelsBlock) {
                 }
             // Nothing past each row's last pixel is written.
             EXPECT_EQ(fast[size_t(c.columns) * 3], 0xEE);
+        }
+    }
+}
+
+// The 32-bit image the window paints holds exactly the colours of the RGB
+// frame: every 32-bit path against the 24-bit reference, for every triple.
+TEST(ColourConversion, Every32BitPathMatchesTheFormulaForEveryYUVTriple) {
+    constexpr int n = All_Values_Picture::kSize;
+    std::vector<uint8_t> reference(size_t(n) * n * 3);
+    std::vector<uint32_t> fast(size_t(n) * n);
+    ASSERT_GE(YUV420_RGB32_Converter_Count(), 1);
+    for (int y_base = 0; y_base < 256; y_base += 4) {
+        const All_Values_Picture picture(y_base);
+        YUV420_To_RGB24_Reference(picture.planes(), 0, 0, n, n, reference.data(), n * 3);
+        for (int path = 0; path < YUV420_RGB32_Converter_Count(); ++path) {
+            YUV420_To_RGB32_With(path, picture.planes(), 0, 0, n, n, fast.data(), n);
+            for (size_t i = 0; i < fast.size(); ++i) {
+                const uint8_t* want = &reference[i * 3];
+                ASSERT_EQ(fast[i], Rgb32_Pixel(want[0], want[1], want[2]))
+                    << "converter " << path << ", luma from " << y_base << ", pixel " << i;
+            }
+        }
+    }
+}
+
+TEST(ColourConversion, Odd32BitBlocksUseEachPixelsChromaAndStayInTheirRows) {
+    const All_Values_Picture picture(40);
+    struct Case {
+        int x0, y0, columns, rows;
+    };
+    const Case cases[] = {{1, 1, 17, 3}, {3, 0, 1, 1},    {0, 5, 15, 2},   {7, 9, 33, 4},
+                          {1, 3, 63, 3}, {495, 2, 17, 5}, {64, 0, 448, 2}, {2, 4, 200, 1}};
+    for (int path = 0; path < YUV420_RGB32_Converter_Count(); ++path) {
+        for (const Case& c : cases) {
+            const int stride = c.columns + 3;  // rows apart by more than their width
+            std::vector<uint32_t> fast(size_t(stride) * c.rows, 0xEEEEEEEEu);
+            std::vector<uint8_t> reference(size_t(c.columns) * c.rows * 3);
+            YUV420_To_RGB32_With(path, picture.planes(), c.x0, c.y0, c.columns, c.rows, fast.data(),
+                                 size_t(stride));
+            YUV420_To_RGB24_Reference(picture.planes(), c.x0, c.y0, c.columns, c.rows,
+                                      reference.data(), c.columns * 3);
+            for (int r = 0; r < c.rows; ++r) {
+                for (int x = 0; x < c.columns; ++x) {
+                    const uint8_t* want = &reference[(size_t(r) * c.columns + x) * 3];
+                    ASSERT_EQ(fast[size_t(r) * stride + x], Rgb32_Pixel(want[0], want[1], want[2]))
+                        << "converter " << path << ": " << c.x0 << "," << c.y0 << " " << c.columns
+                        << "x" << c.rows << " at " << x << "," << r;
+                }
+                // Nothing past the row's last pixel is written.
+                for (int x = c.columns; x < stride; ++x)
+                    ASSERT_EQ(fast[size_t(r) * stride + x], 0xEEEEEEEEu);
+            }
         }
     }
 }

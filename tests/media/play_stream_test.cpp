@@ -485,5 +485,40 @@ TEST_F(PlayStreamTest, PacketFreeResetsTheChannelsItNames) {
     }
 }
 
+// A key frame taken 20 ms after the rest of the stream would have been: by
+// the interval alone every later frame waits those 20 ms (the standing lead);
+// with a presenter that shows pictures when due, the live clock gains on the
+// stream until the frames go out as they are taken.
+TEST(PlayLiveClockTest, WithAPresenterTheLiveClockLosesTheLeadALateKeyFrameGave) {
+    struct Case {
+        uint32_t present_ahead_ms;
+        uint32_t lead_after_40_frames;
+    };
+    const Case cases[] = {{0, 20}, {30, 0}};
+    for (const Case& c : cases) {
+        PlayFixture g;
+        g.e.present_ahead_ms = c.present_ahead_ms;
+        Unit_Fields key;
+        key.chan_seq = 1;
+        g.Push(key);
+        PLAY_Service_Routine(g.e);
+        ASSERT_EQ(g.Player().ShowImageLive, 1u);
+        int64_t lead = -1;
+        for (uint32_t n = 1; n <= 40; ++n) {
+            g.time.advance_ms(n == 1 ? 20 : 40);  // frame n comes at 40 n - 20
+            Unit_Fields p;
+            p.chan_seq = 1 + n;
+            p.picture_type = 1;
+            g.Push(p);
+            PLAY_Service_Routine(g.e);  // shows the frame waiting, if any
+            PLAY_Service_Routine(g.e);  // takes the new one
+            lead = int64_t{g.Player().chan[0].due_ms} - Play_Channel_Ms(g.e, 0);
+        }
+        EXPECT_EQ(lead, int64_t{c.lead_after_40_frames}) << "ahead " << c.present_ahead_ms;
+        // A presenter's frames are decoded up to a tick ahead of their time.
+        EXPECT_GE(g.Player().ShowImageLive, c.present_ahead_ms != 0 ? 41u : 40u);
+    }
+}
+
 }  // namespace
 }  // namespace vistrel

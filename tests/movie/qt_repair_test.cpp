@@ -45,7 +45,7 @@ Finished Write_Finished(const std::string& name, Recording r, const uint8_t* mar
     f.path = Movie_Temp_Dir(name) / "whole.mov";
     EXPECT_TRUE(Create_Empty(f.path));
     QT_Writer w;
-    r.start = Time_To_Stamp({2024, 5, 6, 10, 0, 0});
+    if (r.start == 0) r.start = Time_To_Stamp({2024, 5, 6, 10, 0, 0});
     INet_BackUp_Init(w, f.path.c_str(), r.start, r.start + 3600, mark);
     EXPECT_EQ(Write_Recording(w, r), 0);
     EXPECT_EQ(w.write_failed, 0);
@@ -117,7 +117,16 @@ INSTANTIATE_TEST_SUITE_P(
                                       Recording r = Rec(352, 288, 25, 3);
                                       r.pad_blocks = 0x0101, r.audio = true;
                                       return r;
-                                  }()}),
+                                  }()},
+                      // Stamps whose low byte is 01 follow the head's marker
+                      // 00 00 00 03: 00 00 03 01 as it stands, no emulation.
+                      Repair_Case{
+                          "stamp_after_marker",
+                          [] {
+                              Recording r = Rec(352, 288, 25, 3);
+                              r.start = (Time_To_Stamp({2024, 5, 6, 10, 0, 0}) & ~0xFFu) + 0x101;
+                              return r;
+                          }()}),
     [](const ::testing::TestParamInfo<Repair_Case>& i) { return std::string(i.param.name); });
 
 TEST(QtRepairCut, AFileCutInsideASampleKeepsTheWholeSamplesBeforeTheCut) {

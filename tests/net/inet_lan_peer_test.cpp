@@ -143,3 +143,52 @@ TEST_F(TransportTest, APacketTheSocketTookInPartsArrivesWhole) {
 
 }  // namespace
 }  // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+// What the receive detail says matches what is in the buffer: a whole answer
+// waiting is not an answer cut short, and a connection whose answers came is
+// not one that received nothing.
+TEST_F(TransportTest, TheReceiveDetailSaysWhatIsReallyThere) {
+    const Bytes small = Answer(Packet(5, kSession));  // a body of 64 bytes
+    const Bytes head_only(small.begin(), small.end() - 10);
+    struct Case {
+        const char* name;
+        Bytes buffer;
+        uint32_t answers_taken;
+        const char* says;
+        const char* never;
+    };
+    Bytes two = small;
+    two.insert(two.end(), small.begin(), small.end());
+    const Case cases[] = {
+        {"a whole answer and another behind it", two, 0, "bytes of answers not yet parsed",
+         "cut short"},
+        {"an answer ten bytes short", head_only, 0, "an answer cut short: 54 of 64 bytes",
+         "not yet parsed"},
+        {"an empty buffer after three answers",
+         {},
+         3,
+         "nothing received since the last of 3 answers taken",
+         nullptr},
+        {"an empty buffer, nothing ever taken", {}, 0, "nothing received", "taken"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.rcv_note = {};
+        rec.rcv_note.answers_taken = c.answers_taken;
+        std::copy(c.buffer.begin(), c.buffer.end(), rec.rcv_buf.area.get());
+        rec.rcv_buf.used = static_cast<uint32_t>(c.buffer.size());
+        char detail[kIlanFaultDetailSize * 2];
+        ILAN_Receive_Detail(rec, detail, sizeof detail);
+        const std::string text = detail;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        if (c.never != nullptr) {
+            EXPECT_EQ(text.find(c.never), std::string::npos) << text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vistrel

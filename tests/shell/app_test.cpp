@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -795,7 +796,8 @@ private Q_SLOTS:
 
     // Writes that fail part way (files limited to 1 MiB, as a full disk
     // does): the window says which file and why, the download is not shown
-    // as done and the file is left under its partial name.
+    // as done, and the file is finished within the limit (its last pictures
+    // give way to the moov), under its own name, and plays.
     void aBackupWhoseWritesFailSaysSoAndIsNotShownAsDone() {
         Sim_App s;
         Connect_Panel(s, {85, 393});
@@ -814,13 +816,17 @@ private Q_SLOTS:
         }
         const QString status = s.app->w().Status();
         QVERIFY2(status.startsWith("Connected to Sim"), qPrintable(status));
-        QVERIFY2(status.contains(": File too large; the incomplete file was left as"),
+        QVERIFY2(status.contains(": File too large; the file was finished with the footage up to"),
                  qPrintable(status));
-        const QStringList movies = QDir(QString::fromStdString(s.app->locations.backup_dir))
-                                       .entryList({"*.mov"}, QDir::Files);
+        const QDir folder(QString::fromStdString(s.app->locations.backup_dir));
+        const QStringList movies = folder.entryList({"*.mov"}, QDir::Files);
         QCOMPARE(movies.size(), 1);
-        QVERIFY2(movies.front().endsWith(".partial.mov"), qPrintable(movies.front()));
-        QVERIFY2(status.endsWith(movies.front()), qPrintable(status));
+        QVERIFY2(!movies.front().endsWith(".partial.mov"), qPrintable(movies.front()));
+        const QString movie = folder.filePath(movies.front());
+        QVERIFY(QFileInfo(movie).size() <= (1 << 20));
+        const QString errors =
+            Run_Tool("ffmpeg", {"-nostdin", "-v", "error", "-i", movie, "-f", "null", "-"});
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
         QTest::qWait(300);
         QVERIFY(revealed.empty());
         QVERIFY(e.UI_Main_Doing.IE_percentage < 100);
@@ -946,19 +952,17 @@ private Q_SLOTS:
     }
 
     // The view paints the picture as it was when the tick said it was new:
-    // converted once then, not read from the frame buffer at every paint.
+    // the engine composes into an image the view does not show, so a picture
+    // drawn but not yet announced never reaches the screen.
     void theVideoViewPaintsThePictureItWasLastGiven() {
         QTemporaryDir dir;
         App app(dir.path());
         NSImage_Video* v = app.w().SplitView;
         v->resize(704, 576);
-        uint8_t* rgb = app.w().Video_Pixels();
-        auto fill = [rgb](uint8_t r, uint8_t g, uint8_t b) {
-            for (size_t i = 0; i < kVideoFrameStride * kVideoFrameHeight; i += 3) {
-                rgb[i] = r;
-                rgb[i + 1] = g;
-                rgb[i + 2] = b;
-            }
+        auto fill = [&app](uint8_t r, uint8_t g, uint8_t b) {
+            uint32_t* pixels = app.w().Video_Pixels32();
+            std::fill_n(pixels, size_t{kVideoFrameWidth} * kVideoFrameHeight,
+                        0xFF000000u | uint32_t{r} << 16 | uint32_t{g} << 8 | b);
         };
         fill(200, 40, 10);
         app.w().Refresh_Video_View(704, 576);

@@ -21,6 +21,7 @@
 #include "media/play_service.h"
 #include "movie/backup_download.h"
 #include "panel_keys.h"
+#include "screen_shot.h"
 #include "shell/Client_SoftwareAppDelegate.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
@@ -83,6 +84,7 @@ struct Rig {
         std::string error;
         if (!delegate->applicationDidFinishLaunching(error)) return false;
         w().reveal_folder = [this](const std::string& folder) { revealed.push_back(folder); };
+        Show_For_Shots(w());
         w().comboBox1->setCurrentIndex(0);
         Q_EMIT w().comboBox1->activated(0);
         return true;
@@ -246,6 +248,7 @@ private Q_SLOTS:
             r.recorder->Drop_Connections();
         }
         QTRY_VERIFY_WITH_TIMEOUT(r.e().backup_outcome.downloads_ended > ended, 40000);
+        Save_Shot(r.w(), "backup-" + ending + "-1-ended");
         if (ending == "silent") r.recorder->Set_Fault(sim::FaultMode{});
         if (ending == "dropped") {
             QTRY_VERIFY_WITH_TIMEOUT(r.w().Status().startsWith("Connected to Sim") &&
@@ -255,6 +258,7 @@ private Q_SLOTS:
             QTRY_VERIFY2_WITH_TIMEOUT(Agree(r), qPrintable(Disagreement(r)), kPictureTimeoutMs);
         }
         Expect_Panel_Works(r);
+        Save_Shot(r.w(), "backup-" + ending + "-2-quad-5-8-after");
     }
 
     // The page the recorder shows before a reconnect is what the panel and
@@ -292,6 +296,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(r.delegate->picture_watch().delivered, kPictureTimeoutMs);
         QTest::qWait(1000);  // what the recorder shows once the session settles
         QTRY_VERIFY2_WITH_TIMEOUT(Agree(r), qPrintable(Disagreement(r)), kPictureTimeoutMs);
+        Save_Shot(r.w(), QString("reconnect-") + QTest::currentDataTag());
         Expect_Panel_Works(r);
     }
 
@@ -307,6 +312,7 @@ private Q_SLOTS:
         const std::set<int> ten_to_16{9, 10, 11, 12, 13, 14, 15};
         QTRY_VERIFY2_WITH_TIMEOUT(Agree(r, &ten_to_16), qPrintable(Disagreement(r)),
                                   kPictureTimeoutMs);
+        Save_Shot(r.w(), "nine-10-16");
         QCOMPARE(Split_Cell_Camera(kLayoutSplit10to2, 16, 0.9, 0.9), -1);  // blank cells
         QCOMPARE(Split_Cell_Camera(kLayoutSplit10to2, 16, 0.5, 0.9), -1);
         QCOMPARE(Split_Cell_Camera(kLayoutSplit10to2, 16, 0.1, 0.9), 15);
@@ -344,6 +350,7 @@ private Q_SLOTS:
             kPictureTimeoutMs);
         QTest::qWait(1000);
         QVERIFY2(Agree(r), qPrintable(Disagreement(r)));
+        Save_Shot(r.w(), QString("playback-from-") + QTest::currentDataTag());
         // Back on the live page the split page returns, lit.
         const std::set<int> page = Lit_Cameras_Of_Split(split);
         QVERIFY(Click_Tab(r, kTabLive));

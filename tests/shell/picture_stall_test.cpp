@@ -17,6 +17,7 @@
 #include "engine/picture_watch.h"
 #include "media/mobile_service.h"
 #include "media/play_service.h"
+#include "screen_shot.h"
 #include "services/inet_control.h"
 #include "shell/Client_SoftwareAppDelegate.h"
 #include "shell/MainView.h"
@@ -115,12 +116,15 @@ private Q_SLOTS:
         QVERIFY(app.started);
         MainView& w = app.w();
 
+        Show_For_Shots(w);
+        const QString shot = QString("stall-") + QTest::currentDataTag();
         if (at_login) recorder.Set_Fault(mode);
         app.Choose();
         if (!at_login) {
             QTRY_VERIFY_WITH_TIMEOUT(w.video_refreshes > 3 && !All_Grey(w), kPictureTimeoutMs);
             QVERIFY(w.Status().startsWith("Connected to Sim"));
             QVERIFY(!app.notice().Shown());
+            Save_Shot(w, shot + "-1-live");
             recorder.Set_Fault(mode);
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(recorder.Stats().logins >= 1, kPictureTimeoutMs);
@@ -130,6 +134,7 @@ private Q_SLOTS:
         // Noticed within seconds, said over the picture with the time of the
         // last picture, the stale picture gone, and tried again.
         QTRY_VERIFY_WITH_TIMEOUT(app.notice().Shown(), kNoticeTimeoutMs);
+        Save_Shot(w, shot + "-2-noticed");
         const QString notice = app.notice().text();
         QVERIFY2(QRegularExpression("^No picture from the recorder since \\d\\d:\\d\\d:\\d\\d\\n")
                      .match(notice)
@@ -151,6 +156,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.delegate->picture_watch().delivered && !All_Grey(w),
                                  kNoticeTimeoutMs + 30000);
         QTRY_VERIFY(!app.notice().Shown());
+        Save_Shot(w, shot + "-3-back");
         QVERIFY(w.Status().startsWith("Connected to Sim"));
         QVERIFY(w.label_time->text().startsWith("20"));
     }

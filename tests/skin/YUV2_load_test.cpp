@@ -1,10 +1,16 @@
 // The skin file loader: format refusals, linking of keys to images and
 // parents, the control list, and re-reading a file that changed on disk.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "skin_fixture.h"
 
@@ -227,6 +233,40 @@ TEST(SkinLoader, AnEmptyNameOrAMissingFileLoadsNothing) {
     const std::string path = Panel_Skin(64, 48, 0x40).Write(t.Temp_Path());
     UI_Ctrl_Init(t.e, path.c_str());
     EXPECT_EQ(t.e.yuv2.Ctrl_YUV2.slots, 1);
+}
+
+TEST(SkinLoader, AFifoOrADirectoryNamedAsTheSkinIsRefusedWithoutWaiting) {
+    SkinFixture t;
+    const std::string fifo = t.Temp_Path() + ".fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Should the load wait for a writer, one comes after a while and the
+    // test fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::atomic<bool> rescued{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (done) return;
+        rescued = true;
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    const std::string directory = t.Temp_Path() + ".d";
+    std::filesystem::create_directory(directory);
+    for (const std::string& path : {fifo, directory}) {
+        SCOPED_TRACE(path);
+        t.diagnostics.clear();
+        Load_YUV2(t.e, path.c_str());
+        EXPECT_EQ(t.e.yuv2.Ctrl_YUV2.slots, 0);
+        ASSERT_EQ(t.diagnostics.size(), 1u);
+        EXPECT_NE(t.diagnostics[0].find("not a regular file"), std::string::npos)
+            << t.diagnostics[0];
+    }
+    done = true;
+    writer.join();
+    EXPECT_FALSE(rescued) << "the load waited on the FIFO";
+    std::filesystem::remove(fifo);
+    std::filesystem::remove(directory);
 }
 
 TEST(SkinLoader, ControlListsCanBeAddressedAndDeleted) {
