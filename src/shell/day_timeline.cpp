@@ -73,12 +73,10 @@ void Day_Timeline::Update() {
         show();
         raise();
     }
-    const uint32_t stamp =
-        e_.nowPlay_Time_Stamp.year == 0 ? 0 : Time_To_Stamp(e_.nowPlay_Time_Stamp);
-    if (stamp != shown_stamp_) {
-        shown_stamp_ = stamp;
-        update();
-    }
+    // The picture's time moves and the day's flags arrive later: redrawn
+    // at every update, a small widget four times a second.
+    shown_stamp_ = e_.nowPlay_Time_Stamp.year == 0 ? 0 : Time_To_Stamp(e_.nowPlay_Time_Stamp);
+    update();
 }
 
 void Day_Timeline::paintEvent(QPaintEvent* /*event*/) {
