@@ -384,7 +384,11 @@ private Q_SLOTS:
         QVERIFY2(again.Start(&error), error.c_str());
         QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, 40000);
         const int refreshes = app.w().video_refreshes;
+        const int steps = app.delegate->video_steps_run;
         QTRY_VERIFY_WITH_TIMEOUT(app.w().video_refreshes > refreshes, kPictureTimeoutMs);
+        // The answers of the new connection are taken in between ticks too:
+        // the watch follows the new socket.
+        QTRY_VERIFY_WITH_TIMEOUT(app.delegate->video_steps_run > steps + 10, kPictureTimeoutMs);
         QVERIFY(app.w().Status().startsWith("Connected to Sim"));
         QVERIFY(app.w().label_time->text().startsWith("20"));
     }
