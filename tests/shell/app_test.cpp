@@ -266,7 +266,7 @@ private Q_SLOTS:
         // The picture in the view is the simulated camera's: its strip reads.
         const DRAW_IMAGE_STRUCT_H& d = app.e().draw_image;
         sim::Strip strip;
-        QVERIFY(sim::Read_Strip_At(app.w().Video_Pixels(), kVideoFrameStride,
+        QVERIFY(sim::Read_Strip_At(app.w().Shown_Pixels(), kVideoFrameStride,
                                    static_cast<int>(d.frame_w - d.pic_w) / 2,
                                    static_cast<int>(d.frame_h - d.pic_h) / 2,
                                    static_cast<int>(d.pic_w), static_cast<int>(d.pic_h), &strip));
