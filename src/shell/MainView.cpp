@@ -43,7 +43,6 @@ constexpr uint32_t kClearPixel = 0xFF808080u;
 MainView::MainView()
     : video_(kVideoFrameStride * kVideoFrameHeight, kClearGrey),
       panel_(kPanelBytes, 0),
-      scratch_(video_.size(), kClearGrey),
       presenter_(new Video_Presenter(this)) {
     setWindowTitle("Vistrel Client Software");
     auto* central = new QWidget(this);

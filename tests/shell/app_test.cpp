@@ -267,7 +267,7 @@ private Q_SLOTS:
         // The picture in the view is the simulated camera's: its strip reads.
         const DRAW_IMAGE_STRUCT_H& d = app.e().draw_image;
         sim::Strip strip;
-        QVERIFY(sim::Read_Strip_At(app.w().Video_Pixels(), kVideoFrameStride,
+        QVERIFY(sim::Read_Strip_At(app.w().Shown_Pixels(), kVideoFrameStride,
                                    static_cast<int>(d.frame_w - d.pic_w) / 2,
                                    static_cast<int>(d.frame_h - d.pic_h) / 2,
                                    static_cast<int>(d.pic_w), static_cast<int>(d.pic_h), &strip));
@@ -385,7 +385,11 @@ private Q_SLOTS:
         QVERIFY2(again.Start(&error), error.c_str());
         QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, 40000);
         const int refreshes = app.w().video_refreshes;
+        const int steps = app.delegate->video_steps_run;
         QTRY_VERIFY_WITH_TIMEOUT(app.w().video_refreshes > refreshes, kPictureTimeoutMs);
+        // The answers of the new connection are taken in between ticks too:
+        // the watch follows the new socket.
+        QTRY_VERIFY_WITH_TIMEOUT(app.delegate->video_steps_run > steps + 10, kPictureTimeoutMs);
         QVERIFY(app.w().Status().startsWith("Connected to Sim"));
         QVERIFY(app.w().label_time->text().startsWith("20"));
     }
