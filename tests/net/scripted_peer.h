@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -33,19 +34,19 @@ inline Bytes Text(const std::string& s) {
     return Bytes(s.begin(), s.end());
 }
 
-// A 64-byte packet head followed by `payload`.
-inline Bytes Packet(uint32_t kind, uint32_t session, const Bytes& payload = {},
-                    uint32_t magic = make_tag("QNLP"), uint32_t index = 0) {
-    Bytes p(64, 0);
-    put_u32le(&p[0], static_cast<uint32_t>(64 + payload.size()));
+// A 64-byte packet head followed by `payload`. Not inlined: where a caller
+// passes an empty payload, GCC 12 (at -O2 and -O3) reports the copy of it into
+// a vector it then knows to be only the head long as out of bounds, although
+// that copy is empty.
+[[gnu::noinline]] inline Bytes Packet(uint32_t kind, uint32_t session, const Bytes& payload = {},
+                                      uint32_t magic = make_tag("QNLP"), uint32_t index = 0) {
+    Bytes p(64 + payload.size(), 0);
+    put_u32le(&p[0], static_cast<uint32_t>(p.size()));
     put_u32le(&p[4], magic);
     put_u32le(&p[8], kind);
     put_u32le(&p[12], session);
     put_u32le(&p[52], index);
-    // Appended rather than copied into place: GCC 12 reports a copy into a
-    // vector that may be only the head long as out of bounds, although the
-    // copy is then empty.
-    p.insert(p.end(), payload.begin(), payload.end());
+    std::copy(payload.begin(), payload.end(), p.begin() + 64);
     return p;
 }
 
