@@ -3,11 +3,13 @@
 // standard error and stops cleanly on SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "help/version.h"
 #include "sim/cli_options.h"
+#include "sim/instances.h"
 #include "sim/recorder.h"
 
 int main(int argc, char** argv) {
@@ -22,7 +24,10 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    if (!Parse_Recorder_Args(args, &options, &help, &error)) {
+    int instances = 1;
+    if (!Take_Instances_Option(args, &instances, &error) ||
+        !Parse_Recorder_Args(args, &options, &help, &error) ||
+        !(error = Instances_Problem(options, instances)).empty()) {
         std::fprintf(stderr, "vistrel-recorder: %s\n%s", error.c_str(), Recorder_Usage());
         return 2;
     }
@@ -52,17 +57,24 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    Recorder recorder(options);
-    if (!recorder.Start(&error)) {
-        std::fprintf(stderr, "vistrel-recorder: %s\n", error.c_str());
-        return 1;
+    // One recorder, or several side by side (--instances), each on its own
+    // port with its own threads; one "listening on" line each, in order.
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    for (int i = 0; i < instances; ++i) {
+        recorders.push_back(std::make_unique<Recorder>(Instance_Options(options, i, instances)));
+        if (!recorders.back()->Start(&error)) {
+            std::fprintf(stderr, "vistrel-recorder: %s\n", error.c_str());
+            for (auto& r : recorders) r->Stop();
+            return 1;
+        }
+        std::printf("listening on %s:%u\n", options.listen_address.c_str(),
+                    recorders.back()->Port());
     }
-    std::printf("listening on %s:%u\n", options.listen_address.c_str(), recorder.Port());
     std::fflush(stdout);
 
     int sig = 0;
     sigwait(&stop_signals, &sig);
     std::fprintf(stderr, "stopping on signal %d\n", sig);
-    recorder.Stop();
+    for (auto& r : recorders) r->Stop();
     return 0;
 }

@@ -26,6 +26,10 @@ Program Make() {
         "doubling up to a minute).";
     p.options = {
         {"--listen", "ADDRESS:PORT", "where to listen (default 127.0.0.1:9600; port 0 = free)"},
+        {"--instances", "N",
+         "run N recorders (1..64) in one process, each on its own port (PORT, PORT+1, ...; port "
+         "0: a free one each) with one \"listening on\" line, its serial number SIM-R1, SIM-R2 "
+         "... and camera titles \"R1 CAM 1\" ... unless given, its log lines led by [R1] ..."},
         {"--account-file", "FILE", "accounts, one ID:PASSWORD a line"},
         {"--account", "ID:PASSWORD",
          "an account (repeatable); other users of the machine can read it in the process list: "
@@ -94,7 +98,11 @@ Program Make() {
           {"new-peer", "", "login requests where answers belong"},
           {"oversize-body", "", "an answer of 400,000 bytes, Content-Length and all"},
           {"channels:N", "", "the recorder says it has N channels"},
-          {"backup-silence:N", "", "N units of a backup download, then none, the connection kept"}},
+          {"backup-silence:N", "", "N units of a backup download, then none, the connection kept"},
+          {"backup-stamp-jump:N", "", "a backup download's Nth picture stamped 400 days on"},
+          {"backup-huge-picture", "", "a backup download's frame heads claim 4080 x 4080 pictures"},
+          {"backup-sound-length", "",
+           "a backup download's sound units claim four times their length"}},
          true},
         {"FILES",
          "The account file holds one ID:PASSWORD a line; empty lines and lines that start with "

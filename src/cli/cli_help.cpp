@@ -88,7 +88,7 @@ Program Make() {
                     {"--out", "FILE.png", "the PNG file to write"}})},
         {"settings",
          {"HOST:PORT --user ID [--password-stdin] [--show-passwords]",
-          "(get [bitrate|pppoe|ddns|email|all] | set bitrate LEVEL",
+          "(get [bitrate|pppoe|ddns|email|all] [--json] | set bitrate LEVEL",
           "| set pppoe --mode on|off [--name NAME] [--keep-password]",
           "| set ddns --provider off|first|second [--name NAME] [--host HOST] [--keep-password]",
           "| set email [--mode off|on|default] [--server S] [--port P] [--name U] [--sender A]",
@@ -104,6 +104,7 @@ Program Make() {
          "the recorder's setup account (\"9\") may read or change settings.",
          Login_And({
              {"--show-passwords", "", "print passwords as they are, not as ********"},
+             kJson,
              {"--keep-password", "", "set: keep the page's password; nothing is read for it"},
              {"--mode", "MODE", "pppoe: on or off; email: off, on or default"},
              {"--name", "NAME", "pppoe, ddns and email: the account's user name"},
@@ -121,13 +122,14 @@ Program Make() {
          {"get", "set", "email-test"}},
         {"recordings",
          {"HOST:PORT --user ID [--password-stdin] --channel N",
-          "(--month YYYY-MM | --day YYYY-MM-DD)"},
+          "(--month YYYY-MM | --day YYYY-MM-DD) [--json]"},
          "the days or half hours that hold recordings",
          "Prints one line per day (YYYY-MM-DD) of the month, or per half hour (HH:MM-HH:MM) of "
          "the day, that holds recordings of the camera.",
          Login_And({kChannel,
                     {"--month", "YYYY-MM", "list the days of this month"},
-                    {"--day", "YYYY-MM-DD", "list the half hours of this day"}})},
+                    {"--day", "YYYY-MM-DD", "list the half hours of this day"},
+                    kJson})},
         {"backup",
          {"HOST:PORT --user ID [--password-stdin] --channel N",
           "--from \"YYYY-MM-DD HH:MM:SS\" --to \"YYYY-MM-DD HH:MM:SS\" [--out-dir DIR]",
@@ -168,7 +170,7 @@ Program Make() {
                     {"--out", "FILE.wav", "the WAV file to write"}})},
         {"titles",
          {"HOST:PORT --user ID [--password-stdin]",
-          "(get | set N TEXT [--font NAME] [--ratio 10..100] | save FILE | load FILE)"},
+          "(get [--json] | set N TEXT [--font NAME] [--ratio 10..100] | save FILE | load FILE)"},
          "read and change the channel titles",
          "get prints the sixteen titles, one \"N: text\" line each; set changes camera N's "
          "title; save writes the recorder's titles into a title file and load uploads a title "
@@ -176,7 +178,8 @@ Program Make() {
          "\"Arial\" when the title data names none) as the window's title tab does, upload them "
          "with a progress bar on standard error and exit 0 only when the recorder ends the "
          "upload.",
-         Login_And({{"--font", "NAME", "set: draw the titles with this font"},
+         Login_And({kJson,
+                    {"--font", "NAME", "set: draw the titles with this font"},
                     {"--ratio", "10..100", "set: the titles' size ratio"}}),
          {"get", "set", "save", "load"}},
         {"render-skin",
@@ -201,6 +204,30 @@ Program Make() {
          "",
          {{"VISTREL_PASSWORD", "", "the password, unless --password-stdin is given"},
           {"VISTREL_WATERMARK_KEY", "", "the key of the backup files' marks, P,Q,E"}}},
+        {"JSON OUTPUT",
+         "With --json a command prints JSON, one object a line, in shapes kept from version to "
+         "version (keys may be added, none changes meaning). Texts are those of the plain "
+         "output: a control character or a byte that is not UTF-8 in a recorder's text is "
+         "written as \\xNN and a backslash as \\\\. Errors still go to standard error as "
+         "text, with the same exit status.\n\n"
+         "info: {\"channels\", \"logo\", \"os\", \"serial\", \"board\", \"model\", "
+         "\"video_standard\", \"secondary_channel\", \"numbered_bodies\", "
+         "\"audio_output_mode\"}.\n"
+         "check: one object per recorder, in the order named: {\"recorder\": \"HOST:PORT\", "
+         "\"name\" (of the DVR list, else \"\"), \"reachable\", \"login\" (\"ok\", "
+         "\"refused\", \"failed\" or null), \"channels\", \"model\", \"recorder_time\" "
+         "(\"YYYY-MM-DD HH:MM:SS\" or null), \"offset_s\" (the recorder's clock less this "
+         "machine's, or null), \"took_ms\", \"answered\", \"error\" (null when it "
+         "answered)}.\n"
+         "recordings: {\"channel\", \"month\": \"YYYY-MM\", \"days\": [\"YYYY-MM-DD\", "
+         "...]} or {\"channel\", \"day\": \"YYYY-MM-DD\", \"half_hours\": "
+         "[\"HH:MM-HH:MM\", ...]}.\n"
+         "settings get: one object of the keys the plain output prints, with _ for - "
+         "(\"bitrate\", \"pppoe_mode\", \"email_to_1\", ...); email_port, email_check, "
+         "email_interval and bitrate (a level from 1 to 10; a text when the recorder holds "
+         "another value) are numbers, the rest texts.\n"
+         "titles get: {\"titles\": [16 texts, camera 1 first]}.",
+         {}},
         {"EXIT STATUS",
          "0 when the command did what it was asked, 1 when it failed (the recorder refused, "
          "went away or a file could not be written), 2 for a usage mistake.",

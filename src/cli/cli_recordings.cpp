@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/cli_json.h"
 #include "cli/cli_playback.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
@@ -26,6 +27,7 @@ struct Recordings_Options {
     bool month = false;
     bool day = false;
     Time_Struct_HEADER when{0, 0, 0, 0, 0, 0};
+    bool json = false;
 };
 
 constexpr const char* kCommand = "recordings";
@@ -45,6 +47,8 @@ int Parse_Options(int argc, char** argv, Recordings_Options& o) {
         const bool has_value = i + 1 < argc;
         if (Parse_Login_Option(argc, argv, i, o.login)) {
             continue;
+        } else if (arg == "--json") {
+            o.json = true;
         } else if (arg == "--channel" && has_value) {
             if (!Parse_Int(argv[++i], 1, 16, o.channel)) return Usage("--channel takes 1 to 16");
         } else if (arg == "--month" && has_value) {
@@ -67,29 +71,53 @@ int Parse_Options(int argc, char** argv, Recordings_Options& o) {
     return 0;
 }
 
-int Print_Days(const Engine& e, const Time_Struct_HEADER& month, uint32_t first) {
-    int printed = 0;
+// The days of `month` that hold recordings, as "YYYY-MM-DD".
+std::vector<std::string> Recorded_Days(const Engine& e, const Time_Struct_HEADER& month,
+                                       uint32_t first) {
+    std::vector<std::string> days;
     for (int i = 0; i < kMonthCells; ++i) {
         const Time_Struct_HEADER t =
             Stamp_To_Time(first + static_cast<uint32_t>(i) * kSecondsPerDay);
         if (t.year != month.year || t.month != month.month) continue;
         if (e.UI_Main_Doing.Mon_Rec_Day[i] == 0) continue;
-        std::printf("%04u-%02u-%02u\n", t.year, t.month, t.day);
-        ++printed;
+        char text[48];
+        std::snprintf(text, sizeof text, "%04u-%02u-%02u", t.year, t.month, t.day);
+        days.push_back(text);
     }
-    return printed;
+    return days;
 }
 
-int Print_Half_Hours(const Engine& e) {
-    int printed = 0;
+// The half hours of the day asked for that hold recordings, as "HH:MM-HH:MM".
+std::vector<std::string> Recorded_Half_Hours(const Engine& e) {
+    std::vector<std::string> spans;
     for (int i = 0; i < kDayBarCells; ++i) {
         if (e.UI_Main_Doing.IE_Data[i] == 0) continue;
         const int from = i * 30;
         const int to = from + 30;
-        std::printf("%02d:%02d-%02d:%02d\n", from / 60, from % 60, to / 60, to % 60);
-        ++printed;
+        char text[32];
+        std::snprintf(text, sizeof text, "%02d:%02d-%02d:%02d", from / 60, from % 60, to / 60,
+                      to % 60);
+        spans.push_back(text);
     }
-    return printed;
+    return spans;
+}
+
+// {"channel":N,"month":"YYYY-MM","days":[...]} or
+// {"channel":N,"day":"YYYY-MM-DD","half_hours":[...]}.
+void Print_Json(const Recordings_Options& o, const std::vector<std::string>& items) {
+    char asked[48];
+    if (o.month) {
+        std::snprintf(asked, sizeof asked, "%04u-%02u", o.when.year, o.when.month);
+    } else {
+        std::snprintf(asked, sizeof asked, "%04u-%02u-%02u", o.when.year, o.when.month, o.when.day);
+    }
+    std::vector<std::string> quoted;
+    for (const std::string& item : items) quoted.push_back(Json_String(item));
+    Json_Object json;
+    json.Add("channel", int64_t{o.channel})
+        .Add(o.month ? "month" : "day", std::string_view(asked))
+        .Add_Raw(o.month ? "days" : "half_hours", Json_Array(quoted));
+    std::printf("%s\n", json.Text().c_str());
 }
 
 }  // namespace
@@ -113,8 +141,14 @@ int Run_Recordings(int argc, char** argv) {
         !problem.empty()) {
         return Fail(problem);
     }
-    const int printed = o.month ? Print_Days(e, o.when, first) : Print_Half_Hours(e);
-    if (printed == 0) std::fprintf(stderr, "vistrel-cli recordings: no recordings\n");
+    const std::vector<std::string> items =
+        o.month ? Recorded_Days(e, o.when, first) : Recorded_Half_Hours(e);
+    if (o.json) {
+        Print_Json(o, items);
+        return 0;
+    }
+    for (const std::string& item : items) std::printf("%s\n", item.c_str());
+    if (items.empty()) std::fprintf(stderr, "vistrel-cli recordings: no recordings\n");
     return 0;
 }
 

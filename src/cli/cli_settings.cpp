@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_json.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "core/text_escape.h"
@@ -52,6 +53,7 @@ struct Settings_Request {
     Recorder_Login login;
     bool show_passwords = false;
     bool keep_password = false;
+    bool json = false;
     std::string verb;               // get, set, email-test
     std::string what;               // bitrate, pppoe, ddns, email, all
     std::vector<std::string> args;  // after `what`
@@ -64,6 +66,8 @@ int Parse(int argc, char** argv, Settings_Request& r) {
         if (Parse_Login_Option(argc, argv, i, r.login)) continue;
         if (std::strcmp(argv[i], "--show-passwords") == 0) {
             r.show_passwords = true;
+        } else if (std::strcmp(argv[i], "--json") == 0) {
+            r.json = true;
         } else if (!have_address && argv[i][0] != '-') {
             if (!Parse_Host_Port(argv[i], r.login))
                 return Fail(std::string("not HOST:PORT: ") + argv[i], 2);
@@ -76,12 +80,20 @@ int Parse(int argc, char** argv, Settings_Request& r) {
     }
     if (!have_address || r.login.user.empty() || r.verb.empty()) return Usage();
     if (r.verb != "get" && r.verb != "set" && r.verb != "email-test") return Usage();
-    if (i < argc) r.what = argv[i++];
+    // The page comes first ("get email --json"); a flag in its place leaves
+    // it to its default ("get --json": all).
+    auto flag = [](const char* arg) {
+        return std::strcmp(arg, "--keep-password") == 0 ||
+               std::strcmp(arg, "--show-passwords") == 0 || std::strcmp(arg, "--json") == 0;
+    };
+    if (i < argc && !flag(argv[i])) r.what = argv[i++];
     for (; i < argc; ++i) {
         if (std::strcmp(argv[i], "--keep-password") == 0) {
             r.keep_password = true;
         } else if (std::strcmp(argv[i], "--show-passwords") == 0) {
             r.show_passwords = true;
+        } else if (std::strcmp(argv[i], "--json") == 0) {
+            r.json = true;
         } else {
             r.args.emplace_back(argv[i]);
         }
@@ -167,52 +179,93 @@ std::string Read_Page(Cli_Client& client, const Page_Of& p) {
     return Wait_For(client, p.types);
 }
 
-void Print_Page(Pages& pg, const Page_Of& p, bool show) {
-    ICMD_PIVOT_STRUCT_H& s = pg.state();
-    // Every text is the recorder's: escaped, so it cannot drive the terminal
-    // or start a line of its own.
-    auto secret = [show](const std::string& v) {
-        return show ? Escape_Text(v) : std::string(kMask);
+// One setting as `get` prints it: "key: value", or "key": value in JSON.
+struct Setting {
+    std::string key;
+    std::string text;     // as the recorder has it (escaped where printed)
+    bool number = false;  // a number in JSON, not a text
+};
+
+// The settings of page `p`, passwords masked unless `show`.
+std::vector<Setting> Page_Settings(Pages& pg, const Page_Of& p, bool show) {
+    std::vector<Setting> out;
+    auto text = [&out](std::string key, std::string value) {
+        out.push_back({std::move(key), std::move(value), false});
     };
+    auto number = [&out](std::string key, long value) {
+        out.push_back({std::move(key), std::to_string(value), true});
+    };
+    ICMD_PIVOT_STRUCT_H& s = pg.state();
+    auto secret = [show](const std::string& v) { return show ? v : std::string(kMask); };
     if (p.page == kSetupPageBitrate) {
         // The level as the window's list names it: stored 0 to 9, "Level 1" to 10.
         const uint32_t stored = Read_Bitrate_Record(s.bitrate_record);
         if (stored < static_cast<uint32_t>(kBitrateLevels)) {
-            std::printf("bitrate: %u\n", stored + 1);
+            number("bitrate", long{stored} + 1);
         } else {
-            std::printf("bitrate: other (stored %u)\n", stored);
+            text("bitrate", "other (stored " + std::to_string(stored) + ")");
         }
     } else if (p.page == kSetupPagePppoe) {
         const Setup_PPPoE r = Read_PPPoE_Record(s.pppoe_record);
-        std::printf("pppoe-mode: %s\n", r.mode == 1 ? "on" : r.mode == 0 ? "off" : "other");
-        std::printf("pppoe-name: %s\n", Escape_Text(r.user_name).c_str());
-        std::printf("pppoe-password: %s\n", secret(r.password).c_str());
+        text("pppoe-mode", r.mode == 1 ? "on" : r.mode == 0 ? "off" : "other");
+        text("pppoe-name", r.user_name);
+        text("pppoe-password", secret(r.password));
     } else if (p.page == kSetupPageDdns) {
         const Setup_DDNS r = Read_DDNS_Record(s.ddns_record);
         static const char* kEntries[] = {"off", "first", "second"};
-        std::printf("ddns-provider: %s\n", kEntries[Ddns_Index_Shown(r.provider)]);
-        std::printf("ddns-name: %s\n", Escape_Text(r.user_name).c_str());
-        std::printf("ddns-password: %s\n", secret(r.password).c_str());
-        std::printf("ddns-host: %s\n", Escape_Text(r.host_name).c_str());
+        text("ddns-provider", kEntries[Ddns_Index_Shown(r.provider)]);
+        text("ddns-name", r.user_name);
+        text("ddns-password", secret(r.password));
+        text("ddns-host", r.host_name);
     } else {
         const Setup_SMTP r = Read_SMTP_Record(s.smtp_record);
         static const char* kModes[] = {"off", "on", "default"};
         const std::array<std::string, kSmtpFields>& f = r.fields;
-        std::printf("email-mode: %s\n",
-                    kModes[r.valid ? Smtp_Mode_Shown(f[kSmtpMode], pg.logo()) : 0]);
-        std::printf("email-server: %s\n", Escape_Text(f[kSmtpServer]).c_str());
-        std::printf("email-port: %u\n", Smtp_Port_Shown(f[kSmtpPort]));
-        std::printf("email-name: %s\n", Escape_Text(f[kSmtpUser]).c_str());
-        std::printf("email-password: %s\n", secret(f[kSmtpPassword]).c_str());
-        std::printf("email-check: %d\n", f[kSmtpCheck] == "1" ? 1 : 0);
-        std::printf("email-sender: %s\n", Escape_Text(f[kSmtpSender]).c_str());
+        text("email-mode", kModes[r.valid ? Smtp_Mode_Shown(f[kSmtpMode], pg.logo()) : 0]);
+        text("email-server", f[kSmtpServer]);
+        number("email-port", long{Smtp_Port_Shown(f[kSmtpPort])});
+        text("email-name", f[kSmtpUser]);
+        text("email-password", secret(f[kSmtpPassword]));
+        number("email-check", long{f[kSmtpCheck] == "1" ? 1 : 0});
+        text("email-sender", f[kSmtpSender]);
         for (int i = 0; i < 3; ++i) {
-            std::printf("email-to-%d: %s\n", i + 1,
-                        Escape_Text(f[static_cast<size_t>(kSmtpReceiver1 + i)]).c_str());
+            text("email-to-" + std::to_string(i + 1), f[static_cast<size_t>(kSmtpReceiver1 + i)]);
         }
-        std::printf("email-subject: %s\n", Escape_Text(f[kSmtpSubject]).c_str());
-        std::printf("email-location: %s\n", Escape_Text(f[kSmtpLocation]).c_str());
-        std::printf("email-interval: %d\n", Read_SMTP2_Record(s.smtp2_record));
+        text("email-subject", f[kSmtpSubject]);
+        text("email-location", f[kSmtpLocation]);
+        number("email-interval", long{Read_SMTP2_Record(s.smtp2_record)});
+    }
+    return out;
+}
+
+// Every text is the recorder's: escaped, so it cannot drive the terminal or
+// start a line of its own.
+void Print_Settings(const std::vector<Setting>& settings) {
+    for (const Setting& s : settings) {
+        std::printf("%s: %s\n", s.key.c_str(), (s.number ? s.text : Escape_Text(s.text)).c_str());
+    }
+}
+
+// One JSON object; the keys with "_" for "-" ("email_to_1").
+void Print_Settings_Json(const std::vector<Setting>& settings) {
+    Json_Object o;
+    for (const Setting& s : settings) {
+        std::string key = s.key;
+        for (char& c : key) c = c == '-' ? '_' : c;
+        if (s.number) {
+            o.Add_Raw(key, s.text);
+        } else {
+            o.Add(key, s.text);
+        }
+    }
+    std::printf("%s\n", o.Text().c_str());
+}
+
+void Print(const std::vector<Setting>& settings, bool json) {
+    if (json) {
+        Print_Settings_Json(settings);
+    } else {
+        Print_Settings(settings);
     }
 }
 
@@ -410,9 +463,8 @@ int Run_Settings(int argc, char** argv) {
             // The level as the window's list names it; beyond the list it is
             // refused, never sent cut to 32 bits.
             if (n < 1 || n > kBitrateLevels)
-                return Fail("the recorder offers bitrate levels 1 to " +
-                                std::to_string(kBitrateLevels),
-                            2);
+                return Fail(
+                    "the recorder offers bitrate levels 1 to " + std::to_string(kBitrateLevels), 2);
             values = {static_cast<int32_t>(n - 1)};
             rest.clear();
         }
@@ -442,15 +494,18 @@ int Run_Settings(int argc, char** argv) {
     }
     Pages pg{*client.engine};
     if (all) {
+        std::vector<Setting> settings;
         for (const Page_Of& p : kPages) {
             if (std::string problem = Read_Page(client, p); !problem.empty()) return Fail(problem);
-            Print_Page(pg, p, r.show_passwords);
+            const std::vector<Setting> page_settings = Page_Settings(pg, p, r.show_passwords);
+            settings.insert(settings.end(), page_settings.begin(), page_settings.end());
         }
+        Print(settings, r.json);
         return 0;
     }
     if (std::string problem = Read_Page(client, *page); !problem.empty()) return Fail(problem);
     if (r.verb == "get") {
-        Print_Page(pg, *page, r.show_passwords);
+        Print(Page_Settings(pg, *page, r.show_passwords), r.json);
         return 0;
     }
     if (r.verb == "email-test") {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "cli/cli_json.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "core/text_escape.h"
@@ -50,6 +51,7 @@ struct Titles_Request {
     std::vector<std::string> args;
     std::string font;
     int32_t ratio = 0;  // 0: the title data's
+    bool json = false;  // get: one JSON object
 };
 
 bool Parse_Ratio(const char* text, int32_t& ratio) {
@@ -65,7 +67,10 @@ int Parse(int argc, char** argv, Titles_Request& r) {
     for (int i = 1; i < argc; ++i) {
         if (r.verb.empty() && Parse_Login_Option(argc, argv, i, r.login)) continue;
         const std::string a = argv[i];
-        if (a == "--font" && i + 1 < argc) {
+        // After set, a title may be "--json" itself.
+        if (a == "--json" && (r.verb.empty() || r.verb == "get")) {
+            r.json = true;
+        } else if (a == "--font" && i + 1 < argc) {
             r.font = argv[++i];
         } else if (a == "--ratio" && i + 1 < argc) {
             if (!Parse_Ratio(argv[++i], r.ratio)) return Fail("--ratio is 10 to 100", 2);
@@ -86,6 +91,7 @@ int Parse(int argc, char** argv, Titles_Request& r) {
     if (r.args.size() != want) return Usage();
     if ((!r.font.empty() || r.ratio != 0) && r.verb != "set")
         return Fail("--font and --ratio go with set", 2);
+    if (r.json && r.verb != "get") return Fail("--json goes with get", 2);
     return 0;
 }
 
@@ -229,6 +235,14 @@ int Run_Titles(int argc, char** argv) {
     }
     if (std::string problem = Download(client); !problem.empty()) return Fail(problem);
     if (r.verb == "get") {
+        if (r.json) {
+            // {"titles":[16 texts]}, camera 1 first.
+            std::vector<std::string> titles;
+            for (int c = 0; c < kTitleChannels; ++c)
+                titles.push_back(Json_String(VDTT_Title_Text(state, c)));
+            std::printf("%s\n", Json_Object().Add_Raw("titles", Json_Array(titles)).Text().c_str());
+            return 0;
+        }
         for (int c = 0; c < kTitleChannels; ++c)
             std::printf("%d: %s\n", c + 1, Escape_Text(VDTT_Title_Text(state, c)).c_str());
         return 0;

@@ -34,7 +34,8 @@ compare() {
 
 # vistrel-recorder.
 "$recorder" --help | help_options >"$work/recorder.help"
-compare vistrel-recorder "$work/recorder.help" "$src"/sim/cli_options.cpp "$src"/sim/main.cpp
+compare vistrel-recorder "$work/recorder.help" "$src"/sim/cli_options.cpp "$src"/sim/main.cpp \
+    "$src"/sim/instances.cpp
 "$recorder" --help | sed -n 's/^  \(--[a-z0-9-]*\)\( [^ ]\)\?.*/\1\2/p' >"$work/recorder.kinds"
 while read -r option value; do
     case $option in --help | --version) continue ;; esac
