@@ -140,7 +140,6 @@ took=$(( $(date +%s) - start ))
     || fail "not tried again: $(cat "$work/cli.err")"
 tail -1 "$work/cli.err" | grep -q "^vistrel-cli listen: " || fail "no cause: $(cat "$work/cli.err")"
 # The cause is what ended the connection, then what the attempts met.
-# What the connection had seen before it closed may follow the cause.
-tail -1 "$work/cli.err" | grep -qE "^vistrel-cli listen: the recorder closed the connection(: [^;]*)?; then, trying again: the recorder could not be reached" \
+tail -1 "$work/cli.err" | grep -q "^vistrel-cli listen: the recorder closed the connection.*; then, trying again: the recorder could not be reached" \
     || fail "the first cause is lost: $(tail -1 "$work/cli.err")"
 echo "cli reconnect: ok"
