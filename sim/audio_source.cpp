@@ -41,7 +41,9 @@ const std::vector<uint8_t>& AudioSource::Unit_For(int64_t k, int fps, int camera
         // The phase follows the sample's place on the recorder's clock, so
         // that the tone runs on unbroken from unit to unit.
         const int64_t t = (first + i) % kSampleRate;
-        int32_t v = static_cast<int32_t>(std::lround(kAmplitude * std::sin(step * double(t))));
+        const int64_t second = (first + i) / kSampleRate;
+        const int amplitude = t < kClickSamples * (1 + second % 4) ? kClickAmplitude : kAmplitude;
+        int32_t v = static_cast<int32_t>(std::lround(amplitude * std::sin(step * double(t))));
         if (!signed_samples) v += 0x8000;
         const auto u = static_cast<uint16_t>(v);
         h[kHeadBytes + 2 * i] = static_cast<uint8_t>(u & 0xFF);

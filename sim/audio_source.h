@@ -5,6 +5,14 @@
 // end of it (a multiple of 32, so that the unit fills whole 64-byte blocks:
 // 32-byte frame head, samples, 32 bytes of padding).
 //
+// A sync mark anyone can measure: the first samples of every second on the
+// recorder's clock are the same tone 3.5 times louder, a click in step with
+// the picture of frame 0 of that second (the strip's frame number 0). The
+// click lasts 40 x (1 + stamp % 4) samples (5 to 20 ms), so that a sound a
+// whole second or more out of step shows too. It keeps the tone's sign, so
+// the tone's frequency reads the same; its level (28,000 of 32,767) is well
+// above the tone's.
+//
 // Samples are unsigned 16-bit (silence 0x8000) unless `signed_samples`: the
 // "[N] 6" family sends signed samples in live view, and every recorder does
 // in playback unless its pictures are 640 or 320 pixels wide; the client
@@ -19,7 +27,9 @@ namespace vistrel::sim {
 class AudioSource {
 public:
     static constexpr int kSampleRate = 8000;
-    static constexpr int kAmplitude = 8000;  // of 32767
+    static constexpr int kAmplitude = 8000;        // of 32767
+    static constexpr int kClickSamples = 40;       // times 1 + stamp % 4
+    static constexpr int kClickAmplitude = 28000;  // of 32767
 
     static bool Has_Audio(int camera) { return camera == 0 || camera == 1; }
     static int Tone_Hz(int camera) { return camera == 0 ? 500 : 1000; }

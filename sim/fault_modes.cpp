@@ -32,6 +32,9 @@ constexpr Name kNames[] = {
     {"oversize-body", FaultKind::kOversizeBody, false},
     {"channels", FaultKind::kChannels, true},
     {"backup-silence", FaultKind::kBackupSilence, true},
+    {"backup-stamp-jump", FaultKind::kBackupStampJump, true},
+    {"backup-huge-picture", FaultKind::kBackupHugePicture, false},
+    {"backup-sound-length", FaultKind::kBackupSoundLength, false},
 };
 
 // Where the packet starts: behind the first empty line of the HTTP header.
@@ -105,6 +108,9 @@ FaultAction Apply_Fault(const FaultMode& fault, std::vector<uint8_t>& answer) {
         case FaultKind::kNone:
         case FaultKind::kChannels:
         case FaultKind::kBackupSilence:
+        case FaultKind::kBackupStampJump:
+        case FaultKind::kBackupHugePicture:
+        case FaultKind::kBackupSoundLength:
             break;
         case FaultKind::kCloseMidAnswer:
             answer.resize(packet + (answer.size() - packet) / 2);
@@ -168,6 +174,26 @@ uint32_t Fault_Channels(const FaultMode& fault, uint32_t channels) {
 
 bool Fault_Backup_Silent(const FaultMode& fault, uint64_t units) {
     return fault.kind == FaultKind::kBackupSilence && units >= fault.value;
+}
+
+void Fault_Backup_Unit(const FaultMode& fault, std::vector<uint8_t>& unit, bool sound,
+                       uint64_t pictures) {
+    if (unit.size() < 32) return;
+    uint8_t* h = unit.data();
+    switch (fault.kind) {
+        case FaultKind::kBackupStampJump:
+            if (!sound && pictures + 1 == fault.value) wr32(h + 0x04, rd32(h + 0x04) + 400 * 86400);
+            break;
+        case FaultKind::kBackupHugePicture:
+            if (!sound) h[0x0c] = h[0x0d] = 255;
+            break;
+        case FaultKind::kBackupSoundLength:
+            if (sound)
+                wr32(h + 0x10, (rd32(h + 0x10) & 0xFFFF) | ((rd32(h + 0x10) >> 16) * 4) << 16);
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace vistrel::sim

@@ -4,7 +4,8 @@
 // than 200 OK, answers trickling in a byte at a time, wrong check sums, a
 // wrong session number, login requests instead of answers, an answer larger
 // than a client takes, an impossible channel count, and a backup download
-// that goes silent while the connection stays up.
+// that goes silent while the connection stays up, or whose frame heads lie
+// (a stamp 400 days out, a picture size, a sound unit's length).
 #pragma once
 
 #include <cstddef>
@@ -16,20 +17,23 @@ namespace vistrel::sim {
 
 enum class FaultKind {
     kNone,
-    kCloseMidAnswer,   // half an answer, then the connection closes
-    kStall,            // requests are taken but never answered
-    kGarbage,          // bytes that are not an HTTP answer
-    kOversizeLength,   // a Content-Length larger than any client buffer
-    kMalformedLength,  // a Content-Length without digits
-    kStatus,           // "HTTP/1.1 503 Service Unavailable" (or another status)
-    kDrip,             // every answer one byte at a time, a millisecond apart
-    kBadChecksum,      // every record's check sum off by one
-    kWrongSession,     // answers for another session number
-    kNewPeer,          // login requests (kind 0) where answers belong
-    kOversizeBody,     // an answer of 400,000 bytes, Content-Length and all
-    kChannels,         // the second connect reply reports `value` channels
-    kBackupSilence,    // a backup download sends `value` units, then none while
-                       // every answer still goes out
+    kCloseMidAnswer,     // half an answer, then the connection closes
+    kStall,              // requests are taken but never answered
+    kGarbage,            // bytes that are not an HTTP answer
+    kOversizeLength,     // a Content-Length larger than any client buffer
+    kMalformedLength,    // a Content-Length without digits
+    kStatus,             // "HTTP/1.1 503 Service Unavailable" (or another status)
+    kDrip,               // every answer one byte at a time, a millisecond apart
+    kBadChecksum,        // every record's check sum off by one
+    kWrongSession,       // answers for another session number
+    kNewPeer,            // login requests (kind 0) where answers belong
+    kOversizeBody,       // an answer of 400,000 bytes, Content-Length and all
+    kChannels,           // the second connect reply reports `value` channels
+    kBackupSilence,      // a backup download sends `value` units, then none while
+                         // every answer still goes out
+    kBackupStampJump,    // a backup's `value`-th picture is stamped 400 days later
+    kBackupHugePicture,  // a backup's frame heads claim 4080 x 4080 pictures
+    kBackupSoundLength,  // a backup's sound units claim four times their length
 };
 
 struct FaultMode {
@@ -60,5 +64,11 @@ uint32_t Fault_Channels(const FaultMode& fault, uint32_t channels);
 
 // Whether a backup download that has sent `units` units goes silent.
 bool Fault_Backup_Silent(const FaultMode& fault, uint64_t units);
+
+// Rewrites one unit (frame head and data) of a backup download for the
+// faults that lie in its frame head; `pictures` counts the pictures sent
+// before this one.
+void Fault_Backup_Unit(const FaultMode& fault, std::vector<uint8_t>& unit, bool sound,
+                       uint64_t pictures);
 
 }  // namespace vistrel::sim

@@ -70,6 +70,7 @@ bool LiveStream::Make_Pending() {
     // The stream kind travels in bits 29-30 of the frame head's word at 0x14.
     const uint32_t word = (rd32(pending_.data() + 0x14) & ~(3u << 29)) | stream_kind_ << 29;
     wr32(pending_.data() + 0x14, word);
+    if (lie_) lie_(pending_, false, units_sent_);
     pending_frame_ = next_;
     pending_stamp_ = stamp;
     pending_frame_no_ = frame_no;
@@ -159,6 +160,7 @@ int LiveStream::Fill(AnswerWriter& w, uint32_t session, uint32_t link_tag, int64
                     wr32(sound_.data() + 0x04, rd32(sound_.data() + 0x04) - stamp_correction_);
                     wr32(sound_.data() + 0x1c, stamp_correction_);
                 }
+                if (lie_) lie_(sound_, true, units_sent_);
                 sound = &sound_;
             }
         }

@@ -61,6 +61,10 @@ public:
     // by the credit alone, since such units carry no ack tag back.
     using Raw_Sink = std::function<void(const std::vector<uint8_t>& unit, bool audio)>;
     void Set_Raw_Sink(Raw_Sink sink) { raw_ = std::move(sink); }
+    // Rewrites every unit before it is sent (a fault that lies in frame
+    // heads): the unit, whether it is sound, and the pictures sent before.
+    using Unit_Lie = std::function<void(std::vector<uint8_t>& unit, bool sound, uint64_t pictures)>;
+    void Set_Unit_Lie(Unit_Lie lie) { lie_ = std::move(lie); }
     bool Raw() const { return static_cast<bool>(raw_); }
     // Live (no picker, stream kind 0) or playback (a picker, stream kind 1);
     // takes effect with the next Set_View.
@@ -121,6 +125,7 @@ public:
 
 private:
     Raw_Sink raw_;
+    Unit_Lie lie_;
     struct Sent {
         uint32_t ack = 0;
         uint32_t bytes = 0;

@@ -98,7 +98,11 @@ Program Make() {
           {"new-peer", "", "login requests where answers belong"},
           {"oversize-body", "", "an answer of 400,000 bytes, Content-Length and all"},
           {"channels:N", "", "the recorder says it has N channels"},
-          {"backup-silence:N", "", "N units of a backup download, then none, the connection kept"}},
+          {"backup-silence:N", "", "N units of a backup download, then none, the connection kept"},
+          {"backup-stamp-jump:N", "", "a backup download's Nth picture stamped 400 days on"},
+          {"backup-huge-picture", "", "a backup download's frame heads claim 4080 x 4080 pictures"},
+          {"backup-sound-length", "",
+           "a backup download's sound units claim four times their length"}},
          true},
         {"FILES",
          "The account file holds one ID:PASSWORD a line; empty lines and lines that start with "

@@ -685,6 +685,10 @@ void Session::Follow_Backup() {
             return backup_clock_.Next(core_.Now_Stamp(), stamp, frame_no);
         },
         1);
+    const FaultMode fault = core_.options.fault;
+    stream_.Set_Unit_Lie([fault](std::vector<uint8_t>& unit, bool sound, uint64_t pictures) {
+        Fault_Backup_Unit(fault, unit, sound, pictures);
+    });
     LiveView v;
     v.channel = static_cast<int>(channel);
     stream_.Set_Unpaced(true);
@@ -702,6 +706,7 @@ void Session::Follow_View() {
         return;
     }
     stream_.Set_Unpaced(false);
+    stream_.Set_Unit_Lie(nullptr);
     backing_up_ = false;
     if (connected_ && mach_type_sent_ && use_mode_ == 1) {
         Follow_Playback();

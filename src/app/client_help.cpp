@@ -45,7 +45,12 @@ Program Make() {
          "In the window: keys 1-9 and 0 show cameras 1-10, Ctrl+1-Ctrl+6 cameras 11-16; a "
          "double click shows a split page's camera alone (and again, the page); F11 full "
          "screen (Esc leaves), F5 Refresh, Ctrl+L the DVR list, Ctrl+S a snapshot into the "
-         "Pictures folder. Help > Keyboard shortcuts lists them.",
+         "Pictures folder, Ctrl+M sound on or off; in playback Page Down and Page Up play the "
+         "next and the previous recording. Tab reaches the recorder box, the buttons and the "
+         "panel; on the panel the arrow keys move a ring from key to key and Enter or Space "
+         "presses the key in it; in the recorder box Enter connects. Help > Keyboard shortcuts "
+         "lists them. Without --demo or --connect the window connects at start to the "
+         "recorder chosen last.",
          {},
          true},
         {"FILES",

@@ -128,7 +128,10 @@ int main(int argc, char** argv) {
         delegate.Add_Extra_Recorder(entry);
     }
     window.show();
-    if (options.demo || !options.connect.empty())
+    if (options.demo || !options.connect.empty()) {
         delegate.Choose_Recorder(delegate.window().comboBox1->count() - 1);
+    } else {
+        delegate.Connect_To_Last_Used();  // the recorder of the last run, when there is one
+    }
     return app.exec();
 }

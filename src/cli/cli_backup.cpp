@@ -10,6 +10,9 @@
 // being written is completed first, then the command exits 128 + the signal
 // (130 for Ctrl-C). A file-size limit (SIGXFSZ) is a failed write like a full
 // disk: the file is repaired where the disk allows, else left as partial.
+// Units stamped far outside the range, key frames that cannot be decoded and
+// lost sound are faults: said and counted, status 1, the files complete with
+// all the rest.
 #include <unistd.h>
 
 #include <csignal>
@@ -239,6 +242,12 @@ int Run_Backup(int argc, char** argv) {
     const int stop_status = stopped ? 128 + static_cast<int>(g_stop) : 0;
     if (!e.backup_outcome.error.empty()) return Fail(e.backup_outcome.error);
     if (!e.backup_outcome.ended_early.empty()) return Fail(Ended_Early(e, o));
+    // Faults of the recorder's data are no success, though the files are
+    // complete with everything that could go in them.
+    if (const std::string faults = Backup_Faults(e.backup_outcome); !faults.empty()) {
+        if (e.backup_outcome.files.empty()) return Fail(faults + "; no file was written");
+        return Fail(faults + "; the files listed hold the rest");
+    }
     if (e.backup_outcome.files.empty()) {
         if (stopped)
             return Command_Fail(kCommand, "stopped before any video was written", stop_status);

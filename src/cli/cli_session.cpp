@@ -1,5 +1,7 @@
 #include "cli/cli_session.h"
 
+#include <poll.h>
+
 #include "cli/cli_help.h"
 
 #include <poll.h>
@@ -65,6 +67,22 @@ bool Worth_Retrying(uint32_t fault) {
     return fault != kIlanFaultLoginRefused && fault != kIlanFaultUserKeyTooLong;
 }
 
+// While the session is being set up the next tick runs as soon as the
+// answer it waits for has arrived (at most a tick's pause later), and at once
+// when none is awaited: each step of the exchange then costs its round trip,
+// not a tick. Only the set-up runs this way; afterwards the ticks keep their
+// pace.
+void Pause_For_Answer(const Engine& e) {
+    const ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
+    if (record.reply_pending == 0) return;
+    if (record.socket <= 0) {
+        Pause_Tick();
+        return;
+    }
+    pollfd p{record.socket, POLLIN, 0};
+    (void)poll(&p, 1, static_cast<int>(kTickNs / 1'000'000));
+}
+
 // One attempt: true once the session is set up again; false when the
 // connection failed or the deadline passed.
 bool Attempt(Cli_Client& client, uint64_t deadline_us) {
@@ -78,7 +96,7 @@ bool Attempt(Cli_Client& client, uint64_t deadline_us) {
         Timer10ms_Loop(e);
         if (record.fault != kIlanFaultNone) return false;
         if (Session_Ready(e) && record.login_state == kLoggedIn) return true;
-        Pause_Tick();
+        Pause_For_Answer(e);
     }
     return false;
 }
@@ -207,7 +225,7 @@ std::string Wait_For_Session(Cli_Client& client, int limit_ms) {
         }
         Timer10ms_Loop(e);
         if (std::string fault = Fault_Message(e); !fault.empty()) return fault;
-        Pause_Tick();
+        Pause_For_Answer(e);
     }
     return "";
 }

@@ -91,6 +91,15 @@ ARM_SLOT_STRUCT_H* Take_Free_Slot(ARM_STRUCT_H& arm, int32_t instance) {
         ARM_SLOT_STRUCT_H& slot = arm.slots[instance][k];
         if (slot.in_use != 0) continue;
         slot.in_use = 1;
+        // Grey once, at a slot's first use rather than for every picture:
+        // libavcodec greys a picture itself while the stream has not
+        // recovered (no key frame yet), which is the only time undecoded
+        // areas could be shown. Slots never used (instance 1's) stay
+        // untouched pages.
+        if (slot.greyed == 0) {
+            std::memset(slot.base, kArmFill, arm.slot_size);
+            slot.greyed = 1;
+        }
         ++arm.in_use[instance];
         arm.max_in_use[instance] = std::max(arm.max_in_use[instance], arm.in_use[instance]);
         return &slot;
@@ -112,10 +121,6 @@ int32_t ARM_Init(Media_State& e, int32_t width, int32_t height) {
     const size_t block_size = slot_size * kArmSlotsPerInstance * kDecoderInstances;
     auto* block = static_cast<uint8_t*>(std::aligned_alloc(kArmAlign, block_size));
     if (block == nullptr) return -1;
-    // Grey once here rather than for every picture: libavcodec greys a
-    // picture itself while the stream has not recovered (no key frame yet),
-    // which is the only time undecoded areas could be shown.
-    std::memset(block, kArmFill, block_size);
     arm.INet_Base_Buf = block;
     arm.block_size = block_size;
     arm.slot_size = slot_size;

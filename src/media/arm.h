@@ -35,6 +35,7 @@ struct ARM_SLOT_STRUCT_H {
     int32_t in_use = 0;       // 1 from hand-out until libavcodec's last reference goes
     ARM_STRUCT_H* owner = nullptr;
     int32_t instance = 0;
+    int32_t greyed = 0;  // filled with grey at its first hand-out
 };
 
 struct ARM_STRUCT_H {

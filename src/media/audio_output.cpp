@@ -10,6 +10,7 @@
 #include "media/audio_service.h"
 #include "media/media_state.h"
 #include "media/play_service.h"
+#include "media/sound_quiet.h"
 
 namespace vistrel {
 
@@ -63,6 +64,7 @@ int initOpenAL(Media_State& e) {
     o.audio_state = kAudioStateNew;
     o.audio_init = 0;
     o.audio_test = 0;
+    Quiet_Sound_Library_Errors();
     ALCdevice* device = alcOpenDevice(nullptr);
     if (device == nullptr) {
         Say_Unavailable(e, "no audio device");

@@ -16,7 +16,8 @@ public:
     // and their capacity in bytes; handed to the engine before each tick.
     virtual uint8_t* Panel_Pixels() = 0;
     virtual size_t Panel_Pixels_Size() const = 0;
-    // The video view's 960 × 576 RGB frame buffer (rows of 2,880 bytes).
+    // The video view's 960 × 576 RGB frame buffer (rows of 2,880 bytes);
+    // null while the window takes no pictures (nothing is composed then).
     virtual uint8_t* Video_Pixels() = 0;
     // A window that paints 32-bit pixels may take the pictures as such: the
     // 960 × 576 image (rows of 960 pixels, 0xFFRRGGBB) the next pictures are

@@ -138,6 +138,8 @@ std::string Take_Complete_Name(const std::string& partial, const char* complete)
 void Finish_File(Movie_State& e) {
     QT_Writer& w = e.qt_writer;
     if (w.file_name.empty()) return;
+    e.backup_outcome.sound_lost += w.QTI.audio_dropped;
+    e.backup_outcome.sound_bad_length += w.QTI.audio_bad_length;
     if (w.write_failed != 0) {
         Write_Failed(e);
         return;
@@ -174,7 +176,41 @@ void Preview(Movie_State& e, PLAY_PIVOT_STRUCT_H& player, const H_File_Head_rec_
     player.new_keyframe = 1;
     const uint32_t one = FHead_Unit_Len(fh);
     const uint32_t frame_len = one != 0 && one <= len ? one : len;
+    const INET_DECODER_STRUCT_H& d = e.inet_decoder;
+    const uint64_t failed = d.frames_failed[0], damaged = d.pictures_damaged[0];
     display_video(e, start, static_cast<int32_t>(frame_len - kFrameHeadSize + n), 0);
+    // A key frame the decoder cannot decode (a frame head that lies about
+    // the picture, broken slices) is kept in the file as it came, and
+    // counted: the user is told that the movie holds pictures no player
+    // will show.
+    if (d.frames_failed[0] != failed || d.pictures_damaged[0] != damaged)
+        ++e.backup_outcome.pictures_undecodable;
+}
+
+// A unit stamped far outside the range (beyond the end's grace, or a
+// minute before the start) belongs to none of it: it is left out and
+// counted instead of ending the download or being taken for its end. Only
+// a long run of them ends it. True when the unit is one of those.
+bool Stamp_Outside(Movie_State& e, const H_File_Head_rec_H& fh) {
+    Backup_Outcome& o = e.backup_outcome;
+    const QT_INF_STRUCT_H& q = e.qt_writer.QTI;
+    // The download's range in the recorder's stamps (a later file of it
+    // starts later, but the sound of the one before may still come).
+    const int64_t stamp = fh.stamp;
+    const int64_t start =
+        int64_t(Command(e).backup_block.start_time) - int64_t(e.INet_BackUp_Data_Check_Diff);
+    const bool late = stamp > int64_t(q.end_stamp) + kQtEndGrace;
+    if (!late && stamp + kBackupFarBeforeS >= start) {
+        o.outside_run = 0;
+        return false;
+    }
+    if (late) QT_Note_Diagnostic(e.qt_writer, kQtDiagPastEnd, fh.stamp, q.end_stamp + kQtEndGrace);
+    if (o.stamps_outside++ == 0) o.first_outside = fh.stamp + fh.stamp_corr;
+    if (++o.outside_run > kBackupOutsideRunMax) {
+        o.ended_early = "the recorder sent only units stamped outside the range";
+        Finish(e);
+    }
+    return true;
 }
 
 // Writes one unit group and shows it when it is a key frame. 0 when the
@@ -209,6 +245,7 @@ bool Fit_And_Write(Movie_State& e, PLAY_PIVOT_STRUCT_H* player, uint8_t* group, 
     H_File_Head_rec_H fh = Head_Of(group);
     fh.stamp_corr = e.INet_BackUp_Data_Check_Diff;
     Write_FHead_Rec(fh, std::span<uint8_t, kFrameHeadSize>(group, kFrameHeadSize));
+    if (Stamp_Outside(e, fh)) return bu.state != kBackupFinishFile;
     int32_t fit = check_file_size_one(w, fh);
     const bool video = FHead_Unit_Kind(fh) == kUnitKindVideo;
     if (fit == 0 && video && w.QTI.header_step >= 1 &&
@@ -249,9 +286,39 @@ bool Fit_And_Write(Movie_State& e, PLAY_PIVOT_STRUCT_H* player, uint8_t* group, 
         return false;
     }
     if (r == 0) {
+        // The end is reached. The sound of the last pictures can still be on
+        // its way behind them: the file takes it before it is finished.
+        if (video && e.backup_sound_tail_ms == 0 && w.QTI.audio_chunks > 0) {
+            e.backup_sound_tail_ms = Now_Ms(e);
+            return true;
+        }
         Finish(e);
         return false;
     }
+    return true;
+}
+
+// After the end's picture: sound units up to the last picture's time go
+// into the file, the one of the last picture ends it, and so do any other
+// unit and a second without one.
+bool Sound_Tail_Ended(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
+    if (e.backup_sound_tail_ms == 0) return false;
+    if (Now_Ms(e) - e.backup_sound_tail_ms > kBackupSoundTailMs) {
+        Finish(e);
+        return true;
+    }
+    if (!Unit_Waiting(player)) return true;
+    const H_File_Head_rec_H fh = Head_Of(player.decode_buf.get());
+    const QT_INF_STRUCT_H& q = e.qt_writer.QTI;
+    if (FHead_Unit_Kind(fh) != kUnitKindAudio) {
+        Finish(e);
+        return true;
+    }
+    const uint64_t at = uint64_t(fh.stamp) * 64 + FHead_Frame_No(fh);
+    const uint64_t last = uint64_t(q.last_stamp) * 64 + q.gap_frame;
+    if (at < last) return false;  // written as any unit
+    if (at == last) Fit_And_Write(e, &player, player.decode_buf.get(), player.dec_len);
+    Finish(e);
     return true;
 }
 
@@ -307,8 +374,8 @@ void Open_File(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     }
     bu.last_activity = Now_Ms(e);
     bu.spare = 0;
+    e.backup_sound_tail_ms = 0;
     INet_BackUp_Init(e.qt_writer, bu.file_name, s, b.end_time, e.ictl.Watermark_Var);
-    e.qt_writer.Audio_Offset = e.icmd.Audio_Offset;
     e.qt_writer.RSA_Var = e.RSA_Var;
     e.backup_cl.count = 0;
     e.backup_cl.used = 0;
@@ -319,7 +386,11 @@ void Open_File(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     bu.state = kBackupCalibrate;
     if (bu.file_counter == 0) {
         player.cur_time = s;
-        Drop_Unit(e, player);
+        // A unit that is already part of the download (its first sound,
+        // often) goes into the file; only one from before its start is
+        // dropped.
+        if (Unit_Waiting(player) && Head_Of(player.decode_buf.get()).stamp < s)
+            Drop_Unit(e, player);
     }
 }
 
@@ -336,6 +407,24 @@ bool Cache_Unit(Movie_State& e, const uint8_t* unit, uint32_t len) {
     if (FHead_Unit_Kind(fh) == kUnitKindVideo && c.video_units < kBackupCalibrationUnits)
         e.Frame_Data_Adjust_Check_Diff_Time[c.video_units++] = fh.stamp_corr;
     return true;
+}
+
+// Writes the calibration cache: its pictures first, then its sound. The
+// recorder's sound can come ahead of the pictures it goes with, and sound
+// written before the file's first key frame would be lost; the sound track
+// places every unit by its own time, so the order costs nothing.
+void Write_Cached_Units(Movie_State& e) {
+    PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
+    BACKUP_CACHE_LIST_STRUCT_H& c = e.backup_cl;
+    for (const uint32_t kind : {kUnitKindVideo, kUnitKindAudio}) {
+        for (uint32_t i = 0; i < c.count && bu.state == kBackupWriting; ++i) {
+            uint8_t* unit = c.storage + c.pos[i];
+            if ((FHead_Unit_Kind(Head_Of(unit)) == kUnitKindAudio) == (kind == kUnitKindAudio))
+                Fit_And_Write(e, nullptr, unit, c.len[i]);
+        }
+    }
+    c.count = 0;
+    c.used = 0;
 }
 
 void Calibrate(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
@@ -357,10 +446,7 @@ void Calibrate(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     INet_Backup_Time_Adject(e.qt_writer, corr);
     bu.state = kBackupWriting;
     const bool cached_this = c.count > 0 && c.video_units == kBackupCalibrationUnits;
-    for (uint32_t i = 0; i < c.count && bu.state == kBackupWriting; ++i)
-        Fit_And_Write(e, nullptr, c.storage + c.pos[i], c.len[i]);
-    c.count = 0;
-    c.used = 0;
+    Write_Cached_Units(e);
     // The unit that completed the cache went in with it.
     if (cached_this) Drop_Unit(e, player);
 }
@@ -378,15 +464,16 @@ void Write_Cache(Movie_State& e) {
         INet_Backup_Time_Adject(e.qt_writer, corr);
     }
     bu.state = kBackupWriting;
-    for (uint32_t i = 0; i < c.count && bu.state == kBackupWriting; ++i)
-        Fit_And_Write(e, nullptr, c.storage + c.pos[i], c.len[i]);
-    c.count = 0;
-    c.used = 0;
+    Write_Cached_Units(e);
 }
 
 void Write_Step(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
     if (Ended_Silent(e)) return;
+    if (Sound_Tail_Ended(e, player)) {
+        if (bu.state == kBackupFinishFile && bu.file_counter == 0) Drop_Unit(e, player);
+        return;
+    }
     if (!Unit_Waiting(player)) return;
     bu.last_activity = Now_Ms(e);
     if (Fit_And_Write(e, &player, player.decode_buf.get(), player.dec_len)) Drop_Unit(e, player);
@@ -611,6 +698,7 @@ void INet_BackUp_Prepare(Movie_State& e, const char* path) {
     std::snprintf(bu.path, sizeof bu.path, "%s", path);
     bu.file_counter = 0;
     e.INet_BackUp_Vsize_Change = 0;
+    e.backup_sound_tail_ms = 0;
     e.INet_BackUp_Next_Start = 0;
     e.INet_BackUp_Carry = 0;
     e.backup_outcome.recording_end = 0;
@@ -618,6 +706,27 @@ void INet_BackUp_Prepare(Movie_State& e, const char* path) {
     e.backup_outcome.error.clear();
     e.backup_outcome.partial_file.clear();
     e.backup_outcome.ended_early.clear();
+    Backup_Outcome& o = e.backup_outcome;
+    o.stamps_outside = o.first_outside = o.outside_run = 0;
+    o.pictures_undecodable = o.sound_lost = o.sound_bad_length = 0;
+}
+
+std::string Backup_Faults(const Backup_Outcome& o) {
+    std::string text;
+    auto add = [&text](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
+    if (o.stamps_outside != 0) {
+        char when[32];
+        get_Time_String(o.first_outside, when, sizeof when, 0);
+        add(std::to_string(o.stamps_outside) +
+            " units stamped far outside the range were left out (the first at " + when + ")");
+    }
+    if (o.pictures_undecodable != 0)
+        add(std::to_string(o.pictures_undecodable) + " key frames could not be decoded");
+    if (o.sound_lost != 0) add(std::to_string(o.sound_lost) + " sound units were lost");
+    if (o.sound_bad_length != 0)
+        add(std::to_string(o.sound_bad_length) +
+            " sound units claimed more than they brought (what came was kept)");
+    return text;
 }
 
 void BU_Percent_Adject(Movie_State& e, ICMD_PIVOT_STRUCT_H& state) {

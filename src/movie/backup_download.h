@@ -23,9 +23,14 @@ constexpr uint32_t kBackupPathSize = 1024;
 constexpr uint32_t kBackupCacheSize = 4 * 1024 * 1024;
 constexpr uint32_t kBackupCacheEntries = 255;
 constexpr uint32_t kBackupCalibrationUnits = 3;
-constexpr uint32_t kBackupSilenceMs = 15000;  // no unit for this long ends the download
-constexpr uint32_t kBackupLostMs = 1000;      // nor for this long once the connection is gone
-constexpr uint32_t kBackupMarkWaitS = 10;     // the mark data is awaited this long
+constexpr uint32_t kBackupSilenceMs = 15000;   // no unit for this long ends the download
+constexpr uint32_t kBackupLostMs = 1000;       // nor for this long once the connection is gone
+constexpr uint32_t kBackupMarkWaitS = 10;      // the mark data is awaited this long
+constexpr uint32_t kBackupSoundTailMs = 1000;  // the last pictures' sound, awaited after the end
+// A unit stamped this far before the start (or past the end's 5-s grace)
+// is none of the range's; this many of them in a row end the download.
+constexpr uint32_t kBackupFarBeforeS = 60;
+constexpr uint32_t kBackupOutsideRunMax = 250;
 constexpr uint32_t kBackupMaxCamera = 15;
 
 enum Backup_State : int32_t {
@@ -69,7 +74,19 @@ struct Backup_Outcome {
     std::string ended_early;         // why it ended before its end time, the files complete
     uint32_t recording_end = 0;      // the recorder said the recording ends here, before the end
     int32_t downloads_ended = 0;     // raised each time a download ends
+
+    // Faults of the recorder's data, each left out or mended and counted:
+    // the files are complete, but not all that was sent could go in them.
+    uint32_t stamps_outside = 0;        // units stamped far outside the range, left out
+    uint32_t first_outside = 0;         // the first such stamp
+    uint32_t outside_run = 0;           // such units in a row, up to the last one
+    uint32_t pictures_undecodable = 0;  // key frames the decoder could not decode
+    uint32_t sound_lost = 0;            // sound units the files could not take
+    uint32_t sound_bad_length = 0;      // sound units that claimed more than they brought
 };
+
+// The faults of a download in one line ("" when there were none).
+std::string Backup_Faults(const Backup_Outcome& o);
 
 // The backup step, called by the player instead of the presentation step;
 // 1 ends the player's loop for this tick (a unit still waits, or the step

@@ -26,6 +26,9 @@ struct Movie_State : Media_State {
     std::unique_ptr<uint8_t[]> Frame_Data_Adjust_Check_Buf;
     uint32_t Frame_Data_Adjust_Check_Diff_Time[3] = {};
     Backup_Outcome backup_outcome;
+    // Wall-clock ms when the end's picture was written and the file began
+    // waiting for the sound that goes with the last pictures; 0 otherwise.
+    uint64_t backup_sound_tail_ms = 0;
 
     // The movie writer, the mark's key setting and the key pair made from
     // it, which each file of a download takes.

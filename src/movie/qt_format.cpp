@@ -70,6 +70,10 @@ void INet_Backup_Time_Adject(QT_Writer& w, uint32_t correction) {
     w.QTI.end_stamp -= correction;
 }
 
+void QT_Note_Diagnostic(QT_Writer& w, uint32_t code, uint32_t a, uint32_t b) {
+    Note_Diagnostic(w.QTI, code, a, b);
+}
+
 int32_t check_file_size_one(QT_Writer& w, const H_File_Head_rec_H& head) {
     QT_INF_STRUCT_H& q = w.QTI;
     const uint32_t g = FHead_Further_Units(head) + 1;

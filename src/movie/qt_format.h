@@ -151,6 +151,10 @@ void INet_Backup_Time_Adject(QT_Writer& w, uint32_t correction);
 // the gap before this frame (a new file at the next key frame), 0 fits.
 int32_t check_file_size_one(QT_Writer& w, const H_File_Head_rec_H& group_head);
 
+// Notes `code` with two values in the diagnostic record (a later code
+// overwrites an earlier one).
+void QT_Note_Diagnostic(QT_Writer& w, uint32_t code, uint32_t a, uint32_t b);
+
 // Writes the 48-byte file head at the first key frame and seeds the mark.
 void Make_QT_Data_Header(QT_Writer& w, const H_File_Head_rec_H& head);
 // Writes the diagnostic block; returns the mdat length.

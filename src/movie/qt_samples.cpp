@@ -47,20 +47,71 @@ void Aspect_Factors(uint32_t code, uint32_t out[4]) {
     std::memcpy(out, table[code & 3], sizeof table[0]);
 }
 
+// Where a sound unit belongs in the sound track, in samples from its start:
+// the movie time of its own picture (stamp and frame number), counted from
+// the file's first picture.
+int64_t Audio_Due(const QT_INF_STRUCT_H& q, const H_File_Head_rec_H& head) {
+    const int64_t fps = q.frame_25 ? 25 : 30;
+    const int64_t frames = (int64_t(head.stamp) - int64_t(q.first_stamp)) * fps +
+                           int64_t(FHead_Frame_No(head)) - int64_t(q.first_frame);
+    return frames * kQtAudioRate / fps;
+}
+
+// Silence (the middle of the unsigned 8-bit range) at the write position,
+// in pieces of the work buffer (its room is kept from file to file; every
+// write opens the file, so a long gap is not written a kilobyte at a time).
+void Write_Silence(QT_Writer& w, uint32_t count) {
+    constexpr uint32_t kPiece = 256 * 1024;
+    if (count == 0) return;
+    w.work.assign(std::min(count, kPiece), kQtAudioSilence);
+    while (count > 0) {
+        const uint32_t n = std::min<uint32_t>(count, kPiece);
+        add_QTSB_two(w, w.work.data(), n);
+        count -= n;
+    }
+}
+
+// One sound unit as one chunk, kept in step with the pictures: the track
+// is filled with silence up to the unit's own time when sound is missing
+// before it (units lost, a gap in the recording), and samples that would
+// run ahead of the pictures are left out. Within half a frame of its
+// place a unit goes on where the last one ended, so steady sound is
+// written as it came.
 void Write_Audio(QT_Writer& w, const H_File_Head_rec_H& head, const uint8_t* data, uint32_t len) {
     QT_INF_STRUCT_H& q = w.QTI;
-    if (head.stamp > q.end_stamp) return;
-    if (q.audio_chunks + 2 > kQtAudioChunkMax || q.audio_entries + 2 > kQtAudioTableMax) return;
-    const uint32_t samples = (len + kFrameHeadSize - 64) / 2;
-    if (len + kFrameHeadSize < 64 || samples == 0) return;
-    w.Audio_Pos_Buf[q.audio_chunks] = static_cast<uint32_t>(q.pos);
-    if (samples != q.audio_last_chunk && add_Audio_Size_Buf(w, samples) < 0) return;
-    w.work.resize(samples);
-    for (uint32_t i = 0; i < samples; ++i) {
-        w.work[i] = static_cast<uint8_t>(data[2 * i + 1] + w.Audio_Offset);
+    const uint32_t samples = len >= 32 ? (len - 32) / 2 : 0;  // (L - 64) / 2
+    if (samples == 0) return;
+    if (head.stamp > q.end_stamp || q.audio_chunks + 2 > kQtAudioChunkMax ||
+        q.audio_entries + 2 > kQtAudioTableMax) {
+        ++q.audio_dropped;
+        return;
     }
-    add_QTSB_two(w, w.work.data(), samples);
-    q.audio_bytes += samples;
+    const int64_t fps = q.frame_25 ? 25 : 30;
+    const int64_t slack = kQtAudioRate / fps / 2;
+    const int64_t due = Audio_Due(q, head);
+    const int64_t have = q.audio_bytes;
+    uint32_t silence = 0, skip = 0;
+    if (due > have + slack) {
+        // Never more silence than the file's sound table can count.
+        silence = static_cast<uint32_t>(std::min<int64_t>(due - have, 0x7FFFFFFF - have));
+    } else if (have > due + slack) {
+        skip = static_cast<uint32_t>(std::min<int64_t>(have - due, samples));
+    }
+    const uint32_t chunk = silence + samples - skip;
+    if (chunk == 0) return;
+    w.Audio_Pos_Buf[q.audio_chunks] = static_cast<uint32_t>(q.pos);
+    if (chunk != q.audio_last_chunk && add_Audio_Size_Buf(w, chunk) < 0) {
+        ++q.audio_dropped;
+        return;
+    }
+    Write_Silence(w, silence);
+    w.work.resize(samples - skip);
+    for (uint32_t i = skip; i < samples; ++i) {
+        w.work[i - skip] = static_cast<uint8_t>(data[2 * i + 1] + w.Audio_Offset);
+    }
+    add_QTSB_two(w, w.work.data(), samples - skip);
+    q.audio_bytes += chunk;
+    q.audio_silence += silence;
     ++q.audio_chunks;
 }
 
@@ -267,10 +318,23 @@ int32_t Frame_Data_Adjust(QT_Writer& w, uint8_t* group, uint32_t len) {
         }
         uint8_t* head_bytes = group + off;
         const H_File_Head_rec_H head = Read_FHead_Rec(fixed_bytes<kFrameHeadSize>(head_bytes));
-        const uint32_t unit_len = FHead_Unit_Len(head);
+        uint32_t unit_len = FHead_Unit_Len(head);
+        const bool sound = check_FHead_rec(head) && FHead_Unit_Kind(head) == kUnitKindAudio;
+        if (sound && units == 1 && unit_len > len - off && len - off >= 64) {
+            // A sound unit whose length word claims more than its body
+            // brought: the samples that came are kept (and the lie counted),
+            // rather than losing the sound and the pictures up to the next
+            // key frame over one word.
+            unit_len = len - off;
+            ++q.audio_bad_length;
+        }
         // A unit that claims more than the group holds is as bad as a
         // broken head: nothing past the group may be read.
         if (!check_FHead_rec(head) || unit_len < 64 || unit_len > len - off) {
+            if (sound && units == 1) {
+                ++q.audio_dropped;  // the pictures do not wait for a lost sound unit
+                return -1;
+            }
             q.wait_key = 1;
             return -1;
         }

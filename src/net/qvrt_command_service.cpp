@@ -111,11 +111,16 @@ void Connect_Progress(Net_State& e, ILAN_PIVOT_STRUCT_H& connection) {
 
 void QVRT_Init(Net_State& e) {
     QVRT_STATE_STRUCT_H& q = e.qvrt;
-    if (!q.qvrt_vss.send_buf) q.qvrt_vss.send_buf = std::make_unique<uint8_t[]>(kQvrtBufSize);
-    if (!q.qvrt_vss.registry_buf) {
-        q.qvrt_vss.registry_buf = std::make_unique<uint8_t[]>(kQvrtBufSize);
+    // Not zeroed: each is read only as far as a request was built or an
+    // answer received into it, and 3 MiB of pages stay untouched on a
+    // recorder without the secondary channel.
+    if (!q.qvrt_vss.send_buf) {
+        q.qvrt_vss.send_buf = std::make_unique_for_overwrite<uint8_t[]>(kQvrtBufSize);
     }
-    if (!q.qvrt_buf) q.qvrt_buf = std::make_unique<uint8_t[]>(kQvrtBufSize);
+    if (!q.qvrt_vss.registry_buf) {
+        q.qvrt_vss.registry_buf = std::make_unique_for_overwrite<uint8_t[]>(kQvrtBufSize);
+    }
+    if (!q.qvrt_buf) q.qvrt_buf = std::make_unique_for_overwrite<uint8_t[]>(kQvrtBufSize);
     Add_Lan_Pivot_Point(e, kQvrtTag, QVRT_Packet_Read, QVRT_Packet_Write,
                         q.qvrt_vss.registry_buf.get(), kQvrtBufSize);
 }

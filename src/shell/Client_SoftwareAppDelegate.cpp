@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -101,10 +102,6 @@ bool Client_SoftwareAppDelegate::applicationDidFinishLaunching(std::string& erro
         timer_10ms->setInterval(kServiceTickMs);
         connect(timer_10ms, &QTimer::timeout, this, [this] { Timer10ms_Loop(); });
         timer_10ms->start();
-        video_step_timer_ = new QTimer(this);
-        video_step_timer_->setSingleShot(true);
-        video_step_timer_->setTimerType(Qt::PreciseTimer);
-        connect(video_step_timer_, &QTimer::timeout, this, [this] { Video_Step(); });
     }
     doc_->init_list(this, locations_.dvr_file);
     doc_->create_form();
@@ -157,6 +154,7 @@ void Client_SoftwareAppDelegate::Timer10ms_Loop() {
         return;
     }
     in_tick_ = true;
+    if (answer_watch_) answer_watch_->setEnabled(false);
     vistrel::Timer10ms_Loop(*engine_);
     ILAN_Login_Answer_Watch(*engine_, engine_->ilan_pivot[0]);
     Picture_Watch_Step(*engine_, picture_watch_);
@@ -164,15 +162,29 @@ void Client_SoftwareAppDelegate::Timer10ms_Loop() {
     Follow_Connection();
     Follow_Backup();
     in_tick_ = false;
-    // An answer awaited: look for it shortly, not a whole tick later.
-    video_step_tries_ = 0;
-    if (video_step_timer_ != nullptr && engine_->ilan_pivot[0].reply_pending != 0 &&
-        engine_->ilan_pivot[0].login_state == kLoggedIn) {
-        video_step_timer_->start(kVideoStepFirstMs);
+    Watch_For_Answer();
+}
+
+// An answer awaited: taken in when its bytes arrive, not a whole tick later.
+void Client_SoftwareAppDelegate::Watch_For_Answer() {
+    const ILAN_PIVOT_STRUCT_H& record = engine_->ilan_pivot[0];
+    if (record.reply_pending == 0 || record.sub_state != 1 || record.login_state != kLoggedIn ||
+        record.socket <= 0) {
+        if (answer_watch_) answer_watch_->setEnabled(false);
+        return;
     }
+    if (!answer_watch_ || watched_socket_ != record.socket) {
+        answer_watch_ = std::make_unique<QSocketNotifier>(record.socket, QSocketNotifier::Read);
+        watched_socket_ = record.socket;
+        connect(answer_watch_.get(), &QSocketNotifier::activated, this, [this] { Video_Step(); });
+    }
+    answer_watch_->setEnabled(true);
 }
 
 void Client_SoftwareAppDelegate::Video_Step() {
+    // Off until the step asks again: bytes left unread must not wake it
+    // over and over, and a socket closed meanwhile must not either.
+    if (answer_watch_) answer_watch_->setEnabled(false);
     if (in_tick_ || action_depth_ > 0) return;
     const ILAN_PIVOT_STRUCT_H& record = engine_->ilan_pivot[0];
     if (record.reply_pending == 0 || record.sub_state != 1) return;
@@ -180,10 +192,8 @@ void Client_SoftwareAppDelegate::Video_Step() {
     vistrel::Video_Step(*engine_);
     ++video_steps_run;
     in_tick_ = false;
-    // Still on its way: look again, a few times before the next tick.
-    if (record.reply_pending != 0 && ++video_step_tries_ < kVideoStepTries) {
-        video_step_timer_->start(kVideoStepAgainMs);
-    }
+    // Only part of the answer was there: wait for the rest.
+    Watch_For_Answer();
 }
 
 // A download that ended says how in the window: written, ended early, or
@@ -499,6 +509,14 @@ void Client_SoftwareAppDelegate::ComboBox1_Change(int index) {
 void Client_SoftwareAppDelegate::Choose_Recorder(int index) {
     window_->comboBox1->setCurrentIndex(index);
     ComboBox1_Change(index);
+}
+
+bool Client_SoftwareAppDelegate::Connect_To_Last_Used() {
+    const int row = Dvr_Selected_Row(doc_->Saved());
+    if (row < 0 || row >= Dvr_Entry_Count(doc_->Saved()) || row >= window_->comboBox1->count())
+        return false;
+    Choose_Recorder(row);
+    return true;
 }
 
 void Client_SoftwareAppDelegate::Button_Close() {

@@ -16,6 +16,7 @@
 #include "shell/dvr_list_file.h"
 #include "shell/file_locations.h"
 
+class QSocketNotifier;
 class QTimer;
 
 namespace vistrel {
@@ -30,11 +31,6 @@ class Viewer_Extras;
 class Wall_Window;
 
 constexpr int kServiceTickMs = 30;
-// After a tick that sent a request: first look for its answer this long
-// after, then again every kVideoStepAgainMs, kVideoStepTries times in all.
-constexpr int kVideoStepFirstMs = 2;
-constexpr int kVideoStepAgainMs = 4;
-constexpr int kVideoStepTries = 5;
 constexpr const char kDemoRecorderName[] = "Demo recorder";
 
 class Client_SoftwareAppDelegate final : public QObject, public Dvr_List_Owner {
@@ -52,8 +48,8 @@ public:
     // One run of the service tick, never re-entered: a tick that finds another
     // tick, a user action or a modal question under way is skipped.
     void Timer10ms_Loop();
-    // The answer the tick asked for, taken in as soon as it is there (a few
-    // ms after the tick) so that its pictures need not wait for the next one.
+    // The answer the tick asked for, taken in as soon as its bytes arrive so
+    // that its pictures need not wait for the next tick.
     void Video_Step();
     int video_steps_run = 0;
 
@@ -74,6 +70,9 @@ public:
     void Add_Extra_Recorder(const DVR_Entry& entry);
     // Chooses combo item `index` as the user would.
     void Choose_Recorder(int index);
+    // At start: connects to the recorder chosen last (the list file keeps
+    // its row); false when the list names none.
+    bool Connect_To_Last_Used();
 
     // Dvr_List_Owner.
     void comboBox1_clear() override;
@@ -112,6 +111,7 @@ private:
     void Follow_Connection();
     void Picture_Stalled();
     void Show_Picture_Notice(const QString& cause);
+    void Watch_For_Answer();
     void Follow_Backup();
     QString Target_Text() const;
     QString Attempt_Text(const char* doing) const;
@@ -126,8 +126,9 @@ private:
     std::unique_ptr<MyDocument> doc_;
     YUV2_View_Count views_;
     QTimer* timer_10ms = nullptr;
-    QTimer* video_step_timer_ = nullptr;
-    int video_step_tries_ = 0;
+    // Readable: the awaited answer (or part of it) has arrived.
+    std::unique_ptr<QSocketNotifier> answer_watch_;
+    int watched_socket_ = -1;
     Viewer_Extras* viewer_ = nullptr;   // owned by the window
     Picture_Notice* notice_ = nullptr;  // owned by the video view
     std::unique_ptr<Wall_Window> wall_;

@@ -43,7 +43,6 @@ constexpr uint32_t kClearPixel = 0xFF808080u;
 MainView::MainView()
     : video_(kVideoFrameStride * kVideoFrameHeight, kClearGrey),
       panel_(kPanelBytes, 0),
-      scratch_(video_.size(), kClearGrey),
       presenter_(new Video_Presenter(this)) {
     setWindowTitle("Vistrel Client Software");
     auto* central = new QWidget(this);
@@ -213,6 +212,10 @@ void MainView::Backup_Ended(const Backup_Outcome& o) {
     } else if (!o.ended_early.empty()) {
         Show_Backup_Note(QString("Backup ended early, %1: %2 written")
                              .arg(QString::fromStdString(o.ended_early), files));
+    } else if (const std::string faults = Backup_Faults(o); !faults.empty()) {
+        // The recorder's data was faulty: no plain "done".
+        Show_Backup_Note(QString("Backup done with faults, %1: %2 written")
+                             .arg(QString::fromStdString(faults), files));
     } else if (o.files.empty()) {
         Show_Backup_Note("Backup done, no file written: " + Backup_Range_Text() +
                          " holds no video");

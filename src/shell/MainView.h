@@ -46,10 +46,10 @@ public:
     // Window.
     uint8_t* Panel_Pixels() override { return panel_.data(); }
     size_t Panel_Pixels_Size() const override { return panel_.size(); }
-    // While the picture is not live the engine composes into a scratch
-    // buffer: what it still decodes of a connection that is gone never
-    // reaches the view.
-    uint8_t* Video_Pixels() override { return live_ ? video_.data() : scratch_.data(); }
+    // While the picture is not live the engine is given no buffer and
+    // composes nothing: what it still decodes of a connection that is gone
+    // never reaches the view.
+    uint8_t* Video_Pixels() override { return live_ ? video_.data() : nullptr; }
     // While live the pictures go straight into the presenter's 32-bit images.
     uint32_t* Video_Pixels32() override;
     // The picture on screen as an RGB frame (rows of 2,880 bytes), made from
@@ -152,7 +152,6 @@ private:
     QWidget* panel_home_ = nullptr;
     std::vector<uint8_t> video_;
     std::vector<uint8_t> panel_;
-    std::vector<uint8_t> scratch_;
     Video_Presenter* presenter_ = nullptr;  // a child of the window
     QPointer<NSImage_Video> full_view_;
     bool live_ = true;

@@ -95,6 +95,10 @@ Setup_Pages::Setup_Pages(Engine& e, QWidget* parent) : QWidget(parent), e_(e) {
     show_alert = [this](const QString& title, const QString& text) {
         auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
+        // Wide enough for its title: a short text ("Setup Successful.") would
+        // otherwise make a box whose title the window manager cuts short.
+        const int title_width = box->fontMetrics().horizontalAdvance(title) + 120;
+        box->setStyleSheet(QString("QLabel { min-width: %1px; }").arg(title_width));
         box->open();  // the tick keeps running while it is shown
     };
     title_editor->show_alert = [this](const QString& title, const QString& text) {

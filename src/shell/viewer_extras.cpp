@@ -14,13 +14,17 @@
 #include <QStatusBar>
 #include <algorithm>
 
+#include "core/time_text.h"
 #include "engine/engine.h"
 #include "media/Trumpet.h"
 #include "media/mobile_service.h"
+#include "services/icmd_command_service.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
+#include "shell/day_timeline.h"
 #include "shell/picture_badge.h"
 #include "skin/IE_COM.h"
+#include "skin/playback_jump.h"
 
 namespace vistrel {
 
@@ -109,6 +113,7 @@ Viewer_Extras::Viewer_Extras(Engine& e, MainView& window, Actions actions)
       actions_(std::move(actions)) {
     window_.SplitView->installEventFilter(this);
     badge = new Picture_Badge(e, window, window.SplitView);
+    timeline = new Day_Timeline(e, window, window.SplitView);
     Add_Shortcuts();
     // The full-screen view answers the same double click and keys.
     window_.on_full_screen_view = [this](NSImage_Video* view) {
@@ -129,6 +134,7 @@ const std::vector<std::pair<QString, QString>>& Viewer_Extras::Shortcuts() {
         {"Ctrl+1 ... Ctrl+6", "cameras 11 to 16"},
         {"Double click", "a camera of a split page alone, and back"},
         {"Ctrl+M", "sound on or off"},
+        {"Page Down, Page Up", "in playback: the next or previous recording of the day"},
         {"F11", "full screen (Esc or F11 leaves it)"},
         {"F5", "Refresh: connect to the chosen recorder again"},
         {"Ctrl+L", "the DVR list"},
@@ -188,6 +194,10 @@ void Viewer_Extras::Add_Shortcuts() {
     sound_action = Add_Action("Sound on/off", QKeySequence(Qt::CTRL | Qt::Key_M),
                               [this] { Trumpet_Status_Switch(e_); });
     view->addAction(sound_action);
+    view->addAction(Add_Action("Next recording", QKeySequence(Qt::Key_PageDown),
+                               [this] { Jump_Recording(1); }));
+    view->addAction(Add_Action("Previous recording", QKeySequence(Qt::Key_PageUp),
+                               [this] { Jump_Recording(-1); }));
     QMenu* cameras = view->addMenu("Cameras");
     for (int32_t camera = 0; camera < kCameras; ++camera) {
         // 1 to 9 and 0 for cameras 1 to 10; Ctrl with 1 to 6 for 11 to 16.
@@ -212,6 +222,27 @@ void Viewer_Extras::Add_Shortcuts() {
     window_.ShowList_Btn->setToolTip("Edit the list of recorders (Ctrl+L)");
     // The menu bar takes room above the picture, which stays unscaled.
     window_.resize(window_.sizeHint());
+}
+
+bool Viewer_Extras::Jump_Recording(int dir) {
+    auto say = [this](const QString& text) {
+        window_.statusBar()->showMessage(text, kStatusShownMs);
+    };
+    if (e_.icmd.icmd_pivot[0].use_mode != kUsePlayback || e_.nowPlay_Time_Stamp.year == 0) {
+        say("Next and previous recording work in playback.");
+        return false;
+    }
+    uint32_t to = 0;
+    const uint32_t now = Time_To_Stamp(e_.nowPlay_Time_Stamp);
+    if (!Recording_Jump(e_.UI_Main_Doing.IE_Data, Day_Flags_Midnight(e_), now, dir, to)) {
+        say(dir > 0 ? "No later recording on this day." : "No earlier recording on this day.");
+        return false;
+    }
+    if (!IE_Play_From(e_, to)) return false;
+    char when[32] = {};
+    get_Time_String(to, when, sizeof when, 0);
+    say(QString("Playing from the %1 recording, %2.").arg(dir > 0 ? "next" : "previous").arg(when));
+    return true;
 }
 
 int32_t Viewer_Extras::Layout() const {

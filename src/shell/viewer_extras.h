@@ -24,6 +24,7 @@ namespace vistrel {
 
 struct Engine;
 class MainView;
+class Day_Timeline;
 class Picture_Badge;
 
 // The camera (0-based) in the cell of split `layout` at (fx, fy), the place
@@ -64,7 +65,11 @@ public:
     QAction* snapshot_action = nullptr;
     std::vector<QAction*> camera_actions;  // cameras 1 to 16
     QAction* sound_action = nullptr;
-    Picture_Badge* badge = nullptr;  // LIVE / PLAYBACK and the picture's time
+    Picture_Badge* badge = nullptr;    // LIVE / PLAYBACK and the picture's time
+    Day_Timeline* timeline = nullptr;  // the day's recordings, in playback
+    // In playback: plays from the start of the next (dir 1) or previous
+    // (dir -1) recording of the day; says in the status bar what it did.
+    bool Jump_Recording(int dir);
     // The keys and what they do, as the Help menu lists them: one line of
     // key, tab, meaning each, and the same as a two-column table.
     static const std::vector<std::pair<QString, QString>>& Shortcuts();

@@ -1,11 +1,10 @@
 #include "skin/IE_COM.h"
 
-#include "services/Setup_Apply.h"
-
 #include <algorithm>
 #include <cstring>
 
 #include "movie/backup_download.h"
+#include "services/Setup_Apply.h"
 #include "services/icmd_command_service.h"
 #include "services/inet_control.h"
 #include "skin/Month.h"

@@ -19,6 +19,7 @@ using testing::ProtocolTest;
 class BackupProtocolTest : public ProtocolTest {
 protected:
     void TearDown() override {
+        ProtocolTest::TearDown();  // the recorder stops first
         if (!dir.empty()) std::filesystem::remove_all(dir);
     }
 

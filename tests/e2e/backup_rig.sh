@@ -97,3 +97,68 @@ no_protocol_errors() {
     ! grep -q 'protocol error' "$work/rec.out" "$work/rec.err" ||
         fail "protocol errors: $(grep -h 'protocol error' "$work/rec.out" "$work/rec.err" | head -3)"
 }
+
+# sound_offsets FILE WIDTH HEIGHT: the simulated recorder's sync clicks in
+# FILE's sound against its pictures, as ffmpeg plays both (needs
+# $strip_read). The recorder's sound has a click at the start of every
+# recorded second, 40 x (1 + stamp % 4) samples long; the picture of that
+# second's frame 0 is found by its strip (a skip frame repeats the picture
+# before it, so only a picture's first showing counts). One line a click:
+# "STAMP OFFSET_MS ok" (the click's length says the same second as the
+# picture), or "STAMP OFFSET_MS codeN" when it does not; a click far from
+# every such picture still pairs with the nearest one, so whole seconds
+# out of step show as a wrong code or a large offset.
+sound_offsets() {
+    local f=$1 w=$2 h=$3 fps
+    fps=$(ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 "$f")
+    fps=${fps%/1}
+    ffmpeg -nostdin -v error -i "$f" -map 0:v:0 -f rawvideo -pix_fmt gray - |
+        "$strip_read" "$w" "$h" >"$work/sync.strips" || fail "$f: strips not read"
+    ffmpeg -nostdin -v error -i "$f" -map 0:a:0 -f u8 - | od -An -v -tu1 -w1 >"$work/sync.samples" ||
+        fail "$f: sound not read"
+    awk -v fps="$fps" '
+        function emit(   span, code, best, s, d, ad, bs, bd) {
+            span = last - start
+            code = int((span + 20) / 40) - 1
+            best = -1
+            for (s in pic) {
+                d = start / 8000 - pic[s]; ad = d < 0 ? -d : d
+                if (best < 0 || ad < best) { best = ad; bs = s; bd = d }
+            }
+            if (best < 0) { printf "- %.1f nopicture\n", start / 8 ; return }
+            printf "%d %.1f %s\n", bs, bd * 1000, (bs % 4 == code ? "ok" : "code" code)
+        }
+        FNR == NR {
+            if ($0 != prev && $1 != "-" && $3 == 0 && !($2 in pic)) pic[$2] = (FNR - 1) / fps
+            prev = $0
+            next
+        }
+        {
+            j = FNR - 1; v = $1 - 128; if (v < 0) v = -v
+            if (v > 60) {
+                if (clicking && j - last > 400) { emit(); clicking = 0 }
+                if (!clicking) { clicking = 1; start = j }
+                last = j
+            }
+        }
+        END { if (clicking) emit() }
+    ' "$work/sync.strips" "$work/sync.samples"
+}
+
+# sound_in_step FILE WIDTH HEIGHT: every click of FILE's sound is within one
+# frame (40 ms) of its second's first picture and says that second, and
+# every second of pictures but the first has its click. Sets sync_said to
+# "N clicks, first F ms, worst W ms".
+sound_in_step() {
+    local f=$1 offsets seconds clicks
+    offsets=$(sound_offsets "$@")
+    seconds=$(awk '$0 != prev && $1 != "-" && $3 == 0 { n++ } { prev = $0 } END { print n + 0 }' \
+        "$work/sync.strips")
+    clicks=$(grep -c . <<<"$offsets")
+    [ "$clicks" -ge $((seconds - 1)) ] && [ "$clicks" -gt 0 ] ||
+        fail "$f: $clicks sync clicks for $seconds seconds of pictures"
+    awk '$3 != "ok" || $2 > 40 || $2 < -40 { print; bad = 1 } END { exit bad }' <<<"$offsets" \
+        >"$work/sync.bad" || fail "$f: sound out of step with the pictures: $(head -3 "$work/sync.bad")"
+    sync_said=$(awk 'NR == 1 { first = $2 } { a = $2 < 0 ? -$2 : $2; if (a > worst) worst = a }
+        END { printf "%d clicks, first %s ms, worst %.1f ms", NR, first, worst }' <<<"$offsets")
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The key of the backup mark's codes is a setting: files written with the
 # default key carry codes that its inverse turns back into bytes, and files
-# written with VISTREL_WATERMARK_KEY or --watermark-key carry that key's.
+# written with VISTREL_WATERMARK_KEY or --watermark-key carry that key's,
+# and every mark closes with its word sum.
 # usage: protocol_cli_backup_mark.sh VISTREL_CLI VISTREL_RECORDER
 set -u
 cli=$1
@@ -48,6 +49,16 @@ decodes_with() {
     done
 }
 
+# sums_right FILE: the mark's word 39 is the sum of its words 0 to 38.
+sums_right() {
+    local f=$1 mdat moov mark k sum=0
+    mdat=$(number_at "$f" 40 4 be)
+    moov=$(number_at "$f" $((40 + mdat)) 4 be)
+    mark=$((40 + mdat + moov))
+    for ((k = 0; k < 39; k++)); do sum=$(((sum + $(number_at "$f" $((mark + 4 * k)) 4)) & 0xFFFFFFFF)); done
+    [ "$sum" -eq "$(number_at "$f" $((mark + 156)) 4)" ]
+}
+
 # key | how it is given | its modulus and inverse
 cases=(
     "default||60491 17143"
@@ -67,6 +78,7 @@ for c in "${cases[@]}"; do
     check_movie "$movie" 352 288 10:00:00 10:00:05 5.04
     # shellcheck disable=SC2086
     decodes_with "$movie" $inverse || fail "$name: the codes are not the key's"
+    sums_right "$movie" || fail "$name: word 39 is not the sum of the mark's words"
     [ "$name" = default ] || ! decodes_with "$movie" 60491 17143 ||
         fail "$name: the codes are the default key's"
     echo "$name key: $movie"

@@ -4,6 +4,7 @@
 # "(2)"; the key frame that closes a file opens the next, so no picture is
 # lost between files (the strip of the last picture of a file and of the first
 # of the next are one frame apart), and the command lists them in order.
+# The sound of the last file is in step with its pictures.
 # usage: protocol_cli_backup_split.sh VISTREL_CLI VISTREL_RECORDER VISTREL_STRIP_READ
 set -u
 cli=$1
@@ -42,5 +43,6 @@ for k in 0 1; do
     [ $((s2 * 25 + f2)) -eq $((s1 * 25 + f1 + 1)) ] ||
         fail "file change $k: last picture $s1 frame $f1, next file's first $s2 frame $f2"
 done
+sound_in_step "${files[2]}" 352 288
 no_protocol_errors
-echo "split: ${files[*]} in $((SECONDS - began)) s"
+echo "split: ${files[*]} in $((SECONDS - began)) s; last file's sound: $sync_said"

@@ -34,5 +34,8 @@ awk -v from="$from" -v to="$to" '
     { last = $2 }
     END { if (!bad && last != to) { print "last picture at " last ", not " to; bad = 1 } exit bad }
 ' "$work/strips" >"$work/verdict" || fail "$(cat "$work/verdict")"
+# The sound from its first unit on, each second's click with its picture.
+sound_in_step "$movie" 704 576
+[ "$(head -8 "$work/sync.samples" | grep -vc '^ *128$')" -gt 0 ] || fail "the sound starts silent"
 no_protocol_errors
-echo "backup strips: $movie, $pictures pictures of camera 2 from $from to $to"
+echo "backup strips: $movie, $pictures pictures of camera 2 from $from to $to; sound: $sync_said"

@@ -4,6 +4,8 @@
 # fill it) and still decodes; the size change closes the file at its key
 # frame and the rest goes into a "(1)" file of the new size, which starts
 # with that key frame.
+# The sound keeps in step across the gap (silence fills it) and in the
+# file after the size change.
 # usage: protocol_cli_backup_timeline.sh VISTREL_CLI VISTREL_RECORDER VISTREL_STRIP_READ
 set -u
 cli=$1
@@ -26,8 +28,12 @@ frames=$(ffprobe -v error -select_streams v -show_entries stream=nb_frames -of c
 [ "$frames" -eq 1501 ] || fail "gap: $frames frames, not 60 s of 25 and the end's first"
 texts=$(ffmpeg -nostdin -v error -i "${files[0]}" -map 0:s:0 -f srt - 2>&1 | grep -c '^[0-9]\{4\}/')
 [ "$texts" -eq 61 ] || fail "gap: $texts text samples, not one a second"
+sound_in_step "${files[0]}" 352 288
+after_gap=$(awk 'NR == 1 { first = $1 } $1 - first >= 40 { n++ } END { print n + 0 }' \
+    <(sound_offsets "${files[0]}" 352 288))
+[ "$after_gap" -ge 20 ] || fail "gap: $after_gap clicks after the gap, not 20"
 no_protocol_errors
-echo "gap: ${files[0]}, $video_duration s, $frames frames"
+echo "gap: ${files[0]}, $video_duration s, $frames frames; sound: $sync_said"
 stop_recorder
 
 # The pictures are 704 x 576 from 10:00:30 on: the key frame of the new
@@ -48,5 +54,6 @@ read -r _ s1 f1 <<<"$(strip_at "${files[0]}" 352 288 last)"
 read -r _ s2 f2 <<<"$(strip_at "${files[1]}" 704 576 first)"
 [ $((s2 * 25 + f2)) -eq $((s1 * 25 + f1 + 1)) ] ||
     fail "size change: last picture $s1 frame $f1, next file's first $s2 frame $f2"
+sound_in_step "${files[1]}" 704 576
 no_protocol_errors
 echo "size change: ${files[0]}, ${files[1]}"

@@ -35,7 +35,7 @@ email=$(record 256 0 '\x14\x09' 2 '1\x00\xc2\x9b2Jsmtp.example.org\x00' 254 '\x0
 pppoe=$(record 68 0 '\x01' 4 '\xe2\x80\xaeevil\xe2\x80\xac')
 printf '4 %s\n8 %s\n2 %s\n' "$ddns" "$email" "$pppoe" >"$work/settings"
 
-"$recorder" --listen 127.0.0.1:0 --account ad:pw9 --channels 4 --no-video \
+"$recorder" --listen 127.0.0.1:0 --account 9:pw9 --channels 4 --no-video \
     --settings "$work/settings" >"$work/rec.out" 2>"$work/rec.err" &
 recorder_pid=$!
 for _ in $(seq 100); do
@@ -45,7 +45,7 @@ done
 port=$(sed -n '1s/^listening on .*:\([0-9]*\)$/\1/p' "$work/rec.out")
 [ -n "$port" ] || fail "the recorder did not start: $(cat "$work/rec.err")"
 
-VISTREL_PASSWORD=pw9 "$cli" settings "127.0.0.1:$port" --user ad get all --show-passwords \
+VISTREL_PASSWORD=pw9 "$cli" settings "127.0.0.1:$port" --user 9 get all --show-passwords \
     >"$work/out" 2>"$work/err" || fail "get all exited $?: $(cat "$work/err")"
 # No control byte but the line ends, no C1 CSI and no bidirectional override.
 if LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$work/out"; then fail "a control byte was printed"; fi

@@ -237,6 +237,34 @@ TEST(QtFormat, FitCheckLimitsAndTwentyMinutes) {
     EXPECT_EQ(w.QTI.diag[2], 5005u);
 }
 
+TEST(QtFormat, AGapThatWouldTakeTheFilePastTwentyMinutesStartsTheNextFile) {
+    // A 30-frame file whose last picture was 10 frames after its first
+    // second; the skip samples that would fill a gap count toward 1 200 s.
+    struct Case {
+        uint32_t frames;       // in the file
+        uint32_t gap_seconds;  // from the last picture to the next
+        int32_t want;
+    } cases[] = {
+        {300, 10, 0},    // 310 frames of 36 000
+        {300, 1190, 0},  // the gap fills the file exactly
+        {300, 1191, 1},  // a second too many
+        {300, 4000, 1},  // more than an hour: never thousands of skip samples
+        {35000, 33, 0},  // late in the file, a gap that fits
+        {35000, 34, 1},
+    };
+    for (const Case& c : cases) {
+        QT_Writer w;
+        INet_BackUp_Init(w, "/nonexistent/x.mov", 1000, 100000, nullptr);
+        QT_INF_STRUCT_H& q = w.QTI;
+        q.header_step = 2;
+        q.frame_count = q.frames_written = q.frames_expected = c.frames;
+        q.gap_stamp = 1010, q.gap_frame = 0;
+        const H_File_Head_rec_H h = Read_FHead_Rec(fixed_bytes<kFrameHeadSize>(
+            Make_Unit(kUnitKindVideo, 1010 + c.gap_seconds, 0, true, 2).data()));
+        EXPECT_EQ(check_file_size_one(w, h), c.want) << c.frames << " + " << c.gap_seconds << " s";
+    }
+}
+
 TEST(QtFormat, BackupFileNames) {
     const uint32_t start = Stamp(2024, 3, 7, 9, 5, 4);
     EXPECT_EQ(Get_Backup_FileName(2, start, 12345), "ch02_20240307_090504_000012345.mov");

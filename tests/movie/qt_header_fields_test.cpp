@@ -12,6 +12,7 @@
 #include "movie/movie_fixture.h"
 #include "movie/qt_format.h"
 #include "movie/qt_samples.h"
+#include "movie/qt_watermark.h"
 
 namespace vistrel {
 namespace {
@@ -36,11 +37,11 @@ struct Header_File {
     Bytes file;
     uint32_t first = 0;
 
-    Header_File(const char* name, bool audio) {
+    Header_File(const char* name, bool audio, const uint8_t* mark = nullptr) {
         path = testing::Movie_Temp_Dir(name) / "f.mov";
         EXPECT_TRUE(testing::Create_Empty(path));
         first = Time_To_Stamp({2024, 2, 29, 23, 59, 58});
-        INet_BackUp_Init(w, path.c_str(), first, first + 60, nullptr);
+        INet_BackUp_Init(w, path.c_str(), first, first + 60, mark);
         for (uint32_t s = 0; s < 4; ++s) {
             for (uint32_t f = s == 0 ? 3 : 0; f < kFps; ++f) {
                 Bytes v = Make_Unit(kUnitKindVideo, first + s, f, f == 0 || s == 0, 4, 44, 36);
@@ -208,6 +209,58 @@ TEST(QtHeaderFields, SoundTrackLastsAsLongAsItsSound) {
         << "a frame's sound a picture";
     const uint32_t track = b.u32(b.Child(trak, "tkhd").at + 28);
     EXPECT_EQ(track, (samples * 500 + 4000) / 8000);
+}
+
+// The mark after the moov still verifies in a file with every header field
+// mended and sound placed with silence: word 39 is the sum of the rotated
+// words, and the codes of the running checksum turn back, with the key's
+// inverse, into the seed plus every video sample's words but the first
+// sample's.
+TEST(QtHeaderFields, TheMarkStillVerifiesAgainstTheVideoSamples) {
+    uint8_t record[kQtMarkSize] = {};
+    for (uint32_t i = 0; i < kQtMarkSize; ++i) record[i] = uint8_t(i * 13 + 5);
+    const uint32_t seed = 0x5EED0002;
+    put_u32le(record + 4 * kWatermarkSeedWord, seed);
+    Header_File f("mark", true, record);
+    const Boxes b(f.file);
+    const Box moov = b.Top("moov");
+    ASSERT_TRUE(moov.valid());
+    const size_t mark = moov.at + moov.size;
+    ASSERT_LE(mark + kQtMarkSize, f.file.size());
+    auto word = [&](uint32_t k) { return get_u32le(f.file.data() + mark + 4 * k); };
+    uint32_t sum = 0;
+    for (uint32_t k = 0; k < 39; ++k) sum += word(k);
+    EXPECT_EQ(word(39), sum) << "word 39";
+    // The checksum the writer ran, from the file's own tables.
+    const Box stbl = b.Path(Traks(b, moov)[0], "mdia/minf/stbl");
+    const Box stsz = b.Child(stbl, "stsz"), stco = b.Child(stbl, "stco");
+    const uint32_t count = b.u32(stsz.at + 16);
+    ASSERT_EQ(count, b.u32(stco.at + 12));
+    uint32_t checksum = seed;
+    for (uint32_t i = 1; i < count; ++i) {
+        const uint32_t size = b.u32(stsz.at + 20 + 4 * i), at = b.u32(stco.at + 16 + 4 * i);
+        for (uint32_t k = 0; k + 4 <= size; k += 4) checksum += get_u32le(f.file.data() + at + k);
+    }
+    RSA_Var_STRUCT_H rsa;
+    RSA_init(rsa, Watermark_Key{});
+    auto decode = [&](uint32_t code) {
+        uint64_t x = 1;
+        for (uint32_t i = 0; i < rsa.d; ++i) x = x * code % rsa.n;
+        return uint32_t(x);
+    };
+    uint32_t decoded = 0, decoded_seed = 0;
+    for (uint32_t k = 0; k < 4; ++k) {
+        // The codes sit in words 34 to 37, rotated left by one bit.
+        const uint32_t w0 = word(34 + k / 2), w1 = word(36 + k / 2);
+        const uint32_t r0 = (w0 >> 1) | (w0 << 31), r1 = (w1 >> 1) | (w1 << 31);
+        decoded |= decode((k % 2 ? r0 >> 16 : r0) & 0xFFFF) << (8 * k);
+        decoded_seed |= decode((k % 2 ? r1 >> 16 : r1) & 0xFFFF) << (8 * k);
+    }
+    EXPECT_EQ(decoded, checksum) << "the running checksum of the video samples";
+    EXPECT_EQ(decoded_seed, seed);
+    // Bytes 8 to 11: the first key frame's mark byte, camera, height, width.
+    const uint32_t w2 = word(2);
+    EXPECT_EQ(((w2 >> 1) | (w2 << 31)) >> 16, (44u << 8) | 36u);
 }
 
 }  // namespace

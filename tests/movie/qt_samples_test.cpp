@@ -3,6 +3,7 @@
 // tables or buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -149,10 +150,13 @@ TEST(QtSamples, AudioChunkIsTheHighByteWithTheOffset) {
         Writer_File f("audio");
         f.w.Audio_Offset = offset;
         f.Put(Make_Unit(kUnitKindVideo, 1000, 0, true, 4));
-        Bytes a = Make_Unit(kUnitKindAudio, 1000, 1, false, 17);  // 1 088 bytes
+        // 1 088 bytes, 512 samples (64 ms): units at frames 0 and 2 follow
+        // on from each other within the half frame the writer allows.
+        Bytes a = Make_Unit(kUnitKindAudio, 1000, 0, false, 17);
         for (uint32_t i = 0; i < 528; ++i)
             put_u16le(a.data() + 32 + 2 * i, uint16_t(i * 0x0100 + 7));
         f.Put(a);
+        put_u32le(a.data() + kFHeadKindWordAt, get_u32le(a.data() + kFHeadKindWordAt) + 2);
         f.Put(a);
         ASSERT_EQ(f.w.QTI.audio_chunks, 2u);
         EXPECT_EQ(f.w.QTI.audio_bytes, 1024u);
@@ -163,12 +167,88 @@ TEST(QtSamples, AudioChunkIsTheHighByteWithTheOffset) {
         for (uint32_t i : {0u, 1u, 200u, 511u}) {
             EXPECT_EQ(file[at + i], uint8_t(i + offset)) << i;
         }
-        Bytes shorter = Make_Unit(kUnitKindAudio, 1000, 2, false, 9);
+        Bytes shorter = Make_Unit(kUnitKindAudio, 1000, 4, false, 9);
         f.Put(shorter);
         EXPECT_EQ(f.w.QTI.audio_entries, 2u);
         EXPECT_EQ(f.w.Audio_Size_Buf[1].first_chunk, 3u);
         EXPECT_EQ(f.w.Audio_Size_Buf[1].samples_per_chunk, 256u);
     }
+}
+
+// Two seconds of 25-frame pictures from 1000 frame 0, and the sound units
+// of the frames listed, each 320 samples (one frame) and each after the
+// picture of its frame; a sound unit listed after frame 49 comes last.
+struct Sound_Case {
+    const char* name;
+    std::vector<uint32_t> sound_frames;
+    uint32_t silence;  // samples of silence the writer adds
+    uint32_t samples;  // samples of the track
+};
+
+TEST(QtSamples, SoundIsPlacedAtItsOwnPicturesTime) {
+    std::vector<uint32_t> all, late_start, with_gap;
+    for (uint32_t k = 0; k < 50; ++k) {
+        all.push_back(k);
+        if (k >= 8) late_start.push_back(k);
+        if (k < 10 || k >= 30) with_gap.push_back(k);
+    }
+    std::vector<uint32_t> repeated = all;
+    repeated.push_back(5);  // again, when the track is already past it
+    const Sound_Case cases[] = {
+        {"in step", all, 0, 50 * 320},
+        {"first eight units lost", late_start, 8 * 320, 50 * 320},
+        {"twenty frames of sound missing", with_gap, 20 * 320, 50 * 320},
+        {"a unit the track is past", repeated, 0, 50 * 320},
+    };
+    for (const Sound_Case& c : cases) {
+        Writer_File f("sound_place");
+        f.w.Audio_Offset = 0x80;
+        size_t next = 0;
+        auto sound = [&](uint32_t k) {
+            Bytes a = Make_Unit(kUnitKindAudio, 1000 + k / 25, k % 25, false, 11);
+            for (uint32_t i = 0; i < 320; ++i) put_u16le(a.data() + 32 + 2 * i, 0x1000);
+            f.Put(a);
+        };
+        for (uint32_t k = 0; k < 50; ++k) {
+            f.Put(Make_Unit(kUnitKindVideo, 1000 + k / 25, k % 25, k % 25 == 0, 4, 44, 36));
+            while (next < c.sound_frames.size() && c.sound_frames[next] == k)
+                sound(c.sound_frames[next++]);
+        }
+        while (next < c.sound_frames.size()) sound(c.sound_frames[next++]);
+        EXPECT_EQ(f.w.QTI.audio_silence, c.silence) << c.name;
+        EXPECT_EQ(f.w.QTI.audio_bytes, c.samples) << c.name;
+        EXPECT_EQ(f.w.QTI.audio_dropped, 0u) << c.name;
+        // The track, chunk after chunk: silence (0x80) where sound is
+        // missing, the samples (0x10 + 0x80) where it came.
+        const Bytes file = Read_File(f.path);
+        uint32_t entry = 0, k = 0;
+        for (uint32_t chunk = 0; chunk < f.w.QTI.audio_chunks; ++chunk) {
+            if (entry + 1 < f.w.QTI.audio_entries &&
+                f.w.Audio_Size_Buf[entry + 1].first_chunk == chunk + 1)
+                ++entry;
+            const uint32_t n = f.w.Audio_Size_Buf[entry].samples_per_chunk;
+            for (uint32_t i = 0; i < n; ++i, ++k) {
+                const bool missing = std::find(c.sound_frames.begin(), c.sound_frames.end(),
+                                               k / 320) == c.sound_frames.end();
+                ASSERT_EQ(file[f.w.Audio_Pos_Buf[chunk] + i], missing ? 0x80 : 0x90)
+                    << c.name << ": sample " << k;
+            }
+        }
+        EXPECT_EQ(k, c.samples) << c.name;
+    }
+}
+
+TEST(QtSamples, ASoundUnitWhoseLengthLiesKeepsWhatCameAndThePicturesGoOn) {
+    Writer_File f("sound_length");
+    f.Put(Make_Unit(kUnitKindVideo, 1000, 0, true, 4, 44, 36));
+    Bytes a = Make_Unit(kUnitKindAudio, 1000, 0, false, 11);
+    put_u32le(a.data() + kFHeadLenWordAt, 40u << 16);  // claims 40 blocks, brings 11
+    EXPECT_EQ(f.Put(a), 1);                            // a KiB of group
+    EXPECT_EQ(f.w.QTI.audio_bytes, 320u);
+    EXPECT_EQ(f.w.QTI.audio_bad_length, 1u);
+    EXPECT_EQ(f.w.QTI.wait_key, 0);
+    f.Put(Make_Unit(kUnitKindVideo, 1000, 1, false, 4, 44, 36));
+    EXPECT_EQ(f.w.QTI.frame_count, 2u) << "the next picture is not held for a key frame";
 }
 
 TEST(QtSamples, UnitsTheFileDoesNotTake) {

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -266,7 +267,7 @@ private Q_SLOTS:
         // The picture in the view is the simulated camera's: its strip reads.
         const DRAW_IMAGE_STRUCT_H& d = app.e().draw_image;
         sim::Strip strip;
-        QVERIFY(sim::Read_Strip_At(app.w().Video_Pixels(), kVideoFrameStride,
+        QVERIFY(sim::Read_Strip_At(app.w().Shown_Pixels(), kVideoFrameStride,
                                    static_cast<int>(d.frame_w - d.pic_w) / 2,
                                    static_cast<int>(d.frame_h - d.pic_h) / 2,
                                    static_cast<int>(d.pic_w), static_cast<int>(d.pic_h), &strip));
@@ -384,7 +385,11 @@ private Q_SLOTS:
         QVERIFY2(again.Start(&error), error.c_str());
         QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, 40000);
         const int refreshes = app.w().video_refreshes;
+        const int steps = app.delegate->video_steps_run;
         QTRY_VERIFY_WITH_TIMEOUT(app.w().video_refreshes > refreshes, kPictureTimeoutMs);
+        // The answers of the new connection are taken in between ticks too:
+        // the watch follows the new socket.
+        QTRY_VERIFY_WITH_TIMEOUT(app.delegate->video_steps_run > steps + 10, kPictureTimeoutMs);
         QVERIFY(app.w().Status().startsWith("Connected to Sim"));
         QVERIFY(app.w().label_time->text().startsWith("20"));
     }
@@ -768,6 +773,10 @@ private Q_SLOTS:
         e.UI_Main_Doing.Mon_B_T_T = int32_t(from + 600);
         QVERIFY(Click_Panel_Key(s, "1#CS", "IE_ST#SD", 1));  // Start backup
         QTRY_VERIFY_WITH_TIMEOUT(e.play_pivot.cur_time >= from + 5, kPictureTimeoutMs);
+        // The status line follows the download: its percent and the time reached.
+        QTRY_VERIFY2(s.app->w().Status().contains(QRegularExpression(
+                         "Backup to .*ch01_.*\\.mov: [0-9]+ %, [0-9]{4}/[0-9]{2}/[0-9]{2} ")),
+                     qPrintable(s.app->w().Status()));
         QVERIFY(Click_Panel_Key(s, "1#CS", "IE_ST#SD", 1));  // Stop
         QTRY_COMPARE_WITH_TIMEOUT(revealed.size(), size_t{1}, kPictureTimeoutMs);
         QCOMPARE(e.play_bu_pivot.state, int32_t(kBackupIdle));

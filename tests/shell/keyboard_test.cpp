@@ -222,6 +222,29 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(badge->text().startsWith(QString::fromUtf8("PLAYBACK ▶ ×1")),
                                  kPictureTimeoutMs);
     }
+
+    // The recorder chosen last is kept in the list file and connected to at
+    // the next start.
+    void theRecorderUsedLastIsConnectedAtTheNextStart() {
+        QTemporaryDir dir;
+        {
+            Keyboard_Rig rig;
+            QVERIFY(rig.started);
+            QVERIFY(!rig.delegate->Connect_To_Last_Used());  // a new list names none
+            rig.delegate->Choose_Recorder(1);
+            QTRY_VERIFY_WITH_TIMEOUT(rig.w().Status().startsWith("Connected to Yard"),
+                                     kPictureTimeoutMs);
+            rig.delegate->doc().Wait_For_Saves();
+            QVERIFY(Write_All(dir.filePath("Dvr.ini"), Read_All(rig.dir.filePath("Dvr.ini"))));
+        }
+        Keyboard_Rig again;
+        QVERIFY(again.started);
+        QVERIFY(Write_All(again.dir.filePath("Dvr.ini"), Read_All(dir.filePath("Dvr.ini"))));
+        again.delegate->doc().Read_Cells_ALL();
+        QVERIFY(again.delegate->Connect_To_Last_Used());
+        QVERIFY2(again.w().Status().startsWith("Connecting to Yard"),
+                 qPrintable(again.w().Status()));
+    }
 };
 
 QTEST_MAIN(Keyboard_Test)

@@ -22,6 +22,7 @@
 #include "movie/backup_download.h"
 #include "panel_keys.h"
 #include "screen_shot.h"
+#include "services/inet_control.h"
 #include "shell/Client_SoftwareAppDelegate.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
@@ -198,6 +199,13 @@ void Expect_Panel_Works(Rig& r) {
     QTRY_VERIFY2_WITH_TIMEOUT(Agree(r, &quad), qPrintable(Disagreement(r)), kPictureTimeoutMs);
 }
 
+// The playback start of yesterday 10:00, as the calendar's confirm key sets it.
+void Play_From_Yesterday(Rig& r) {
+    const uint32_t from = r.recorder->Now_Stamp() / 86400 * 86400 - 86400 + 10 * 3600;
+    r.e().UI_Main_Doing.Mon_P_N_T = int32_t(from);
+    INet_Time_Sel_Finish(r.e(), r.e().icmd.icmd_pivot[0], 0, from);
+}
+
 // The backup page with camera 2 from yesterday 12:00 for `seconds`, started
 // with the panel's key.
 void Start_Backup(Rig& r, uint32_t seconds) {
@@ -340,14 +348,25 @@ private Q_SLOTS:
         QVERIFY(Click_Tab(r, kTabPlayback));
         QTRY_COMPARE_WITH_TIMEOUT(r.e().icmd.icmd_pivot[0].use_mode, kUseModePlayback,
                                   kPictureTimeoutMs);
+        // Yesterday 10:00, recorded whatever the time of day (the recorder
+        // leaves 02:00 to 04:00 of odd days unrecorded), as the calendar
+        // confirms it; then pause and play.
+        QVERIFY(Click(r, "IE_PB_BT_En#ADN", "IE_PB_PS#SD", 3));
+        QTRY_COMPARE_WITH_TIMEOUT(r.e().UI_Main_Doing.IE_PB_PS, 2, 2000);
+        Play_From_Yesterday(r);
+        QVERIFY(Click(r, "IE_PB_BT_En#ADN", "IE_PB_PS#SD", 4));
         // A recorded picture (older than the live one), and the panel agrees.
         const uint32_t now = r.recorder->Now_Stamp();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                sim::Strip s;
-                return Shown_Strip(r, s) && s.stamp + 10 < now;
-            }(),
-            kPictureTimeoutMs);
+        bool recorded = false;
+        sim::Strip s;
+        for (int i = 0; i < 500 && !recorded; ++i) {
+            QTest::qWait(30);
+            recorded = Shown_Strip(r, s) && s.stamp + 10 < now;
+        }
+        QVERIFY2(
+            recorded,
+            qPrintable(
+                QString("stamp %1 now %2 ok %3").arg(s.stamp).arg(now).arg(Shown_Strip(r, s))));
         QTest::qWait(1000);
         QVERIFY2(Agree(r), qPrintable(Disagreement(r)));
         Save_Shot(r.w(), QString("playback-from-") + QTest::currentDataTag());

@@ -54,6 +54,34 @@ TEST(Sim_Audio, ThirtyFramesASecondStillMake8000SamplesASecondInWholeBlocks) {
     EXPECT_EQ(samples, 8000u);
 }
 
+// The sync click: the first 40 x (1 + stamp % 4) samples of each second are
+// louder than the tone, in the unit of frame 0; nothing else is.
+TEST(Sim_Audio, EachSecondStartsWithAClickWhoseLengthTellsTheSecond) {
+    AudioSource source;
+    for (int fps : {25, 30}) {
+        for (int64_t second = 768207088; second < 768207092; ++second) {
+            SCOPED_TRACE(::testing::Message() << fps << " frames, second " << second);
+            int64_t loud_last = -1, loud_count = 0;
+            for (int64_t k = second * fps; k < (second + 1) * fps; ++k) {
+                const std::vector<uint8_t> u = source.Unit_For(k, fps, 0, false, 0);
+                const int64_t first = AudioSource::Samples_Due(k - 1, fps) - second * 8000;
+                for (size_t i = 0; i < (u.size() - 64) / 2; ++i) {
+                    const int v = int(uint16_t(u[32 + 2 * i] | (u[33 + 2 * i] << 8))) - 0x8000;
+                    if (std::abs(v) > AudioSource::kAmplitude + 100) {
+                        loud_last = first + int64_t(i);
+                        ++loud_count;
+                        EXPECT_EQ(k, second * fps) << "only frame 0's unit clicks";
+                    }
+                }
+            }
+            const int64_t length = 40 * (1 + second % 4);
+            EXPECT_LT(loud_last, length);
+            EXPECT_GE(loud_last, length - 8) << "the click lasts its length";
+            EXPECT_GT(loud_count, length / 3);
+        }
+    }
+}
+
 TEST(Sim_Audio, SignedSamplesDifferFromUnsignedOnesBy0x8000) {
     AudioSource source;
     const std::vector<uint8_t> u = source.Unit_For(1000, 25, 0, false, 0);

@@ -140,9 +140,14 @@ TEST_F(Playback_Test, PlayedFramesAndTheirSoundCarryRawStampsAndTheCorrection) {
             EXPECT_EQ(stamp, last_stamp) << "the sound of the frame before it";
             EXPECT_EQ(frame, last_frame);
             const uint32_t length = (r->word(u + 0x10) >> 16) * 64;
+            // Frame 0's unit opens with the second's sync click, 40 x (1 +
+            // second % 4) samples at 28,000 of 32,767.
+            const size_t click = frame == 0 ? 40 * (1 + (stamp + kCorrection) % 4) : 0;
             for (size_t i = u + 32; i + 1 < u + length - 32; i += 2) {
                 const int8_t high = static_cast<int8_t>(r->bytes[i + 1]);
-                ASSERT_LE(std::abs(int{high}), 32) << "a signed sample of the tone";
+                const bool in_click = (i - (u + 32)) / 2 < click;
+                ASSERT_LE(std::abs(int{high}), in_click ? 110 : 32)
+                    << "a signed sample of the tone" << (in_click ? "'s click" : "");
             }
         }
     }

@@ -1,0 +1,41 @@
+// The day's timeline over the bottom of the picture in playback: the 48
+// half hours of the day, those with recordings lit (the calendar's flags
+// from the recorder), the hours marked and the picture's time as a line. A
+// click plays from that time; the keys Page Down and Page Up jump to the
+// next and the previous recording.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+
+namespace vistrel {
+
+struct Engine;
+class MainView;
+
+class Day_Timeline final : public QWidget {
+public:
+    Day_Timeline(Engine& e, MainView& window, QWidget* video_view);
+
+    // Shown while the picture is live in playback; repainted with its time.
+    void Update();
+    // The time of a point `x` pixels from the timeline's left edge.
+    uint32_t Time_At(int x) const;
+
+    static constexpr int kHeight = 30;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Place();
+    QRect Bar() const;
+
+    Engine& e_;
+    MainView& window_;
+    uint32_t shown_stamp_ = 0;
+};
+
+}  // namespace vistrel
