@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "media/mobile_service.h"
 #include "shell/credential_store.h"
+#include "skin/IE_COM.h"
 
 namespace vistrel {
 
@@ -174,6 +175,21 @@ void Wall_Window::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Escape:
             close();
             return;
+        case Qt::Key_0:
+        case Qt::Key_1:
+        case Qt::Key_2:
+        case Qt::Key_3:
+        case Qt::Key_4:
+        case Qt::Key_5:
+        case Qt::Key_6:
+        case Qt::Key_7:
+        case Qt::Key_8:
+        case Qt::Key_9:
+            // The camera keys of the main window, on the selected tile: 1-9 and 0
+            // for cameras 1 to 10.
+            if (size_t(selected_) < tiles_.size())
+                tiles_[size_t(selected_)]->Show_View((event->key() - Qt::Key_0 + 9) % 10);
+            return;
         default:
             QWidget::keyPressEvent(event);
             return;
@@ -200,6 +216,25 @@ void Wall_Window::Open_Selected() {
 
 void Wall_Window::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
+    const int at = Tile_At(event->pos());
+    if (at >= 0 && at < int(tiles_.size())) {
+        // What the tile shows: a camera or a split page, as the panel's keys.
+        selected_ = at;
+        Wall_Tile* t = tiles_[size_t(at)].get();
+        const int32_t channels = t->engine().UI_Main_Doing.IE_M_CH;
+        for (int32_t c = 0; c < channels; ++c) {
+            connect(menu.addAction(QString("Camera %1").arg(c + 1)), &QAction::triggered, this,
+                    [t, c] { t->Show_View(c); });
+        }
+        const std::pair<const char*, int32_t> splits[] = {{"Split 1-4", kLayoutFirstSplit},
+                                                          {"Split 1-9", kLayoutSplit9},
+                                                          {"Split 1-16", kLayoutSplit16}};
+        for (const auto& [text, layout] : splits) {
+            connect(menu.addAction(text), &QAction::triggered, this,
+                    [t, l = layout] { t->Show_View(l); });
+        }
+        menu.addSeparator();
+    }
     const std::pair<const char*, int> layouts[] = {{"Layout: as many as the recorders", 0},
                                                    {"Layout: 1", 1},
                                                    {"Layout: 2 x 1", 2},

@@ -242,6 +242,21 @@ private Q_SLOTS:
         QCOMPARE(int(opened.size()), 2);
         QVERIFY(opened[1] == entries[3]);
 
+        // A camera key acts on the selected tile only: camera 3 alone there.
+        QTest::keyClick(wall.get(), Qt::Key_Down);
+        QCOMPARE(wall->selected(), 2);
+        QTest::keyClick(wall.get(), Qt::Key_3);
+        auto strip_of = [&](size_t i, sim::Strip& s) { return Tile_Strip(wall->tile(i), s); };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                sim::Strip s;
+                return strip_of(2, s) && s.split_mode == 0 && s.camera == 2;
+            }(),
+            kLiveTimeoutMs);
+        sim::Strip other;
+        QVERIFY(strip_of(0, other));
+        QCOMPARE(int(other.split_mode), 1);  // still the four-way page
+
         // The recorder of tile 2 goes: its tile says so and shows no picture.
         recorders[0]->Stop();
         QTRY_VERIFY_WITH_TIMEOUT(wall->tile(1).state() == Wall_Tile::State::Lost, kLiveTimeoutMs);
