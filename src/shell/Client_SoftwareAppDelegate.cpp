@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "core/A_Function.h"
 #include "engine/engine.h"
@@ -24,6 +25,7 @@
 #include "shell/picture_notice.h"
 #include "shell/recorder_box_keys.h"
 #include "shell/viewer_extras.h"
+#include "shell/wall_window.h"
 #include "skin/IE_COM.h"
 
 namespace vistrel {
@@ -134,10 +136,11 @@ bool Client_SoftwareAppDelegate::initAPP(std::string& error) {
     connect(w.ShowList_Btn, &QPushButton::clicked, this, [this] { Button_ShowList(); });
     connect(w.FullScreen_Btn, &QPushButton::clicked, this, [this] { Button_FullScreen(); });
     connect(w.ShowMode_Btn, &QPushButton::clicked, this, [this] { Button_ShowMode(); });
-    viewer_ = new Viewer_Extras(*engine_, w,
-                                {[this] { Button_Refresh(); }, [this] { Button_ShowList(); },
-                                 [this] { Button_FullScreen(); },
-                                 [this] { return QString::fromStdString(Link_Temp.name); }});
+    viewer_ = new Viewer_Extras(
+        *engine_, w,
+        {[this] { Button_Refresh(); }, [this] { Button_ShowList(); },
+         [this] { Button_FullScreen(); }, [this] { return QString::fromStdString(Link_Temp.name); },
+         [this] { Show_Wall(); }});
     notice_ = new Picture_Notice(w.SplitView);
     w.ImageView_Clear();
     return true;
@@ -607,6 +610,33 @@ void Client_SoftwareAppDelegate::Connect_To_First_Entry() {
     last_comboBox1_index = 0;
     ChangeCells(1);
     window_->ImageView_Clear();
+}
+
+void Client_SoftwareAppDelegate::Show_Wall() {
+    if (!wall_) {
+        const std::string file =
+            (std::filesystem::path(locations_.dvr_file).parent_path() / kWallFileName).string();
+        wall_ = std::make_unique<Wall_Window>(time_, file, [this](const DVR_Entry& entry) {
+            // The recorder of the tile in the main window, with the full panel.
+            const DVR_SETUP_ALL_STRUCT_H& list = doc_->Saved();
+            for (int row = 0; row < Dvr_Entry_Count(list); ++row) {
+                if (Credential_Key(Get_Dvr_Entry(list, row)) != Credential_Key(entry)) continue;
+                Choose_Recorder(row);
+                break;
+            }
+            wall_->close();
+            window_->raise();
+            window_->activateWindow();
+        });
+    }
+    if (wall_->isVisible()) {
+        wall_->close();
+        return;
+    }
+    wall_->Open_From_List(doc_->Saved());
+    wall_->show();
+    wall_->raise();
+    wall_->activateWindow();
 }
 
 }  // namespace vistrel

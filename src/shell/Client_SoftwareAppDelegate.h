@@ -28,6 +28,7 @@ class Dvr_List_Prompts;
 class Message_Box_Prompts;
 class Picture_Notice;
 class Viewer_Extras;
+class Wall_Window;
 
 constexpr int kServiceTickMs = 30;
 constexpr const char kDemoRecorderName[] = "Demo recorder";
@@ -59,6 +60,10 @@ public:
     void Button_ShowList();
     void Button_FullScreen();
     void Button_ShowMode();
+    // View > Wall: the recorders of the DVR list side by side, as the wall
+    // was left (its file beside the list).
+    void Show_Wall();
+    Wall_Window* wall() { return wall_.get(); }
 
     // A recorder that is not in the DVR list (the built-in demo): listed last
     // in the combo box under its display name, never saved to "Dvr.ini".
@@ -126,6 +131,7 @@ private:
     int watched_socket_ = -1;
     Viewer_Extras* viewer_ = nullptr;   // owned by the window
     Picture_Notice* notice_ = nullptr;  // owned by the video view
+    std::unique_ptr<Wall_Window> wall_;
     int plugin_total = 0;
     std::optional<DVR_Entry> extra_;
     bool extra_listed_ = false;  // the combo box holds the extra recorder's item

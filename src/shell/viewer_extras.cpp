@@ -139,6 +139,7 @@ const std::vector<std::pair<QString, QString>>& Viewer_Extras::Shortcuts() {
         {"F5", "Refresh: connect to the chosen recorder again"},
         {"Ctrl+L", "the DVR list"},
         {"Ctrl+S", "snapshot of the picture into the Pictures folder"},
+        {"Ctrl+G", "the wall: recorders of the DVR list side by side (Esc returns)"},
     };
     return keys;
 }
@@ -186,6 +187,9 @@ void Viewer_Extras::Add_Shortcuts() {
     }));
     view->addAction(Add_Action("DVR list", QKeySequence(Qt::CTRL | Qt::Key_L), [this] {
         if (actions_.show_list) actions_.show_list();
+    }));
+    view->addAction(Add_Action("Wall", QKeySequence(Qt::CTRL | Qt::Key_G), [this] {
+        if (actions_.show_wall) actions_.show_wall();
     }));
     sound_action = Add_Action("Sound on/off", QKeySequence(Qt::CTRL | Qt::Key_M),
                               [this] { Trumpet_Status_Switch(e_); });

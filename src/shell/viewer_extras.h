@@ -49,6 +49,7 @@ public:
         std::function<void()> show_list;
         std::function<void()> full_screen;
         std::function<QString()> recorder_name;
+        std::function<void()> show_wall = {};
     };
     Viewer_Extras(Engine& e, MainView& window, Actions actions);
 

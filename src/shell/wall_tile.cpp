@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/inet_main.h"
 #include "net/inet_lan.h"
+#include "skin/IE_COM.h"
 
 namespace vistrel {
 
@@ -104,6 +105,10 @@ void Wall_Tile::Stop() {
     backoff_.Stop();
     ILAN_Disconnect(*engine_, engine_->ilan_pivot[0]);
     state_ = State::Idle;
+}
+
+bool Wall_Tile::Show_View(int32_t layout) {
+    return state_ == State::Live && IE_Choose_Live_View(*engine_, layout);
 }
 
 std::string Wall_Tile::Picture_Time() const {

@@ -39,6 +39,10 @@ public:
     void Tick();
     // Stops trying and closes the connection.
     void Stop();
+    // Asks the recorder for camera `layout` (0-based) or a split page
+    // (kLayoutFirstSplit ...), as the panel's key would; false while the tile
+    // is not live or for a camera the recorder does not have.
+    bool Show_View(int32_t layout);
 
     State state() const { return state_; }
     // What the tile says: "Connecting ...", "Logging in ...", the picture's

@@ -4,6 +4,9 @@
 // out no picture while the others play on, and the tile is live again once
 // the recorder is back; a refused login is not tried again. The wall file
 // keeps its recorders and layout, and a broken file is not taken for one.
+#include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +24,7 @@
 #include "media/mobile_service.h"
 #include "shell/wall_file.h"
 #include "shell/wall_tile.h"
+#include "shell/wall_window.h"
 #include "sim/recorder.h"
 #include "sim/video/strip.h"
 
@@ -183,6 +187,101 @@ private Q_SLOTS:
         QCOMPARE(int(read.keys.size()), kWallMaxTiles);
     }
 
+    // The window: four live tiles painted side by side, the keys, opening a
+    // recorder, a lost one said in words, and the wall reopened as it was.
+    void theWallWindowShowsItsRecordersAndReopensAsLeft() {
+        SystemTimeSource time;
+        QTemporaryDir dir;
+        const std::string file = dir.filePath(kWallFileName).toStdString();
+        std::vector<std::unique_ptr<sim::Recorder>> recorders;
+        DVR_SETUP_ALL_STRUCT_H list;
+        Empty_Dvr_List(list);
+        std::vector<DVR_Entry> entries;
+        for (int i = 0; i < 5; ++i) {
+            recorders.push_back(Start_Recorder(0, "pw9"));
+            QVERIFY(recorders.back() != nullptr);
+            entries.push_back(Entry_For(recorders.back()->Port(), "pw9"));
+            Put_Dvr_Entry(list, i, entries.back());
+        }
+        Set_Dvr_Count_Word(list, 5 + 2);
+        std::vector<DVR_Entry> opened;
+        auto wall = std::make_unique<Wall_Window>(time, file,
+                                                  [&](const DVR_Entry& e) { opened.push_back(e); });
+        // Four of the five, in an order of the user's own.
+        wall->Show_Recorders({entries[3], entries[0], entries[4], entries[1]}, 0);
+        wall->resize(800, 600);
+        wall->show();
+        QCOMPARE(wall->Tiles_Shown(), 4);
+        auto all_live = [&] {
+            for (size_t i = 0; i < wall->tile_count(); ++i)
+                if (wall->tile(i).state() != Wall_Tile::State::Live) return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(all_live(), kLiveTimeoutMs);
+        QTest::qWait(300);
+        const QImage shot = wall->grab().toImage();
+        if (const char* out = std::getenv("WALL_TEST_SHOT")) shot.save(out);
+        // Each quarter holds a picture: many colours, not the empty tile's grey.
+        for (int q = 0; q < 4; ++q) {
+            const QRect cell((q % 2) * 400, (q / 2) * 300, 400, 300);
+            const QColor mid = shot.pixelColor(cell.center());
+            QVERIFY2(mid != QColor(40, 40, 40), qPrintable(QString::number(q)));
+        }
+
+        // Arrows move the selection in the grid; Enter opens that recorder.
+        QCOMPARE(wall->selected(), 0);
+        QTest::keyClick(wall.get(), Qt::Key_Right);
+        QTest::keyClick(wall.get(), Qt::Key_Down);
+        QCOMPARE(wall->selected(), 3);
+        QTest::keyClick(wall.get(), Qt::Key_Down);  // no row below: stays
+        QCOMPARE(wall->selected(), 3);
+        QTest::keyClick(wall.get(), Qt::Key_Return);
+        QCOMPARE(int(opened.size()), 1);
+        QVERIFY(opened[0] == entries[1]);
+        QTest::mouseDClick(wall.get(), Qt::LeftButton, {}, QPoint(100, 100));
+        QCOMPARE(int(opened.size()), 2);
+        QVERIFY(opened[1] == entries[3]);
+
+        // A camera key acts on the selected tile only: camera 3 alone there.
+        QTest::keyClick(wall.get(), Qt::Key_Down);
+        QCOMPARE(wall->selected(), 2);
+        QTest::keyClick(wall.get(), Qt::Key_3);
+        auto strip_of = [&](size_t i, sim::Strip& s) { return Tile_Strip(wall->tile(i), s); };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                sim::Strip s;
+                return strip_of(2, s) && s.split_mode == 0 && s.camera == 2;
+            }(),
+            kLiveTimeoutMs);
+        sim::Strip other;
+        QVERIFY(strip_of(0, other));
+        QCOMPARE(int(other.split_mode), 1);  // still the four-way page
+
+        // The recorder of tile 2 goes: its tile says so and shows no picture.
+        recorders[0]->Stop();
+        QTRY_VERIFY_WITH_TIMEOUT(wall->tile(1).state() == Wall_Tile::State::Lost, kLiveTimeoutMs);
+        QTest::qWait(100);
+        const QImage lost = wall->grab().toImage();
+        // The middle of its picture area is the empty tile's grey (no stale picture).
+        QCOMPARE(lost.pixelColor(600, 80), QColor(40, 40, 40));
+        QCOMPARE(wall->tile(0).state(), Wall_Tile::State::Live);
+
+        // Layout 9 is kept with the recorders; a new wall opens as this was left.
+        wall->Set_Layout(9);
+        wall->close();
+        wall.reset();
+        auto again = std::make_unique<Wall_Window>(time, file, [](const DVR_Entry&) {});
+        again->Open_From_List(list);
+        QCOMPARE(again->Tiles_Shown(), 9);
+        QCOMPARE(int(again->tile_count()), 4);
+        QVERIFY(again->tile(0).recorder() == entries[3]);
+        QVERIFY(again->tile(3).recorder() == entries[1]);
+        // The file names no password.
+        std::ifstream in(file);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        QVERIFY(text.find("pw9") == std::string::npos);
+    }
+
     void theLayoutHoldsTheRecorders() {
         struct Case {
             int layout, recorders, tiles, columns, rows;
@@ -200,5 +299,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(Wall_Test)
+QTEST_MAIN(Wall_Test)
 #include "wall_test.moc"
