@@ -18,6 +18,8 @@ struct Fake_Log {
     int units = 0;
     size_t unit_size = 1024;    // bytes per unit (a multiple of 64)
     size_t next_unit_size = 0;  // when not 0, the size of the next unit only
+    bool backup = false;        // the last Set_Backup
+    int backup_units = 0;       // units made while it was set
 };
 
 class Fake_Units final : public UnitSource {
@@ -30,6 +32,7 @@ public:
         log_->last_channel = channel;
         key_ = true;
     }
+    void Set_Backup(bool backup) override { log_->backup = backup; }
     const std::vector<uint8_t>* Next_Unit(uint32_t stamp, uint32_t frame_no) override {
         size_t size = log_->next_unit_size ? log_->next_unit_size : log_->unit_size;
         log_->next_unit_size = 0;
@@ -50,6 +53,7 @@ public:
         put(28, 0);
         key_ = false;
         ++log_->units;
+        if (log_->backup) ++log_->backup_units;
         return &unit_;
     }
 

@@ -350,6 +350,36 @@ TEST_F(Playback_Test, BackupGoesOnThroughCommandsThatLeaveItsBlock) {
     EXPECT_TRUE(moved[0].key);
 }
 
+// Only a backup download's units come from the source's backup encoder:
+// live view and playback before and after it use the usual one.
+TEST_F(Playback_Test, OnlyBackupUnitsComeFromTheBackupEncoder) {
+    Connect();
+    ASSERT_FALSE(Run(200).empty());
+    Play(1, 1, At(2024, 4, 20, 10));
+    ASSERT_FALSE(Run(200).empty());
+    EXPECT_EQ(fake.backup_units, 0);
+
+    const uint32_t t = At(2024, 4, 20, 10, 30);
+    std::vector<uint8_t> block(64, 0);
+    put32(block, 8, 2);
+    put32(block, 12, 1);
+    put32(block, 16, t);
+    put32(block, 20, t + 60);
+    const int before = fake.units;
+    std::vector<Play_Unit> u = Command(block, 2, 0x400);
+    const std::vector<Play_Unit> more = Run(400);
+    u.insert(u.end(), more.begin(), more.end());
+    ASSERT_GE(u.size(), 10u);
+    EXPECT_EQ(fake.backup_units, fake.units - before);
+
+    const int backed_up = fake.backup_units;
+    Command(Test_Client::Live_Block(0, 0, 5), 0, 0x100);
+    ASSERT_FALSE(Run(200).empty());
+    Play(1, 1, At(2024, 4, 20, 10));
+    ASSERT_FALSE(Run(200).empty());
+    EXPECT_EQ(fake.backup_units, backed_up);
+}
+
 TEST_F(Playback_Test, PicturesShowTheRecordedTime) {
     std::vector<Strip> strips;
     core->make_source = [&strips](const RecorderOptions&) {
