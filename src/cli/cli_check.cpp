@@ -44,6 +44,9 @@ constexpr int kSessionLimitMs = 15000;
 // A recorder that logged in but streams no picture in this time is reported
 // without its clock; it still answered.
 constexpr int kPictureLimitMs = 3000;
+// The Secret Service's time for all the list's passwords (an unlock prompt
+// included); after it the run goes on without them.
+constexpr int kKeyringLimitMs = 20000;
 
 struct Target {
     std::string name;  // from the DVR list; empty for HOST:PORT
@@ -124,9 +127,11 @@ int Targets_From_List(Options& o) {
 // Each listed recorder's password where the window keeps it. A Secret
 // Service that cannot be asked is said once; the run goes on without it.
 void Passwords_From_Keyring(std::vector<Target>& targets) {
+    const Keyring_Deadline deadline(kKeyringLimitMs);
     for (Target& t : targets) {
         std::string error;
-        const Keyring_Answer answer = Keyring_Password(kKeyringService, t.key, t.password, error);
+        const Keyring_Answer answer =
+            Keyring_Password(kKeyringService, t.key, deadline, t.password, error);
         if (answer == Keyring_Answer::Unavailable) {
             Command_Fail(kCommand, "the Secret Service cannot be used (" + error +
                                        "): using VISTREL_PASSWORD or --password-stdin");
