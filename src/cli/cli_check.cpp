@@ -117,7 +117,9 @@ int Targets_From_List(Options& o) {
         t.login.host = r.address;
         t.login.port = r.port;
         t.login.user = o.login.user.empty() ? r.user_id : o.login.user;
-        t.key = Keyring_Key(r.user_id, r.address, r.port, r.name);
+        // The password of the user who logs in: with --user, that of the
+        // window's entry for that user, if it has one.
+        t.key = Keyring_Key(t.login.user, r.address, r.port, r.name);
         o.targets.push_back(std::move(t));
     }
     if (o.targets.empty()) return Fail(o.list + " lists no recorder", 2);
@@ -137,7 +139,8 @@ void Passwords_From_Keyring(std::vector<Target>& targets) {
                                        "): using VISTREL_PASSWORD or --password-stdin");
             return;
         }
-        t.have_password = answer == Keyring_Answer::Found;
+        // An empty one is none, as the window takes it.
+        t.have_password = answer == Keyring_Answer::Found && !t.password.empty();
     }
 }
 

@@ -73,6 +73,12 @@ expect "$work/own.json" East 'false null "no password"'
 expect "$work/own.json" West 'true "ok" null'
 [ ! -s "$work/own.err" ] || fail "standard error: $(cat "$work/own.err")"
 
+# Another user (--user) does not get the entries' passwords.
+"$cli" check --list "$list" --user ad2 --json >"$work/user.json" 2>"$work/user.err"
+[ $? -eq 1 ] || fail "check as another user did not fail"
+[ "$(grep -c '"error":"no password"' "$work/user.json")" -eq 4 ] \
+    || fail "another user's rows: $(cat "$work/user.json")"
+
 # The environment serves only the entry without a password of its own: with
 # South's password there, North and West still log in with theirs and East
 # is refused with it.
