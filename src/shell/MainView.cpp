@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -139,6 +140,7 @@ void MainView::Setup_Page_Step(int32_t setup_successful, int32_t setup_write_fla
         setupView->show();
     }
     setupView->Setup_Page_Step(setup_successful, setup_write_flag);
+    Run_Setup_Clock();
 }
 
 bool MainView::Setup_Pages_Visible() const {
@@ -175,7 +177,23 @@ void MainView::Redraw_Panel() {
 }
 
 void MainView::Set_Time_Label(const char* text) {
-    if (live_) label_time->setText(QString::fromUtf8(text));
+    if (!live_) return;
+    label_time->setText(QString::fromUtf8(text));
+    if (e_ != nullptr && e_->icmd.icmd_pivot[0].use_mode == kUseModeLive) {
+        clock_stamp_ = Time_To_Stamp(e_->nowPlay_Time_Stamp);
+        clock_since_.start();
+    }
+}
+
+void MainView::Run_Setup_Clock() {
+    if (!live_ || !clock_since_.isValid()) return;
+    const uint32_t stamp = clock_stamp_ + static_cast<uint32_t>(clock_since_.elapsed() / 1000);
+    const Time_Struct_HEADER t = Stamp_To_Time(stamp);
+    char label[64];
+    std::snprintf(label, sizeof label, "%04d/%02d/%02d %02d:%02d:%02d ", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    const QString text = QString::fromLatin1(label);
+    if (label_time->text() != text) label_time->setText(text);
 }
 
 void MainView::Show_Time_Label(const QString& text) {
@@ -254,6 +272,7 @@ QString MainView::Status() const {
 void MainView::Set_Live(bool live) {
     if (live_ == live) return;
     live_ = live;
+    clock_since_.invalidate();  // the next connection's clock is its own
     if (e_ != nullptr) e_->draw_image.rgb = Video_Pixels();
     if (!live) ImageView_Clear();
 }
@@ -313,7 +332,9 @@ void MainView::ImageView_Clear() {
         e_->draw_image.frame_w = kVideoFrameWidth;
         e_->draw_image.frame_h = kVideoFrameHeight;
     }
-    SplitView->show();
+    // The setup pages stand in the video view's place: shown beside them, the
+    // view would make the window grow, and it would keep that size.
+    if (!Setup_Pages_Visible()) SplitView->show();
     SplitView->Set_Bitmap_Size(static_cast<int>(kVideoFrameWidth),
                                static_cast<int>(kVideoFrameHeight));
     std::fill(video_.begin(), video_.end(), kClearGrey);

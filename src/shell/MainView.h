@@ -10,6 +10,7 @@
 // the room and scales the picture with its aspect kept, centred on black.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -87,6 +88,9 @@ public:
     bool Live() const { return live_; }
     // The window's own text in the time label, shown at once.
     void Show_Time_Label(const QString& text);
+    // On the setup pages: the time label goes on from the recorder's clock
+    // the last live picture showed, a second a second.
+    void Run_Setup_Clock();
     // The status line under the video: the connection's state in words,
     // followed by what became of the latest backup download.
     void Show_Status(const QString& text);
@@ -155,6 +159,10 @@ private:
     Video_Presenter* presenter_ = nullptr;  // a child of the window
     QPointer<NSImage_Video> full_view_;
     bool live_ = true;
+    // The recorder's clock as the last live picture showed it: the time label
+    // goes on from it while the setup pages, which get no pictures, are shown.
+    uint32_t clock_stamp_ = 0;
+    QElapsedTimer clock_since_;
 };
 
 }  // namespace vistrel

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "skin/Month_Time_Keys.h"
 #include "skin/YUV2_Input.h"
 
 namespace vistrel {
@@ -77,11 +78,71 @@ void YUV2_View::Move_Focus(Focus_Step step) {
     update();
 }
 
+bool YUV2_View::Time_Field_Key(QKeyEvent* event) {
+    Key_Target key;
+    if (key_down_ || !Focused_Key(key)) return false;
+    int32_t way = 0;
+    const int32_t field = Month_Time_Field_Of(e_, key, &way);
+    if (field == 0) return false;
+    const QString text = event->text();
+    if (text.size() == 1 && text[0].isDigit()) {
+        if (!Month_Type_Digit(e_, typing_, field, text[0].toLatin1())) return false;
+        update();
+        return true;
+    }
+    // Shift with an arrow leaves the field as the arrows do elsewhere.
+    if (event->modifiers() & Qt::ShiftModifier) return false;
+    const int k = event->key();
+    if (k == Qt::Key_Left || k == Qt::Key_Right) {
+        // Along the row: the next field's key of the same way, past the
+        // slider above it that lies nearer.
+        const int32_t next =
+            Month_Step_Key_Of(e_, *targets_, field + (k == Qt::Key_Left ? -1 : +1), way);
+        if (next < 0) return false;
+        typing_ = Month_Typing{};
+        focus_ = targets_->target[next];
+        update();
+        return true;
+    }
+    if (k != Qt::Key_Up && k != Qt::Key_Down) return false;
+    const int32_t to = Month_Step_Key_Of(e_, *targets_, field, k == Qt::Key_Up ? +1 : -1);
+    if (to < 0) return false;
+    typing_ = Month_Typing{};
+    focus_ = targets_->target[to];
+    // One step per press, the keyboard's own repeat giving the next ones.
+    Key_Focus_Press(e_, focus_);
+    Key_Focus_Release(e_, focus_);
+    update();
+    return true;
+}
+
+bool YUV2_View::On_Time_Field() {
+    Key_Target key;
+    return Active() && !key_down_ && Focused_Key(key) && Month_Time_Field_Of(e_, key) != 0;
+}
+
+bool YUV2_View::event(QEvent* event) {
+    // The digits choose cameras elsewhere in the window; typed into a time
+    // field they are the field's.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool bare = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (bare && text.size() == 1 && text[0].isDigit() && On_Time_Field()) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void YUV2_View::keyPressEvent(QKeyEvent* event) {
     if (!Active()) {
         QWidget::keyPressEvent(event);
         return;
     }
+    if (Time_Field_Key(event)) return;
+    typing_ = Month_Typing{};
     switch (event->key()) {
         case Qt::Key_Left:
             Move_Focus(Focus_Step::Left);

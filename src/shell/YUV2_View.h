@@ -7,13 +7,16 @@
 // The keyboard reaches the panel's keys too: while the view has the focus a
 // ring marks one key, the arrow keys (and Home, End) move it by place, and
 // Enter or Space press that key for as long as they are held, as the
-// pointer would.
+// pointer would. On a time field's step key of the calendar, Up and Down
+// step the field, Left and Right go to the next field, digits type it, and
+// Shift with an arrow moves the ring as elsewhere.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
 #include <memory>
 
+#include "skin/Month_Time_Keys.h"
 #include "skin/YUV2_Key_Focus.h"
 
 namespace vistrel {
@@ -53,6 +56,7 @@ public:
     bool Focused_Key(Key_Target& out);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -68,15 +72,20 @@ private:
     // Rebuilds the reachable keys and finds the focused one among them.
     int32_t Refresh_Focus();
     void Move_Focus(Focus_Step step);
+    // Up, Down or a digit on a calendar time field; false for any other key.
+    bool Time_Field_Key(QKeyEvent* event);
+    // The focus ring is on a calendar time field's step key.
+    bool On_Time_Field();
 
     Engine& e_;
     YUV2_View_Count& count_;
     const uint8_t* rgba_;
     int yuv2_num = 0;
     std::unique_ptr<Key_Target_List> targets_;
-    Key_Target focus_;        // element -1: none yet
-    Key_Target pressed_;      // the key Enter or Space holds down
+    Key_Target focus_;    // element -1: none yet
+    Key_Target pressed_;  // the key Enter or Space holds down
     bool key_down_ = false;
+    Month_Typing typing_;  // digits typed into a calendar time field
 };
 
 }  // namespace vistrel

@@ -319,6 +319,11 @@ void Set_UI_Output_other_Month(Skin_State& e, int32_t /*code*/, int32_t /*x*/, i
     }
 }
 
+void Month_Time_Changed(Skin_State& e) {
+    Apply_Fields(e);
+    e.yuv2_paint.Bef_Mov = {-2, -2};
+}
+
 void Month_Bar_Flags(Skin_State& e, uint32_t kind, const int32_t* flags, int32_t count) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     if (kind == kPbbaKindDay && count == kDayBarCells) {

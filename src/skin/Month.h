@@ -53,6 +53,9 @@ void SET_Month(Skin_State& e, int32_t k);
 // The day of the week of a date of the real (Gregorian) calendar: 0 Sunday
 // to 6 Saturday.
 uint32_t Real_Weekday(uint32_t year, uint32_t month, uint32_t day);
+// The working time was set from outside the keys (typed into a field): the
+// time fields and the slider follow it and the panel is drawn again.
+void Month_Time_Changed(Skin_State& e);
 // Rebuilds the 42-cell grid for the month of `stamp`.
 void Get_Time_Array(Skin_State& e, uint32_t stamp, int32_t mode);
 // The recording flag of the grid cell holding `stamp`, 0 outside the grid.

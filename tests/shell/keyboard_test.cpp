@@ -22,6 +22,7 @@
 #include "shell/viewer_extras.h"
 #include "shell_fixture.h"
 #include "sim/recorder.h"
+#include "skin/UI_A_Variable.h"
 #include "skin/UI_Key_C.h"
 
 using namespace vistrel;
@@ -66,6 +67,18 @@ struct Keyboard_Rig {
         if (!w().ControlView->Focused_Key(t)) t.element = -1;
         return t;
     }
+    // Whether the focus can reach that key now (the panel places its keys as
+    // it paints them).
+    bool Reachable(const char* output, int32_t instance) {
+        Key_Target_List all;
+        Key_Targets(e(), all);
+        for (int32_t i = 0; i < all.count; ++i) {
+            const UI_KEY_C_STRUCT_H& el = e().UI_Key_C.element[all.target[i].element];
+            if (QByteArray(el.output_name) == output && all.target[i].instance == instance)
+                return true;
+        }
+        return false;
+    }
     // Arrow keys towards the key whose output is `output` and instance
     // `instance`, as a user looking at the ring would press them.
     bool Walk_To(const char* output, int32_t instance) {
@@ -78,15 +91,21 @@ struct Keyboard_Rig {
                 goal = &all.target[i];
         }
         if (goal == nullptr) return false;
+        QSet<QPair<int32_t, int32_t>> seen;
         for (int step = 0; step < 40; ++step) {
             const Key_Target at = Focused();
             if (at.element == goal->element && at.instance == goal->instance) return true;
             const int dx = goal->Centre_X() - at.Centre_X();
             const int dy = goal->Centre_Y() - at.Centre_Y();
-            const Qt::Key key = std::abs(dx) > std::abs(dy)
+            // Back at a key passed before: the other way round it.
+            const bool again = seen.contains({at.element, at.instance}) && dx != 0 && dy != 0;
+            seen.insert({at.element, at.instance});
+            const Qt::Key key = (std::abs(dx) > std::abs(dy)) != again
                                     ? (dx > 0 ? Qt::Key_Right : Qt::Key_Left)
                                     : (dy > 0 ? Qt::Key_Down : Qt::Key_Up);
-            QTest::keyClick(w().ControlView, key);
+            // Shift: on a calendar time field the bare Up and Down step it.
+            const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down;
+            QTest::keyClick(w().ControlView, key, vertical ? Qt::ShiftModifier : Qt::NoModifier);
         }
         return false;
     }
@@ -221,6 +240,83 @@ private Q_SLOTS:
                                  kPictureTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(badge->text().startsWith(QString::fromUtf8("PLAYBACK ▶ ×1")),
                                  kPictureTimeoutMs);
+    }
+
+    // The calendar's time fields: Up and Down on a field's step key step
+    // that field, digits typed there set it, and Shift with an arrow moves on.
+    void upDownAndDigitsChangeTheCalendarsTimeFields() {
+        Keyboard_Rig rig;
+        QVERIFY(rig.started && rig.exposed);
+        rig.delegate->Choose_Recorder(0);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.e().max_channels == 16 && rig.w().video_refreshes > 0,
+                                 kPictureTimeoutMs);
+        YUV2_View* panel = rig.w().ControlView;
+        panel->setFocus(Qt::TabFocusReason);
+        QVERIFY(rig.Walk_To("IE_Page2#SD", 2));
+        QTest::keyClick(panel, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.e().UI_Main_Doing.IE_Page2, 1, kPictureTimeoutMs);
+        QVERIFY(rig.Walk_To("IE_SET_T#SD", 1));
+        QTest::keyClick(panel, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.e().UI_Main_Doing.IE_Month_T, 1, kPictureTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.Reachable("Mon_Sub#SD", 2), kPictureTimeoutMs);
+        const UI_MAIN_DOING_STRUCT_H& d = rig.e().UI_Main_Doing;
+        const auto day = [&] { return rig.e().month.Now_Time / 86400; };
+        const uint32_t start_day = day();
+
+        // The minute's step-down key: Up steps the minute up, not the ring.
+        QVERIFY(rig.Walk_To("Mon_Sub#SD", 2));
+        const int32_t minute = d.Mon_m2;
+        QTest::keyClick(panel, Qt::Key_Up);
+        QCOMPARE(d.Mon_m2, (minute + 1) % 60);
+        QTest::keyClick(panel, Qt::Key_Up);
+        QTest::keyClick(panel, Qt::Key_Down);
+        QCOMPARE(d.Mon_m2, (minute + 1) % 60);
+        QCOMPARE(d.UI_Key_Mode, 0);  // each press let go: nothing repeats
+
+        // Digits: two make the value, one too many starts afresh.
+        struct Typed {
+            int32_t field;  // the step-up key's instance
+            const char* keys;
+            const int32_t UI_MAIN_DOING_STRUCT_H::*shown;
+            int32_t want;
+        };
+        const Typed cases[] = {
+            {1, "07", &UI_MAIN_DOING_STRUCT_H::Mon_h, 7},
+            {1, "29", &UI_MAIN_DOING_STRUCT_H::Mon_h, 9},  // 29 is no hour
+            {1, "235", &UI_MAIN_DOING_STRUCT_H::Mon_h, 5},
+            {2, "45", &UI_MAIN_DOING_STRUCT_H::Mon_m2, 45},
+            {3, "59", &UI_MAIN_DOING_STRUCT_H::Mon_s, 59},
+            {3, "7", &UI_MAIN_DOING_STRUCT_H::Mon_s, 7},
+        };
+        for (const Typed& c : cases) {
+            QVERIFY(rig.Walk_To("Mon_Add#SD", c.field));
+            QTest::keyClicks(panel, QString::fromLatin1(c.keys));
+            QVERIFY2(d.*c.shown == c.want, c.keys);
+        }
+        QCOMPARE(day(), start_day);  // the date stays
+        const uint32_t t = rig.e().month.Now_Time % 86400;
+        QCOMPARE(t, 5u * 3600 + 45 * 60 + 7);
+        // The thumb of the half-hour slider follows the typed time.
+        QCOMPARE(d.Bar_Value[1], 11);  // 05:30 to 06:00
+
+        // Left and Right go along the row of fields, past the slider above.
+        QTest::keyClick(panel, Qt::Key_Left);
+        QTest::keyClick(panel, Qt::Key_Left);
+        const Key_Target hour = rig.Focused();
+        QCOMPARE(QByteArray(rig.e().UI_Key_C.element[hour.element].output_name),
+                 QByteArray("Mon_Add#SD"));
+        QCOMPARE(hour.instance, 1);
+        // Shift+Down leaves the time row, towards the calendar's OK and Cancel.
+        QTest::keyClick(panel, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(panel, Qt::Key_Down, Qt::ShiftModifier);
+        const Key_Target below = rig.Focused();
+        QCOMPARE(QByteArray(rig.e().UI_Key_C.element[below.element].output_name).left(6),
+                 QByteArray("IE_CL#"));
+        // Confirmed, the playback starts at the typed time.
+        QVERIFY(rig.Walk_To("IE_OK#SD", 1));
+        QTest::keyClick(panel, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(d.IE_Month_T, 0, kPictureTimeoutMs);
+        QCOMPARE(static_cast<uint32_t>(d.Mon_P_N_T) % 86400, 5u * 3600 + 45 * 60 + 7);
     }
 
     // The recorder chosen last is kept in the list file and connected to at

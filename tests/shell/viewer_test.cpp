@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +19,7 @@
 
 #include "engine/engine.h"
 #include "media/mobile_service.h"
+#include "panel_keys.h"
 #include "shell/Client_SoftwareAppDelegate.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
@@ -39,17 +41,18 @@ constexpr int kPictureTimeoutMs = 15000;
 // A 16-camera recorder chosen in a client whose list holds it alone, with a
 // picture on screen.
 struct Viewer_Rig {
-    Viewer_Rig() {
+    // Account "9" is the recorder's own, with the Setup tab.
+    explicit Viewer_Rig(const char* user = "admin") {
         sim::RecorderOptions options;
         options.port = 0;
         options.channels = 16;
-        options.accounts.push_back({"admin", "pw-1"});
+        options.accounts.push_back({user, "pw-1"});
         recorder = std::make_unique<sim::Recorder>(std::move(options));
         std::string error;
         if (!recorder->Start(&error)) return;
         Write_All(
             dir.filePath("Dvr.ini"),
-            List_Image({Make_Entry("Gate house", "127.0.0.1", recorder->Port(), "admin", "pw-1")}));
+            List_Image({Make_Entry("Gate house", "127.0.0.1", recorder->Port(), user, "pw-1")}));
         locations.config_dir = dir.path().toStdString();
         locations.dvr_file = dir.filePath("Dvr.ini").toStdString();
         locations.backup_dir = dir.filePath("backup").toStdString();
@@ -85,6 +88,26 @@ struct Viewer_Rig {
         QMouseEvent press(QEvent::MouseButtonDblClick, at, view->mapToGlobal(at), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view, &press);
+    }
+    // Clicks instance n of the panel key with these bindings once it is there.
+    bool Click_Panel_Key(const char* input, const char* output, int n) {
+        QElapsedTimer waited;
+        waited.start();
+        Key_Point p = Panel_Key_At(e(), input, output, n);
+        while (!p.found && waited.elapsed() < kPictureTimeoutMs) {
+            QTest::qWait(30);
+            p = Panel_Key_At(e(), input, output, n);
+        }
+        if (!p.found) return false;
+        const QPointF at(p.x + 0.5, p.y + 0.5);
+        QWidget* view = w().ControlView;
+        QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &release);
+        return true;
     }
     sim::LiveBlock Live() const { return recorder->Live_Block(); }
     MainView& w() { return delegate->window(); }
@@ -286,6 +309,61 @@ private Q_SLOTS:
         const QString text = Viewer_Extras::Shortcut_Text();
         for (const char* key : {"F11", "Esc", "F5", "Ctrl+L", "Ctrl+S", "Ctrl+1", "Double click"})
             QVERIFY2(text.contains(key), key);
+    }
+
+    // The setup pages get no pictures: the time label goes on from the
+    // recorder's clock the last live picture showed, a second a second.
+    void theClockLabelGoesOnOnTheSetupTab() {
+        Viewer_Rig rig("9");
+        rig.Connect();
+        if (QTest::currentTestFailed()) return;
+        MainView& w = rig.w();
+        const QRegularExpression clock("^(\\d{4})/(\\d\\d)/(\\d\\d) (\\d\\d):(\\d\\d):(\\d\\d) $");
+        const auto seconds = [&](const QString& text) {
+            const QRegularExpressionMatch m = clock.match(text);
+            if (!m.hasMatch()) return -1;
+            return m.captured(4).toInt() * 3600 + m.captured(5).toInt() * 60 +
+                   m.captured(6).toInt();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(seconds(w.label_time->text()) >= 0, kPictureTimeoutMs);
+        QVERIFY(rig.Click_Panel_Key("IE_Page#ADN", "IE_Page2#SD", 4));
+        QTRY_VERIFY_WITH_TIMEOUT(w.Setup_Pages_Visible(), kPictureTimeoutMs);
+        QTest::qWait(200);
+        const int at_setup = seconds(w.label_time->text());
+        QVERIFY2(at_setup >= 0, qPrintable(w.label_time->text()));
+        QTest::qWait(2500);
+        const int later = seconds(w.label_time->text());
+        QVERIFY2(later >= 0, qPrintable(w.label_time->text()));
+        const int went = (later - at_setup + 86400) % 86400;
+        QVERIFY2(went >= 2 && went <= 3, qPrintable(QString::number(went)));
+    }
+
+    // Close and Refresh leave the window as large as it was: nothing the
+    // disconnection shows widens or heightens it.
+    void closeAndRefreshKeepTheWindowsSize() {
+        Viewer_Rig rig("9");
+        QVERIFY(rig.started);
+        MainView& w = rig.w();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        rig.Connect();
+        if (QTest::currentTestFailed()) return;
+        QTest::qWait(300);
+        const QSize before = w.size();
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(rig.Click_Panel_Key("IE_Page#ADN", "IE_Page2#SD", 4));
+            QTRY_VERIFY_WITH_TIMEOUT(w.Setup_Pages_Visible(), kPictureTimeoutMs);
+            QTest::qWait(500);
+            w.Close_Btn->click();
+            QTRY_VERIFY(!w.Setup_Pages_Visible() && w.SplitView->isVisible());
+            QTest::qWait(300);
+            QCOMPARE(w.size(), before);
+            w.Refresh_Btn->click();
+            QTRY_VERIFY_WITH_TIMEOUT(w.Status().startsWith("Connected to Gate house"),
+                                     kPictureTimeoutMs);
+            QTest::qWait(500);
+            QCOMPARE(w.size(), before);
+        }
     }
 };
 
