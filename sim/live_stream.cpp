@@ -23,7 +23,10 @@ void LiveStream::Set_View(const LiveView& view, int64_t now_ms) {
     active_ = source_ != nullptr;
     next_ = Frame_At(now_ms);
     has_pending_ = false;
-    if (source_) source_->Set_View(view.split_mode, view.split_first, view.channel);
+    if (source_) {
+        source_->Set_Backup(unpaced_);
+        source_->Set_View(view.split_mode, view.split_first, view.channel);
+    }
 }
 
 void LiveStream::Restart_With_Key() {

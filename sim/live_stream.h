@@ -100,7 +100,8 @@ public:
         audio_signed_ = signed_samples;
     }
     // A backup download: frames go out as fast as the credit allows instead
-    // of at the frame rate on the recorder's clock.
+    // of at the frame rate on the recorder's clock, from the source's backup
+    // encoder; takes effect with the next Set_View.
     void Set_Unpaced(bool unpaced) { unpaced_ = unpaced; }
     // Takes the client's credit and acknowledged units from an info report.
     void Report(uint32_t credit, uint32_t ack_tag);

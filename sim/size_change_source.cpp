@@ -31,6 +31,11 @@ const std::vector<uint8_t>* Size_Change_Source::Next_Unit(uint32_t stamp, uint32
     return source->Next_Unit(stamp, frame_no);
 }
 
+void Size_Change_Source::Set_Backup(bool backup) {
+    usual_->Set_Backup(backup);
+    changed_->Set_Backup(backup);
+}
+
 void Size_Change_Source::Set_Title_Images(Title_Images images) {
     usual_->Set_Title_Images(images);
     changed_->Set_Title_Images(std::move(images));

@@ -19,6 +19,7 @@ public:
     void Set_View(int split_mode, int split_first, int channel) override;
     const std::vector<uint8_t>* Next_Unit(uint32_t stamp, uint32_t frame_no) override;
     void Set_Title_Images(Title_Images images) override;
+    void Set_Backup(bool backup) override;
 
 private:
     std::unique_ptr<UnitSource> usual_, changed_;

@@ -27,6 +27,10 @@ public:
     // draws no pictures ignores it.
     using Title_Images = std::function<const uint8_t*(int size_class, int camera)>;
     virtual void Set_Title_Images(Title_Images) {}
+    // Whether the units from the next Set_View on belong to a backup
+    // download: a recorder reads those from its disk, so a source may make
+    // them with a faster encoder, as long as they decode the same way.
+    virtual void Set_Backup(bool) {}
 };
 
 using UnitSourceFactory = std::function<std::unique_ptr<UnitSource>(const RecorderOptions&)>;

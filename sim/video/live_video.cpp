@@ -61,6 +61,7 @@ bool Live_Video::Impl::Open() {
     setup.key_interval = options.key_interval;
     setup.crf = options.crf;
     setup.vbv_kbit = options.max_picture_kbit;
+    setup.fastest = options.fastest;
     if (const char* err = encoder.Open(setup)) {
         error = err;
         return false;

@@ -68,6 +68,10 @@ struct Live_Video_Options {
     // The encoder's VBV buffer in kbit, which bounds the size of any one
     // picture; at the default every unit fits a VIDO body (kMaxUnitBytes).
     int max_picture_kbit = 1600;
+    // The encoder's fastest analysis (a backup download, which a recorder
+    // serves from its disk as fast as the client takes it): the same coding
+    // tools and parameter sets, pictures a little larger.
+    bool fastest = false;
 };
 
 class Live_Video {

@@ -78,8 +78,11 @@ const char* X264_Encoder::Open(const Encoder_Setup& setup) {
     if (setup.fps <= 0 || setup.key_interval <= 0) return "bad frame rate or key interval";
     if (setup.crf < 1 || setup.crf > 51 || setup.vbv_kbit <= 0) return "bad rate control settings";
     x264_param_t p;
-    if (x264_param_default_preset(&p, "veryfast", "zerolatency") < 0)
-        return "libx264 has no veryfast preset";
+    // Set_Params puts back every coding tool a preset may change; the
+    // presets differ in how hard the encoder searches.
+    const char* preset = setup.fastest ? "ultrafast" : "veryfast";
+    if (x264_param_default_preset(&p, preset, "zerolatency") < 0)
+        return "libx264 has no such preset";
     Set_Params(p, setup);
     enc_ = x264_encoder_open(&p);
     if (enc_ == nullptr) return "libx264 refused the settings";

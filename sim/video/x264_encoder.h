@@ -3,7 +3,9 @@
 // transform, no weighted prediction), one reference, one slice per picture,
 // one thread and no look-ahead (each picture comes out of the call that
 // takes it in), key frames only at the fixed interval or when forced, the
-// deblocking filter on with offsets 0:0 and chroma QP offset 0.
+// deblocking filter on with offsets 0:0 and chroma QP offset 0. The analysis
+// is libx264's veryfast preset, or its ultrafast one for a stream whose
+// speed matters more than its size (a backup download).
 #pragma once
 
 #include <cstddef>
@@ -25,6 +27,7 @@ struct Encoder_Setup {
     int vbv_kbit = 1600;    // VBV buffer: bounds the size of any one picture (200 KB)
     int max_kbit_s = 6000;  // VBV refill rate: high enough that a key frame after a
                             // view change keeps the quality of the others
+    bool fastest = false;   // ultrafast analysis: about twice the pictures per second
 };
 
 // One slice NAL unit of the last picture: payload without start code.

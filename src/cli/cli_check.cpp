@@ -6,6 +6,11 @@
 // took. A table, or one JSON object a line with --json, in the order the
 // recorders were named. Exit status 0 only when every recorder answered.
 //
+// The recorders of a list log in with the password the window keeps for
+// their entry in the Secret Service; those without one (or all of them, when
+// the Secret Service cannot be asked) with VISTREL_PASSWORD or
+// --password-stdin, and with neither their row says "no password".
+//
 // Each recorder gets an engine of its own on a thread of its own: an engine
 // keeps all its state in its owner object, so engines run side by side.
 #include <algorithm>
@@ -22,6 +27,7 @@
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "cli/dvr_list_read.h"
+#include "cli/keyring_password.h"
 #include "core/A_Function.h"
 #include "core/text_escape.h"
 #include "engine/engine.h"
@@ -38,10 +44,17 @@ constexpr int kSessionLimitMs = 15000;
 // A recorder that logged in but streams no picture in this time is reported
 // without its clock; it still answered.
 constexpr int kPictureLimitMs = 3000;
+// The Secret Service's time for all the list's passwords (an unlock prompt
+// included); after it the run goes on without them.
+constexpr int kKeyringLimitMs = 20000;
 
 struct Target {
     std::string name;  // from the DVR list; empty for HOST:PORT
     Recorder_Login login;
+    std::string key;  // the window's key of the entry's password
+    // The entry's own password from the Secret Service, when it has one.
+    bool have_password = false;
+    std::string password;
 };
 
 struct Check_Row {
@@ -104,10 +117,31 @@ int Targets_From_List(Options& o) {
         t.login.host = r.address;
         t.login.port = r.port;
         t.login.user = o.login.user.empty() ? r.user_id : o.login.user;
+        // The password of the user who logs in: with --user, that of the
+        // window's entry for that user, if it has one.
+        t.key = Keyring_Key(t.login.user, r.address, r.port, r.name);
         o.targets.push_back(std::move(t));
     }
     if (o.targets.empty()) return Fail(o.list + " lists no recorder", 2);
     return 0;
+}
+
+// Each listed recorder's password where the window keeps it. A Secret
+// Service that cannot be asked is said once; the run goes on without it.
+void Passwords_From_Keyring(std::vector<Target>& targets) {
+    const Keyring_Deadline deadline(kKeyringLimitMs);
+    for (Target& t : targets) {
+        std::string error;
+        const Keyring_Answer answer =
+            Keyring_Password(kKeyringService, t.key, deadline, t.password, error);
+        if (answer == Keyring_Answer::Unavailable) {
+            Command_Fail(kCommand, "the Secret Service cannot be used (" + error +
+                                       "): using VISTREL_PASSWORD or --password-stdin");
+            return;
+        }
+        // An empty one is none, as the window takes it.
+        t.have_password = answer == Keyring_Answer::Found && !t.password.empty();
+    }
 }
 
 std::string Target_Text(const Target& t) {
@@ -136,16 +170,19 @@ bool Wait_For_Picture(Cli_Client& client) {
     return false;
 }
 
-void Check_One(const Target& target, const std::string& password, Check_Row& row) {
+void Check_One(const Target& target, const std::string* fallback, Check_Row& row) {
     const auto start = std::chrono::steady_clock::now();
     Cli_Client client;
     std::string problem;
-    if (target.login.user.empty()) {
+    const std::string* password = target.have_password ? &target.password : fallback;
+    if (password == nullptr) {
+        problem = "no password";
+    } else if (target.login.user.empty()) {
         problem = "no user id: give --user";
     } else if (target.login.port == 0 || target.login.port > 65535) {
         problem = "no port for " + target.name;
     } else {
-        problem = Open_Recorder(client, target.login, password);
+        problem = Open_Recorder(client, target.login, *password);
     }
     if (problem.empty()) {
         row.reachable = true;
@@ -171,12 +208,13 @@ void Check_One(const Target& target, const std::string& password, Check_Row& row
 }
 
 // Every target checked, `kAtOnce` at a time; the rows in the targets' order.
-std::vector<Check_Row> Check_All(const std::vector<Target>& targets, const std::string& password) {
+// `fallback`: the password of the targets without their own (none if null).
+std::vector<Check_Row> Check_All(const std::vector<Target>& targets, const std::string* fallback) {
     std::vector<Check_Row> rows(targets.size());
     std::atomic<size_t> next{0};
     auto worker = [&] {
         for (size_t i = next++; i < targets.size(); i = next++)
-            Check_One(targets[i], password, rows[i]);
+            Check_One(targets[i], fallback, rows[i]);
     };
     std::vector<std::thread> threads;
     const size_t n = std::min<size_t>(kAtOnce, targets.size());
@@ -261,16 +299,20 @@ int Run_Check(int argc, char** argv) {
     if (int status = Parse_Options(argc, argv, o); status != 0) return status;
     if (!o.list.empty()) {
         if (int status = Targets_From_List(o); status != 0) return status;
+        Passwords_From_Keyring(o.targets);
     }
+    // The environment or standard input serves the recorders without a
+    // password of their own. A list may do without it (its rows without a
+    // password say so); an empty line on standard input is always a slip.
     std::string password;
-    if (std::string problem = Read_Password(o.login, password); !problem.empty())
-        return Fail(problem);
+    const std::string problem = Read_Password(o.login, password);
+    if (!problem.empty() && (o.list.empty() || o.login.password_stdin)) return Fail(problem);
     for (Target& t : o.targets) {
         if (t.login.user.empty()) t.login.user = o.login.user;
         t.login.password_stdin = o.login.password_stdin;
     }
 
-    const std::vector<Check_Row> rows = Check_All(o.targets, password);
+    const std::vector<Check_Row> rows = Check_All(o.targets, problem.empty() ? &password : nullptr);
     if (o.json) {
         Print_Json(o.targets, rows);
     } else {

@@ -70,8 +70,12 @@ Program Make() {
          "channels and model, the recorder's clock (the time of its first live picture, when "
          "one comes within 3 seconds) and its offset in seconds from this machine's clock, and "
          "the time the check took. --list takes the recorders of a DVR list file with their "
-         "user ids (--user overrides them); the one password, from VISTREL_PASSWORD or "
-         "standard input, is used for all. The problem of a recorder that did not answer goes "
+         "user ids (--user overrides them), each logging in with the password the window keeps "
+         "for its entry in the Secret Service; one without (or every one, when the Secret "
+         "Service cannot be used or does not answer in 20 seconds, which is said once on "
+         "standard error) takes the password "
+         "from VISTREL_PASSWORD or standard input, and with neither its row says \"no "
+         "password\". The problem of a recorder that did not answer goes "
          "to standard error (with --json, into its row). Exit status 0 only when every "
          "recorder answered.",
          Login_And({{"--list", "Dvr.ini", "the recorders of this DVR list file"}, kJson})},
@@ -202,7 +206,9 @@ Program Make() {
     p.sections = {
         {"ENVIRONMENT",
          "",
-         {{"VISTREL_PASSWORD", "", "the password, unless --password-stdin is given"},
+         {{"VISTREL_PASSWORD", "",
+           "the password, unless --password-stdin is given (check --list: of the recorders "
+           "whose password the Secret Service does not hold)"},
           {"VISTREL_WATERMARK_KEY", "", "the key of the backup files' marks, P,Q,E"}}},
         {"JSON OUTPUT",
          "With --json a command prints JSON, one object a line, in shapes kept from version to "

@@ -96,8 +96,8 @@ grep -q "^127.0.0.1:$down  *no  *- " "$work/table" || fail "table: $(cat "$work/
 VISTREL_PASSWORD=pw9 "$cli" check "127.0.0.1:${fleet[0]}" "127.0.0.1:${fleet[2]}" --user ad \
     >"$work/good" 2>&1 || fail "check of answering recorders: $(cat "$work/good")"
 
-# A DVR list: display names and user ids from the file; its passwords (none
-# are kept there) are not needed.
+# A DVR list: display names and user ids from the file (which keeps no
+# passwords).
 list=$work/Dvr.ini
 head -c 50320 /dev/zero >"$list"
 put() { printf "$2" | dd of="$list" bs=1 seek="$1" conv=notrunc status=none; }
@@ -113,8 +113,13 @@ entry() {  # entry INDEX NAME PORT USER
 }
 entry 0 "Shop \"north\"" "${fleet[1]}" ad
 entry 1 "Shop south" "$wrong" ad
-VISTREL_PASSWORD=pw9 "$cli" check --list "$list" --json >"$work/list.json" 2>&1
+# With no Secret Service (a session bus that leads nowhere) the environment's
+# password serves them, and that is said once on standard error.
+DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus VISTREL_PASSWORD=pw9 \
+    "$cli" check --list "$list" --json >"$work/list.json" 2>"$work/list.err"
 [ $? -eq 1 ] || fail "check --list with a refusing recorder did not fail"
+[ "$(grep -c 'Secret Service' "$work/list.err")" -eq 1 ] && [ "$(wc -l <"$work/list.err")" -eq 1 ] \
+    || fail "the missing Secret Service: $(cat "$work/list.err")"
 expected="$(ok "${fleet[1]}" 'Shop \"north\"')"
 [ "$(stable "$work/list.json" | head -1)" = "$expected" ] || fail "list rows: $(cat "$work/list.json")"
 grep -q '"name":"Shop south","reachable":true,"login":"refused"' "$work/list.json" \

@@ -24,6 +24,7 @@ TEST(VideoClientParams, SpsForNtscMatchesTheClientsBytes) {
 struct Format_Case {
     const char* name;
     Video_Format format;
+    bool fastest;  // the backup download's encoder
 };
 
 void PrintTo(const Format_Case& c, std::ostream* os) {
@@ -38,6 +39,7 @@ class VideoDecode : public ::testing::TestWithParam<Format_Case> {};
 TEST_P(VideoDecode, EveryUnitDecodesCloseToItsSourceAndCarriesItsStrip) {
     Live_Video_Options o;
     o.format = GetParam().format;
+    o.fastest = GetParam().fastest;
     o.channels = 16;
     Live_Video video(o);
     ASSERT_TRUE(video.Ok()) << video.Error();
@@ -83,22 +85,32 @@ TEST_P(VideoDecode, EveryUnitDecodesCloseToItsSourceAndCarriesItsStrip) {
                 GetParam().name, psnr_sum / pictures, psnr_min, pictures);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, VideoDecode,
-                         ::testing::Values(Format_Case{"704x576@25", kFormat_704x576_25},
-                                           Format_Case{"704x480@30", kFormat_704x480_30},
-                                           Format_Case{"352x288@25", kFormat_352x288_25}),
-                         [](const ::testing::TestParamInfo<Format_Case>& p) {
-                             const int h = p.param.format.height;
-                             return std::string(h == 576 ? "PAL" : h == 480 ? "NTSC" : "CIF");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, VideoDecode,
+    ::testing::Values(Format_Case{"704x576@25", kFormat_704x576_25, false},
+                      Format_Case{"704x480@30", kFormat_704x480_30, false},
+                      Format_Case{"352x288@25", kFormat_352x288_25, false},
+                      Format_Case{"704x576@25 backup", kFormat_704x576_25, true},
+                      Format_Case{"352x288@25 backup", kFormat_352x288_25, true}),
+    [](const ::testing::TestParamInfo<Format_Case>& p) {
+        const int h = p.param.format.height;
+        return std::string(h == 576   ? "PAL"
+                           : h == 480 ? "NTSC"
+                                      : "CIF") +
+               (p.param.fastest ? "_Backup" : "");
+    });
 
 // The rewrite changes only slice headers: decoding the rewritten units with
 // the client's parameter sets gives exactly the pictures that decoding
 // libx264's own stream with its own parameter sets gives, for key frames and
-// predicted frames, across frame_num wrapping and a forced key frame.
-TEST(VideoRewrite, DecodesBitExactlyAsTheEncodersOwnStream) {
+// predicted frames, across frame_num wrapping and a forced key frame; with
+// the usual encoder and with the backup download's fastest one.
+class VideoRewrite : public ::testing::TestWithParam<bool> {};
+
+TEST_P(VideoRewrite, DecodesBitExactlyAsTheEncodersOwnStream) {
     Live_Video_Options o;
     o.format = kFormat_704x576_25;
+    o.fastest = GetParam();
     o.key_interval = 40;  // frame_num wraps past 15 within a GOP
     Live_Video video(o);
     ASSERT_TRUE(video.Ok()) << video.Error();
@@ -126,6 +138,11 @@ TEST(VideoRewrite, DecodesBitExactlyAsTheEncodersOwnStream) {
     }
     EXPECT_EQ(predicted, 70 - 3);  // IDR at 0, 40 and the view change at 55
 }
+
+INSTANTIATE_TEST_SUITE_P(Encoders, VideoRewrite, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return std::string(p.param ? "Backup" : "Usual");
+                         });
 
 }  // namespace
 }  // namespace vistrel::sim
