@@ -17,12 +17,14 @@
 #include "engine/engine.h"
 #include "engine/headless_window.h"
 #include "engine/inet_main.h"
+#include "screen_shot.h"
 #include "services/Setup_Apply.h"
 #include "services/vdtt_command_service.h"
 #include "shell/setup_pages.h"
 #include "shell/title_editor.h"
 
 using namespace vistrel;
+using namespace vistrel::testing;
 
 namespace {
 
@@ -115,6 +117,13 @@ private Q_SLOTS:
         t.Type(4, QString(40, QChar('W')));
         t.Type(9, QString(40, QChar('W')));
         QVERIFY(!t.ed->title_note->isHidden());
+        if (Shots_Wanted()) {
+            t.ed->focusInputField(4);
+            t.pages->setupView->setCurrentWidget(t.pages->titleItem);
+            t.pages->resize(760, 560);
+            Show_For_Shots(*t.pages);
+            Save_Shot(*t.pages, "title-too-wide");
+        }
         QVERIFY2(t.ed->title_note->text().contains("CH5, CH10"),
                  qPrintable(t.ed->title_note->text()));
         t.Type(4, "A");

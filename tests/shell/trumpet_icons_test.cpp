@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/inet_main.h"
 #include "media/Trumpet.h"
+#include "screen_shot.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Trumpet_BG.h"
 #include "shell/NSImage_Video.h"
@@ -61,6 +62,7 @@ private Q_SLOTS:
         QVERIFY(window.trumpet->Image_Trumpet_On->isVisible());
         QVERIFY(window.trumpet->Image_Trumpet_On->Dimmed());
         QVERIFY(!window.trumpet->Image_Trumpet_Off->isVisible());
+        testing::Save_Shot(window, "speaker-dimmed-at-rest");
         QTest::mouseClick(window.trumpet->Image_Trumpet_On, Qt::LeftButton);
         window.setTrumpetImage();
         QCOMPARE(e.audio_pivot.on.load(), 0);
