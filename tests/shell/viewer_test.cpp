@@ -316,6 +316,7 @@ private Q_SLOTS:
     // recorder's clock the last live picture showed, a second a second.
     void theClockLabelGoesOnOnTheSetupTab() {
         Viewer_Rig rig("9");
+        Show_For_Shots(rig.w());
         rig.Connect();
         if (QTest::currentTestFailed()) return;
         MainView& w = rig.w();
