@@ -185,7 +185,9 @@ int Upload(Cli_Client& client) {
     return 0;
 }
 
-void Render_All(Engine& e, const Titles_Request& r) {
+// Renders every title; `clipped`, when given, says for each channel whether
+// its title is drawn wider than the picture's room for it.
+void Render_All(Engine& e, const Titles_Request& r, std::vector<bool>* clipped = nullptr) {
     Title_Renderer renderer(e);
     VDTT_PIVOT_STRUCT_H& state = e.vdtt.vdtt_pivot[0];
     if (r.ratio != 0) Video_Title_FontSize_Change(state, r.ratio);
@@ -194,6 +196,9 @@ void Render_All(Engine& e, const Titles_Request& r) {
     renderer.Set_Fonts(r.font.empty() ? VDTT_Font_Name(state) : r.font,
                        Title_Fonts_Received(ratio));
     renderer.Rebuild_Channels(e.max_channels);
+    if (clipped == nullptr) return;
+    clipped->assign(kTitleChannels, false);
+    for (int c = 0; c < kTitleChannels; ++c) (*clipped)[c] = renderer.Title_Clipped(c);
 }
 
 }  // namespace
@@ -264,7 +269,15 @@ int Run_Titles(int argc, char** argv) {
         std::fprintf(stderr, "vistrel-cli titles: the title is cut to \"%s\" (63 bytes at most)\n",
                      Escape_Text(VDTT_Title_Text(state, channel)).c_str());
     }
-    Render_All(e, r);
+    std::vector<bool> clipped;
+    Render_All(e, r, &clipped);
+    if (clipped[channel]) {
+        std::fprintf(stderr,
+                     "vistrel-cli titles: the title of camera %d is wider than the picture's "
+                     "room for it: the recorder shows it cut (a shorter title or a smaller "
+                     "--ratio fits)\n",
+                     channel + 1);
+    }
     return Upload(client);
 }
 

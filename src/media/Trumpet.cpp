@@ -31,8 +31,9 @@ void Trumpet_Init(Media_State& e) {
     a.image_visible_state = kTrumpetNone;
 }
 
-void Trumpet_Status_Change(Media_State& e, int32_t shown, int32_t present, int32_t on,
-                           int32_t /*on_last*/) {
+namespace {
+
+int32_t Icon_State(Media_State& e, int32_t shown, int32_t present, int32_t on) {
     int32_t state = kTrumpetNone;
     const ICMD_PIVOT_STRUCT_H* icmd = e.ilan_pivot[0].icmd_pivot;
     if (shown != 0 && present != 0 && icmd != nullptr) {
@@ -44,7 +45,19 @@ void Trumpet_Status_Change(Media_State& e, int32_t shown, int32_t present, int32
         }
         if (channel == 0 || channel == 1) state = on == 1 ? kTrumpetOn : kTrumpetOff;
     }
-    e.audio_pivot.image_visible_state = state;
+    return state;
+}
+
+}  // namespace
+
+void Trumpet_Status_Change(Media_State& e, int32_t shown, int32_t present, int32_t on,
+                           int32_t /*on_last*/) {
+    e.audio_pivot.image_visible_state = Icon_State(e, shown, present, on);
+}
+
+int32_t Trumpet_Switchable(Media_State& e) {
+    const AUDIO_PIVOT_STRUCT_H& a = e.audio_pivot;
+    return Icon_State(e, 1, a.present, a.on);
 }
 
 void Trumpet_Status_Switch(Media_State& e) {

@@ -20,6 +20,11 @@ void Trumpet_Init(Media_State& e);
 // The icon state for these values and the current view.
 void Trumpet_Status_Change(Media_State& e, int32_t shown, int32_t present, int32_t on,
                            int32_t on_last);
+// The icon the view would have with the pointer over it: 1 or 2 while sound
+// can be switched (audio arriving for camera 1 or 2 alone, live or
+// playback), 0 otherwise. The window keeps it in sight, dimmed, between
+// pointer movements.
+int32_t Trumpet_Switchable(Media_State& e);
 // A click on an icon: the sound toggles.
 void Trumpet_Status_Switch(Media_State& e);
 // Each tick: the icon hides 2 s after the last pointer movement.

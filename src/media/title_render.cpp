@@ -313,9 +313,12 @@ void Title_Renderer::SetChTitle(std::vector<uint8_t>& image, uint32_t width, uin
             if (py < 0 || py >= int64_t{height}) continue;
             for (uint32_t col = 0; col < bm.width; ++col) {
                 const int64_t px = left + col;
-                if (px < 0 || px >= int64_t{width}) continue;
                 const uint8_t c = bm.buffer[static_cast<int64_t>(row) * bm.pitch + col];
                 if (c == 0) continue;
+                if (px < 0 || px >= int64_t{width}) {
+                    clipped_now_ = true;  // a lit pixel beyond the side: the title is cut
+                    continue;
+                }
                 uint8_t* p = &image[(static_cast<size_t>(py) * width + static_cast<size_t>(px)) *
                                     kPixelBytes];
                 // Premultiplied by the coverage; any coverage lights the green byte.
@@ -344,6 +347,7 @@ void Title_Renderer::drawTitleImage(int channel, int kind, int size_class) {
 
 void Title_Renderer::setTitleImage(int channel) {
     if (channel < 0 || channel >= kTitleChannels) return;
+    clipped_now_ = false;
     for (int s = 0; s < kTitleSizeClasses; ++s) {
         drawTitleImage(channel, 0, s);
         e_.vdtt.title_image[s].pixels = measure_.data();
@@ -355,7 +359,12 @@ void Title_Renderer::setTitleImage(int channel) {
         // past the rebuild (the engine may outlive the renderer or not).
         e_.vdtt.title_image[s].pixels = nullptr;
     }
+    clipped_[channel] = clipped_now_;
     if (channel == textField_Title_tag) drawTitleImage(channel, 2, 1);
+}
+
+bool Title_Renderer::Title_Clipped(int channel) const {
+    return channel >= 0 && channel < kTitleChannels && clipped_[channel];
 }
 
 void Title_Renderer::Rebuild_Channels(int channels) {

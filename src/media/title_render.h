@@ -62,6 +62,9 @@ public:
     void setTitleImage(int channel);
     // Rebuilds every channel below `channels`.
     void Rebuild_Channels(int channels);
+    // Whether the last rebuild of `channel` drew some of its title past the
+    // right or left edge of an image, so the recorder shows it cut.
+    bool Title_Clipped(int channel) const;
 
     int textField_Title_tag = 0;
     // The preview of textField_Title_tag (352 x 44), redrawn by setTitleImage.
@@ -83,6 +86,8 @@ private:
     std::vector<uint8_t> measure_;
     std::array<std::vector<uint8_t>, kTitleSizeClasses> final_;
     std::vector<uint8_t> preview_;
+    bool clipped_now_ = false;  // set by SetChTitle
+    std::array<bool, kTitleChannels> clipped_{};
 };
 
 }  // namespace vistrel

@@ -27,9 +27,16 @@ NSImage_Trumpet_BG::NSImage_Trumpet_BG(Engine& e, int tag, QWidget* parent)
     hide();
 }
 
+void NSImage_Trumpet_BG::Set_Dimmed(bool dimmed) {
+    if (dimmed_ == dimmed) return;
+    dimmed_ = dimmed;
+    update();
+}
+
 void NSImage_Trumpet_BG::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (dimmed_) p.setOpacity(0.5);
     p.setBrush(QColor(0, 0, 0, 140));
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(rect(), 6, 6);
@@ -79,9 +86,12 @@ Trumpet_Icons::Trumpet_Icons(Engine& e, QWidget* video_view) : QObject(video_vie
 }
 
 void Trumpet_Icons::Update() {
-    const int32_t state = e_.audio_pivot.image_visible_state;
+    const int32_t hovered = e_.audio_pivot.image_visible_state;
+    const int32_t state = hovered != kTrumpetNone ? hovered : Trumpet_Switchable(e_);
     Image_Trumpet_On->setVisible(state == kTrumpetOn);
     Image_Trumpet_Off->setVisible(state == kTrumpetOff);
+    Image_Trumpet_On->Set_Dimmed(hovered == kTrumpetNone);
+    Image_Trumpet_Off->Set_Dimmed(hovered == kTrumpetNone);
     if (state != kTrumpetNone)
         (state == kTrumpetOn ? Image_Trumpet_On : Image_Trumpet_Off)->raise();
 }

@@ -1,7 +1,8 @@
 // The loudspeaker icons over the video view: the background catches pointer
 // movement over the video (it counts while audio arrives), and two icons, one
-// for sound on and one for sound off, show the engine's icon state; a click
-// on either switches the sound.
+// for sound on and one for sound off, show the engine's icon state (dimmed
+// between pointer movements while sound can be switched); a click on either
+// switches the sound.
 #pragma once
 
 #include <QObject>
@@ -16,6 +17,10 @@ class NSImage_Trumpet_BG final : public QWidget {
 public:
     NSImage_Trumpet_BG(Engine& e, int tag, QWidget* parent);
     int Tag() const { return tag_; }
+    // Dimmed while the pointer has not moved over the video for a while: the
+    // icon stays in sight whenever sound can be switched.
+    void Set_Dimmed(bool dimmed);
+    bool Dimmed() const { return dimmed_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,6 +30,7 @@ protected:
 private:
     Engine& e_;
     int tag_;
+    bool dimmed_ = false;
 };
 
 // The background: watches the video view for pointer movement and holds
@@ -33,7 +39,8 @@ class Trumpet_Icons final : public QObject {
 public:
     Trumpet_Icons(Engine& e, QWidget* video_view);
     // setTrumpetImage: state 1 shows the sound-on icon, 2 the sound-off
-    // icon, 0 neither.
+    // icon; with state 0 the icon of a sound that can be switched stays,
+    // dimmed, so it is found without hovering.
     void Update();
     void Hide_All();
 

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "engine/engine.h"
@@ -44,6 +45,12 @@ Title_Editor::Title_Editor(Engine& e, Setup_Pages& pages, QWidget* parent)
     TitleView->setFixedSize(kTitlePreviewWidth, kTitlePreviewHeight);
     TitleView->setStyleSheet("background-color: black;");
     outer->addWidget(TitleView, 0, Qt::AlignHCenter);
+    // Says which titles the recorder would show cut; empty while all fit.
+    title_note = new QLabel(this);
+    title_note->setWordWrap(true);
+    title_note->setStyleSheet("color: #b03000;");
+    title_note->hide();
+    outer->addWidget(title_note);
     auto* buttons = new QHBoxLayout();
     setup_VDTT_Font = new QPushButton("&Font...", this);
     setup_VDTT_Save = new QPushButton("&Save...", this);
@@ -107,6 +114,23 @@ void Title_Editor::Rebuild(int channel) {
     renderer.setTitleImage(channel);
     ++rebuilds;
     if (channel == renderer.textField_Title_tag) Show_Preview();
+    Show_Clipped();
+}
+
+void Title_Editor::Show_Clipped() {
+    QStringList cut;
+    for (int c = 0; c < kTitleChannels; ++c) {
+        const bool clipped = c < Channels() && renderer.Title_Clipped(c);
+        setup_Title_ch[c]->setToolTip(
+            clipped ? "Wider than the picture's room for titles: the recorder shows it cut"
+                    : QString());
+        if (clipped) cut << QString("CH%1").arg(c + 1);
+    }
+    title_note->setText(cut.isEmpty() ? QString()
+                                      : "Too wide, the recorder shows it cut: " + cut.join(", ") +
+                                            " (a shorter title or a smaller "
+                                            "font fits)");
+    title_note->setVisible(!cut.isEmpty());
 }
 
 void Title_Editor::Show_Preview() {

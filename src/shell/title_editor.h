@@ -60,6 +60,7 @@ public:
     QPushButton* setup_VDTT_Save = nullptr;
     QPushButton* setup_VDTT_Load = nullptr;
     QLabel* TitleView = nullptr;
+    QLabel* title_note = nullptr;  // the titles the recorder would show cut
     QProgressBar* setup_LevelIndicator = nullptr;
     Title_Renderer renderer;
     // Channels rebuilt since start, for tests and diagnostics.
@@ -71,6 +72,7 @@ protected:
 private:
     void Rebuild(int channel);
     void Show_Preview();
+    void Show_Clipped();
     int Channels() const;
 
     Engine& e_;

@@ -16,6 +16,13 @@ run titles set 3 "Back door" >"$work/set.out" 2>"$work/set.err" || fail "set: $(
 run titles get >"$work/get.out" 2>"$work/get.err" || fail "get: $(cat "$work/get.err")"
 grep -qx '3: Back door' "$work/get.out" || fail "title not read back: $(cat "$work/get.out")"
 [ "$(wc -l <"$work/get.out")" -eq 16 ] || fail "not sixteen lines: $(cat "$work/get.out")"
+grep -q 'cut' "$work/set.err" && fail "a short title said to be cut: $(cat "$work/set.err")"
+
+# A title wider than the picture's room is set, and said to be shown cut.
+run titles set 2 "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW" >/dev/null 2>"$work/wide.err" ||
+    fail "wide set: $(cat "$work/wide.err")"
+grep -q 'title of camera 2 is wider .* shows it cut' "$work/wide.err" ||
+    fail "a wide title cut silently: $(cat "$work/wide.err")"
 
 # The picture's title area changed: the two snapshots differ.
 run snapshot --channel 3 --out "$work/after.png" >/dev/null 2>&1 || fail "snapshot after"

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "screen_shot.h"
 #include "shell/Client_SoftwareAppDelegate.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
@@ -298,6 +299,7 @@ private Q_SLOTS:
         QCOMPARE(t, 5u * 3600 + 45 * 60 + 7);
         // The thumb of the half-hour slider follows the typed time.
         QCOMPARE(d.Bar_Value[1], 11);  // 05:30 to 06:00
+        Save_Shot(rig.w(), "calendar-typed-05-45-07");
 
         // Left and Right go along the row of fields, past the slider above.
         QTest::keyClick(panel, Qt::Key_Left);

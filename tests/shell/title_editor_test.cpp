@@ -17,12 +17,14 @@
 #include "engine/engine.h"
 #include "engine/headless_window.h"
 #include "engine/inet_main.h"
+#include "screen_shot.h"
 #include "services/Setup_Apply.h"
 #include "services/vdtt_command_service.h"
 #include "shell/setup_pages.h"
 #include "shell/title_editor.h"
 
 using namespace vistrel;
+using namespace vistrel::testing;
 
 namespace {
 
@@ -87,6 +89,46 @@ private Q_SLOTS:
         t.Type(2, "");
         QVERIFY(!t.Preview_Lit());
         QCOMPARE(t.Lit(0, 2), 0);
+    }
+
+    // A title wider than the picture's room for it is drawn cut: the tab says
+    // so beside the titles, names the camera and marks its field; a title
+    // that fits again clears the note.
+    void aTitleTooWideIsSaidToBeCut() {
+        Tab t(16);
+        QVERIFY(t.ed->title_note != nullptr);
+        struct Case {
+            int channel;
+            QString text;
+            bool cut;
+        };
+        const Case cases[] = {
+            {4, "Garage", false},
+            {4, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", true},  // 30 wide letters
+            {5, QString(63, QChar('M')), true},
+            {4, "Gate", false},
+            {5, "", false},
+        };
+        for (const Case& c : cases) {
+            t.Type(c.channel, c.text);
+            QVERIFY2(t.ed->renderer.Title_Clipped(c.channel) == c.cut, qPrintable(c.text));
+            QCOMPARE(t.ed->setup_Title_ch[c.channel]->toolTip().contains("cut"), c.cut);
+        }
+        t.Type(4, QString(40, QChar('W')));
+        t.Type(9, QString(40, QChar('W')));
+        QVERIFY(!t.ed->title_note->isHidden());
+        if (Shots_Wanted()) {
+            t.ed->focusInputField(4);
+            t.pages->setupView->setCurrentWidget(t.pages->titleItem);
+            t.pages->resize(760, 560);
+            Show_For_Shots(*t.pages);
+            Save_Shot(*t.pages, "title-too-wide");
+        }
+        QVERIFY2(t.ed->title_note->text().contains("CH5, CH10"),
+                 qPrintable(t.ed->title_note->text()));
+        t.Type(4, "A");
+        t.Type(9, "B");
+        QVERIFY(t.ed->title_note->isHidden());
     }
 
     void aPickedFontSetsTheRatioAndRebuildsTheRecordersChannels() {

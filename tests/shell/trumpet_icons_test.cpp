@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/inet_main.h"
 #include "media/Trumpet.h"
+#include "screen_shot.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Trumpet_BG.h"
 #include "shell/NSImage_Video.h"
@@ -50,11 +51,36 @@ private Q_SLOTS:
         QVERIFY(window.trumpet->Image_Trumpet_On->isVisible());
         QVERIFY(!window.trumpet->Image_Trumpet_Off->isVisible());
 
+        QVERIFY(!window.trumpet->Image_Trumpet_On->Dimmed());
+
+        // 2 s after the pointer stopped the icon is dimmed, not gone: it is
+        // found without hovering, and a click on it still switches.
         time.advance_ms(2100);
         Trumpet_Service(e);
         window.setTrumpetImage();
+        QCOMPARE(e.audio_pivot.image_visible_state, kTrumpetNone);
+        QVERIFY(window.trumpet->Image_Trumpet_On->isVisible());
+        QVERIFY(window.trumpet->Image_Trumpet_On->Dimmed());
+        QVERIFY(!window.trumpet->Image_Trumpet_Off->isVisible());
+        testing::Save_Shot(window, "speaker-dimmed-at-rest");
+        QTest::mouseClick(window.trumpet->Image_Trumpet_On, Qt::LeftButton);
+        window.setTrumpetImage();
+        QCOMPARE(e.audio_pivot.on.load(), 0);
+        QVERIFY(window.trumpet->Image_Trumpet_Off->isVisible());
+        QVERIFY(!window.trumpet->Image_Trumpet_Off->Dimmed());
+        Trumpet_Service(e);  // the next tick
+        time.advance_ms(2100);
+        Trumpet_Service(e);
+        window.setTrumpetImage();
+        QVERIFY(window.trumpet->Image_Trumpet_Off->isVisible());
+        QVERIFY(window.trumpet->Image_Trumpet_Off->Dimmed());
+
+        // A split page: no sound to switch, no icon.
+        command.live_block.split_mode = 1;
+        window.setTrumpetImage();
         QVERIFY(!window.trumpet->Image_Trumpet_On->isVisible());
         QVERIFY(!window.trumpet->Image_Trumpet_Off->isVisible());
+        command.live_block.split_mode = 0;
 
         // Camera 3: movement shows nothing.
         command.live_block.channel = 2;

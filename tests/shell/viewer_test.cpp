@@ -20,6 +20,7 @@
 #include "engine/engine.h"
 #include "media/mobile_service.h"
 #include "panel_keys.h"
+#include "screen_shot.h"
 #include "shell/Client_SoftwareAppDelegate.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
@@ -315,6 +316,7 @@ private Q_SLOTS:
     // recorder's clock the last live picture showed, a second a second.
     void theClockLabelGoesOnOnTheSetupTab() {
         Viewer_Rig rig("9");
+        Show_For_Shots(rig.w());
         rig.Connect();
         if (QTest::currentTestFailed()) return;
         MainView& w = rig.w();
@@ -334,6 +336,7 @@ private Q_SLOTS:
         QTest::qWait(2500);
         const int later = seconds(w.label_time->text());
         QVERIFY2(later >= 0, qPrintable(w.label_time->text()));
+        Save_Shot(w, "setup-tab-clock");
         const int went = (later - at_setup + 86400) % 86400;
         QVERIFY2(went >= 2 && went <= 3, qPrintable(QString::number(went)));
     }
@@ -357,6 +360,7 @@ private Q_SLOTS:
             w.Close_Btn->click();
             QTRY_VERIFY(!w.Setup_Pages_Visible() && w.SplitView->isVisible());
             QTest::qWait(300);
+            Save_Shot(w, QString("after-close-from-setup-%1").arg(round));
             QCOMPARE(w.size(), before);
             w.Refresh_Btn->click();
             QTRY_VERIFY_WITH_TIMEOUT(w.Status().startsWith("Connected to Gate house"),
