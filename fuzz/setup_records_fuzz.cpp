@@ -121,9 +121,13 @@ void Apply_Unchanged(Rig& rig, uint32_t type) {
     const uint32_t logo = get_u32le(rig.e.inet.inet_pivot[0].second_reply + kInetLogoAt);
     const int32_t page = Page_Of(type);
     if (page == kSetupPageBitrate) {
-        const int32_t level = static_cast<int32_t>(Read_Bitrate_Record(s.bitrate_record));
-        Check(Setup_Apply(rig.e, 0, page, &level, 1, nullptr) == 0);
-        Check(Read_Bitrate_Record(s.bitrate_record) == static_cast<uint32_t>(level));
+        // A level beyond the page's list (a recorder's stray value) is
+        // refused unsent and leaves the record as it was.
+        const uint32_t stored = Read_Bitrate_Record(s.bitrate_record);
+        const int32_t level = static_cast<int32_t>(stored);
+        const bool offered = stored < static_cast<uint32_t>(kBitrateLevels);
+        Check((Setup_Apply(rig.e, 0, page, &level, 1, nullptr) == 0) == offered);
+        Check(Read_Bitrate_Record(s.bitrate_record) == stored);
     } else if (page == kSetupPagePppoe) {
         const Setup_PPPoE r = Read_PPPoE_Record(s.pppoe_record);
         const int32_t mode = r.mode;
