@@ -1,6 +1,7 @@
 #include "media/yuv_to_rgb.h"
 
 #include "media/yuv_to_rgb_rows.h"
+#include "media/yuv_to_rgb_simd.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -38,13 +39,6 @@ __attribute__((target("ssse3"))) void Row_SSSE3(const uint8_t* y_row, const uint
                                                 uint8_t* out) {
     Lead_In_To_Pair(y_row, u_row, v_row, x, end, out);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i k292 = _mm_set1_epi16(kYuvRvFactor);
-    const __m128i k516 = _mm_set1_epi16(kYuvBuFactor);
-    const __m128i k149 = _mm_set1_epi16(kYuvGvFactor);
-    const __m128i k101 = _mm_set1_epi16(kYuvGuFactor);
-    const __m128i k146 = _mm_set1_epi16(kYuvROffset);
-    const __m128i k258 = _mm_set1_epi16(kYuvBOffset);
-    const __m128i k125 = _mm_set1_epi16(kYuvGOffset);
     // Byte j of the 48 output bytes is component j % 3 of pixel j / 3.
     const __m128i r0 = _mm_setr_epi8(0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5);
     const __m128i g0 = _mm_setr_epi8(-1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1);
@@ -64,19 +58,7 @@ __attribute__((target("ssse3"))) void Row_SSSE3(const uint8_t* y_row, const uint
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(u_row + (x >> 1))), zero);
         const __m128i v = _mm_unpacklo_epi8(
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v_row + (x >> 1))), zero);
-        const __m128i rv = _mm_sub_epi16(_mm_mulhi_epu16(_mm_slli_epi16(v, 8), k292), k146);
-        const __m128i bu = _mm_sub_epi16(_mm_mulhi_epu16(_mm_slli_epi16(u, 8), k516), k258);
-        const __m128i guv = _mm_sub_epi16(
-            k125,
-            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(v, k149), _mm_mullo_epi16(u, k101)), 8));
-        const __m128i y_lo = _mm_unpacklo_epi8(yv, zero);
-        const __m128i y_hi = _mm_unpackhi_epi8(yv, zero);
-        const __m128i r = _mm_packus_epi16(_mm_add_epi16(y_lo, _mm_unpacklo_epi16(rv, rv)),
-                                           _mm_add_epi16(y_hi, _mm_unpackhi_epi16(rv, rv)));
-        const __m128i g = _mm_packus_epi16(_mm_add_epi16(y_lo, _mm_unpacklo_epi16(guv, guv)),
-                                           _mm_add_epi16(y_hi, _mm_unpackhi_epi16(guv, guv)));
-        const __m128i b = _mm_packus_epi16(_mm_add_epi16(y_lo, _mm_unpacklo_epi16(bu, bu)),
-                                           _mm_add_epi16(y_hi, _mm_unpackhi_epi16(bu, bu)));
+        const auto [r, g, b] = yuv_simd::RGB_Planes_SSSE3(yv, u, v);
         const __m128i o0 =
             _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r, r0), _mm_shuffle_epi8(g, g0)),
                          _mm_shuffle_epi8(b, b0));
@@ -93,17 +75,8 @@ __attribute__((target("ssse3"))) void Row_SSSE3(const uint8_t* y_row, const uint
     Row_Reference(y_row, u_row, v_row, x, end, out);
 }
 
-// The formula's factors and offsets in every 16-bit lane.
-struct Avx2_Factors {
-    __m256i k292, k516, k149, k101, k146, k258, k125;
-};
-
-__attribute__((target("avx2"))) inline Avx2_Factors Load_Avx2_Factors() {
-    return {_mm256_set1_epi16(kYuvRvFactor), _mm256_set1_epi16(kYuvBuFactor),
-            _mm256_set1_epi16(kYuvGvFactor), _mm256_set1_epi16(kYuvGuFactor),
-            _mm256_set1_epi16(kYuvROffset),  _mm256_set1_epi16(kYuvBOffset),
-            _mm256_set1_epi16(kYuvGOffset)};
-}
+using yuv_simd::Avx2_Factors;
+using yuv_simd::Load_Avx2_Factors;
 
 // The same 32 pixels at a time: each 128-bit lane does what one SSSE3 step
 // does (lane 0 pixels 0-15, lane 1 pixels 16-31); the lanes' 48-byte results
@@ -112,7 +85,6 @@ __attribute__((target("avx2"))) void Row_AVX2(const uint8_t* y_row, const uint8_
                                               const uint8_t* v_row, int32_t x, int32_t end,
                                               uint8_t* out) {
     Lead_In_To_Pair(y_row, u_row, v_row, x, end, out);
-    const __m256i zero = _mm256_setzero_si256();
     const Avx2_Factors k = Load_Avx2_Factors();
     const __m256i r0 = _mm256_broadcastsi128_si256(
         _mm_setr_epi8(0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5));
@@ -138,25 +110,7 @@ __attribute__((target("avx2"))) void Row_AVX2(const uint8_t* y_row, const uint8_
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(u_row + (x >> 1))));
         const __m256i v = _mm256_cvtepu8_epi16(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(v_row + (x >> 1))));
-        const __m256i rv =
-            _mm256_sub_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(v, 8), k.k292), k.k146);
-        const __m256i bu =
-            _mm256_sub_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(u, 8), k.k516), k.k258);
-        const __m256i guv = _mm256_sub_epi16(
-            k.k125,
-            _mm256_srli_epi16(
-                _mm256_add_epi16(_mm256_mullo_epi16(v, k.k149), _mm256_mullo_epi16(u, k.k101)), 8));
-        const __m256i y_lo = _mm256_unpacklo_epi8(yv, zero);
-        const __m256i y_hi = _mm256_unpackhi_epi8(yv, zero);
-        const __m256i r =
-            _mm256_packus_epi16(_mm256_add_epi16(y_lo, _mm256_unpacklo_epi16(rv, rv)),
-                                _mm256_add_epi16(y_hi, _mm256_unpackhi_epi16(rv, rv)));
-        const __m256i g =
-            _mm256_packus_epi16(_mm256_add_epi16(y_lo, _mm256_unpacklo_epi16(guv, guv)),
-                                _mm256_add_epi16(y_hi, _mm256_unpackhi_epi16(guv, guv)));
-        const __m256i b =
-            _mm256_packus_epi16(_mm256_add_epi16(y_lo, _mm256_unpacklo_epi16(bu, bu)),
-                                _mm256_add_epi16(y_hi, _mm256_unpackhi_epi16(bu, bu)));
+        const auto [r, g, b] = yuv_simd::RGB_Planes_AVX2(yv, u, v, k);
         const __m256i o0 =
             _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(r, r0), _mm256_shuffle_epi8(g, g0)),
                             _mm256_shuffle_epi8(b, b0));

@@ -1,5 +1,7 @@
 #include "media/yuv_to_rgb32.h"
 
+#include "media/yuv_to_rgb_simd.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define VISTREL_YUV32_SSSE3 1
@@ -34,32 +36,13 @@ __attribute__((target("ssse3"))) void Row_SSSE3(const uint8_t* y_row, const uint
     }
     const __m128i zero = _mm_setzero_si128();
     const __m128i alpha = _mm_set1_epi8(-1);
-    const __m128i k292 = _mm_set1_epi16(kYuvRvFactor);
-    const __m128i k516 = _mm_set1_epi16(kYuvBuFactor);
-    const __m128i k149 = _mm_set1_epi16(kYuvGvFactor);
-    const __m128i k101 = _mm_set1_epi16(kYuvGuFactor);
-    const __m128i k146 = _mm_set1_epi16(kYuvROffset);
-    const __m128i k258 = _mm_set1_epi16(kYuvBOffset);
-    const __m128i k125 = _mm_set1_epi16(kYuvGOffset);
     for (; x + 16 <= end; x += 16, out += 16) {
         const __m128i yv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y_row + x));
         const __m128i u = _mm_unpacklo_epi8(
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(u_row + (x >> 1))), zero);
         const __m128i v = _mm_unpacklo_epi8(
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v_row + (x >> 1))), zero);
-        const __m128i rv = _mm_sub_epi16(_mm_mulhi_epu16(_mm_slli_epi16(v, 8), k292), k146);
-        const __m128i bu = _mm_sub_epi16(_mm_mulhi_epu16(_mm_slli_epi16(u, 8), k516), k258);
-        const __m128i guv = _mm_sub_epi16(
-            k125,
-            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(v, k149), _mm_mullo_epi16(u, k101)), 8));
-        const __m128i y_lo = _mm_unpacklo_epi8(yv, zero);
-        const __m128i y_hi = _mm_unpackhi_epi8(yv, zero);
-        const __m128i r = _mm_packus_epi16(_mm_add_epi16(y_lo, _mm_unpacklo_epi16(rv, rv)),
-                                           _mm_add_epi16(y_hi, _mm_unpackhi_epi16(rv, rv)));
-        const __m128i g = _mm_packus_epi16(_mm_add_epi16(y_lo, _mm_unpacklo_epi16(guv, guv)),
-                                           _mm_add_epi16(y_hi, _mm_unpackhi_epi16(guv, guv)));
-        const __m128i b = _mm_packus_epi16(_mm_add_epi16(y_lo, _mm_unpacklo_epi16(bu, bu)),
-                                           _mm_add_epi16(y_hi, _mm_unpackhi_epi16(bu, bu)));
+        const auto [r, g, b] = yuv_simd::RGB_Planes_SSSE3(yv, u, v);
         const __m128i bg_lo = _mm_unpacklo_epi8(b, g);
         const __m128i bg_hi = _mm_unpackhi_epi8(b, g);
         const __m128i ra_lo = _mm_unpacklo_epi8(r, alpha);
@@ -83,40 +66,15 @@ __attribute__((target("avx2"))) void Row_AVX2(const uint8_t* y_row, const uint8_
         *out++ = Pixel_Of(y_row[x], u_row[x >> 1], v_row[x >> 1]);
         ++x;
     }
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i alpha = _mm256_set1_epi8(-1);
-    const __m256i k292 = _mm256_set1_epi16(kYuvRvFactor);
-    const __m256i k516 = _mm256_set1_epi16(kYuvBuFactor);
-    const __m256i k149 = _mm256_set1_epi16(kYuvGvFactor);
-    const __m256i k101 = _mm256_set1_epi16(kYuvGuFactor);
-    const __m256i k146 = _mm256_set1_epi16(kYuvROffset);
-    const __m256i k258 = _mm256_set1_epi16(kYuvBOffset);
-    const __m256i k125 = _mm256_set1_epi16(kYuvGOffset);
+    const yuv_simd::Avx2_Factors k = yuv_simd::Load_Avx2_Factors();
     for (; x + 32 <= end; x += 32, out += 32) {
         const __m256i yv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y_row + x));
         const __m256i u = _mm256_cvtepu8_epi16(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(u_row + (x >> 1))));
         const __m256i v = _mm256_cvtepu8_epi16(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(v_row + (x >> 1))));
-        const __m256i rv =
-            _mm256_sub_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(v, 8), k292), k146);
-        const __m256i bu =
-            _mm256_sub_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(u, 8), k516), k258);
-        const __m256i guv = _mm256_sub_epi16(
-            k125,
-            _mm256_srli_epi16(
-                _mm256_add_epi16(_mm256_mullo_epi16(v, k149), _mm256_mullo_epi16(u, k101)), 8));
-        const __m256i y_lo = _mm256_unpacklo_epi8(yv, zero);
-        const __m256i y_hi = _mm256_unpackhi_epi8(yv, zero);
-        const __m256i r =
-            _mm256_packus_epi16(_mm256_add_epi16(y_lo, _mm256_unpacklo_epi16(rv, rv)),
-                                _mm256_add_epi16(y_hi, _mm256_unpackhi_epi16(rv, rv)));
-        const __m256i g =
-            _mm256_packus_epi16(_mm256_add_epi16(y_lo, _mm256_unpacklo_epi16(guv, guv)),
-                                _mm256_add_epi16(y_hi, _mm256_unpackhi_epi16(guv, guv)));
-        const __m256i b =
-            _mm256_packus_epi16(_mm256_add_epi16(y_lo, _mm256_unpacklo_epi16(bu, bu)),
-                                _mm256_add_epi16(y_hi, _mm256_unpackhi_epi16(bu, bu)));
+        const auto [r, g, b] = yuv_simd::RGB_Planes_AVX2(yv, u, v, k);
         const __m256i bg_lo = _mm256_unpacklo_epi8(b, g);
         const __m256i bg_hi = _mm256_unpackhi_epi8(b, g);
         const __m256i ra_lo = _mm256_unpacklo_epi8(r, alpha);
