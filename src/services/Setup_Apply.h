@@ -6,18 +6,11 @@
 
 #include <cstdint>
 
+#include "services/setup_page_table.h"
+
 namespace vistrel {
 
 struct Services_State;
-
-// Pages, as the setup tabs number them.
-constexpr int32_t kSetupPageBitrate = 1;
-constexpr int32_t kSetupPagePppoe = 2;
-constexpr int32_t kSetupPageDdns = 3;
-constexpr int32_t kSetupPageSmtp = 4;
-constexpr int32_t kSetupPageTitles = 5;
-constexpr int32_t kSetupPageNone = 6;
-constexpr int32_t kSetupPageSmtpTest = 7;
 
 // The one account rule of the window and the CLI: only the recorder's setup
 // account ("9") reads and changes the recorder's settings; the window shows

@@ -68,25 +68,7 @@ const ICMD_MODE_ENTRY_STRUCT_H* Find_Mode_Row(const Services_State& e, uint32_t 
 // Tells the setup pages which record arrived; both e-mail records together
 // make 9.
 void Raise_Setup_Write_Flag(Services_State& e, uint32_t type) {
-    switch (type) {
-        case 1:
-            e.Setup_Write_flag = 1;
-            break;
-        case 2:
-            e.Setup_Write_flag = 2;
-            break;
-        case 4:
-            e.Setup_Write_flag = 3;
-            break;
-        case 8:
-            e.Setup_Write_flag = e.Setup_Write_flag == 8 ? 9 : 4;
-            break;
-        case 16:
-            e.Setup_Write_flag = e.Setup_Write_flag == 4 ? 9 : 8;
-            break;
-        default:
-            break;
-    }
+    e.Setup_Write_flag = Setup_Write_Code(type, e.Setup_Write_flag);
 }
 
 }  // namespace
@@ -421,6 +403,16 @@ uint32_t ICMD_Mode_Code(uint32_t use_mode) {
     static constexpr uint32_t kCodes[] = {kModeLive, kModePlayback, kModeBackup, kModeSetup,
                                           kModePlayer};
     return use_mode < 5 ? kCodes[use_mode] : 0;
+}
+
+Setup_Records Read_Setup_Records(const ICMD_PIVOT_STRUCT_H& state) {
+    Setup_Records r;
+    r.bitrate_level = Read_Bitrate_Record(state.bitrate_record);
+    r.pppoe = Read_PPPoE_Record(state.pppoe_record);
+    r.ddns = Read_DDNS_Record(state.ddns_record);
+    r.smtp = Read_SMTP_Record(state.smtp_record);
+    r.smtp_interval = Read_SMTP2_Record(state.smtp2_record);
+    return r;
 }
 
 }  // namespace vistrel

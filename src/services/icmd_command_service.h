@@ -221,4 +221,8 @@ ICMD_LIVE_BLOCK_STRUCT_H Get_Live_Block(std::span<const uint8_t, kIcmdBlockSize>
 ICMD_PLAYBACK_BLOCK_STRUCT_H Get_Playback_Block(std::span<const uint8_t, kIcmdBlockSize> in);
 ICMD_BACKUP_BLOCK_STRUCT_H Get_Backup_Block(std::span<const uint8_t, kIcmdBlockSize> in);
 
+// The setup records `state` holds, decoded (services/icmd_setup_records.h).
+struct Setup_Records;
+Setup_Records Read_Setup_Records(const ICMD_PIVOT_STRUCT_H& state);
+
 }  // namespace vistrel

@@ -14,15 +14,9 @@
 #include <string>
 
 #include "core/bytes.h"
+#include "services/setup_page_table.h"  // the setup type codes
 
 namespace vistrel {
-
-// Setup type codes (bits; several may be named in one mask).
-constexpr uint32_t kSetupTypeBitrate = 1;
-constexpr uint32_t kSetupTypePppoe = 2;
-constexpr uint32_t kSetupTypeDdns = 4;
-constexpr uint32_t kSetupTypeSmtp = 8;
-constexpr uint32_t kSetupTypeSmtp2 = 16;
 
 // --- Bitrate record, 4 bytes ------------------------------------------------
 constexpr size_t kBitrateRecordSize = 4;
@@ -109,6 +103,15 @@ struct Setup_SMTP {
     int count = 0;
     std::array<std::string, kSmtpFields> fields;
     uint8_t test_count = 0;
+};
+
+// Every setup record as the client holds it, decoded.
+struct Setup_Records {
+    uint32_t bitrate_level = 0;  // the stored list index (0 to 9 on the page's list)
+    Setup_PPPoE pppoe;
+    Setup_DDNS ddns;
+    Setup_SMTP smtp;
+    int32_t smtp_interval = 0;  // the second e-mail record, 0 to 60
 };
 
 uint32_t Read_Bitrate_Record(std::span<const uint8_t, kBitrateRecordSize> b);
