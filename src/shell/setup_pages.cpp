@@ -410,11 +410,40 @@ void Setup_Pages::Button_Setup_Clear() {
     }
 }
 
-void Setup_Pages::Apply_Page(int page, const std::vector<int32_t>& values, int32_t count,
-                             const std::vector<QString>& strings) {
-    Setup_Record record{page, values, count, {}};
-    for (const QString& s : strings) record.strings.push_back(s.toUtf8().toStdString());
-    const Setup_Applied sent = Apply_Setup(e_, record);
+// The record the page `page` sends, built from its fields.
+Setup_Record Setup_Pages::Page_Record(int page) const {
+    Setup_Record r{page, {}, 0, {}};
+    auto texts = [&r](std::initializer_list<const QLineEdit*> fields) {
+        for (const QLineEdit* f : fields) r.strings.push_back(f->text().toUtf8().toStdString());
+    };
+    switch (page) {
+        case kSetupPageBitrate:
+            r.values = {setup_Bitrate_ComboBox->currentIndex()};
+            break;
+        case kSetupPagePppoe:
+            r.values = {setup_PPPoE_ComboBox->currentIndex()};
+            texts({setup_PPPoE_UserName, setup_PPPoE_Password});
+            break;
+        case kSetupPageDdns:
+            r.values = {setup_DDNS_ComboBox->currentIndex()};
+            texts({setup_DDNS_UserName, setup_DDNS_Password, setup_DDNS_HostName});
+            break;
+        case kSetupPageSmtp:
+        case kSetupPageSmtpTest:  // the test request carries the page's settings
+            r.values = {setup_SMTP_ComboBox->currentIndex(), setup_SMTP_ComboBox2->currentIndex()};
+            r.count = setup_SMTP_Check->isChecked() ? 1 : 0;
+            texts({setup_SMTP_Server, setup_SMTP_Port, setup_SMTP_User, setup_SMTP_Password,
+                   setup_SMTP_Email_S, setup_SMTP_Email_R1, setup_SMTP_Email_R2,
+                   setup_SMTP_Email_R3, setup_SMTP_Subject, setup_SMTP_Location});
+            break;
+        default:
+            break;  // the title page sends its titles; the system page nothing
+    }
+    return r;
+}
+
+void Setup_Pages::Apply_Page(int page) {
+    const Setup_Applied sent = Apply_Setup(e_, Page_Record(page));
     if (sent.result == Setup_Apply_Result::Refused && show_alert) {
         show_alert("Setup Information", QString("Not sent: the %1 does not fit.")
                                             .arg(QString::fromStdString(sent.refused_field)));
@@ -450,50 +479,19 @@ bool Setup_Pages::Addresses_Valid(int page) {
 }
 
 void Setup_Pages::Button_Setup_Apply() {
-    if (!Addresses_Valid(Selected_Tab())) return;
-    switch (Selected_Tab()) {
-        case kSetupPageBitrate:
-            Apply_Page(kSetupPageBitrate, {setup_Bitrate_ComboBox->currentIndex()}, 0, {});
-            break;
-        case kSetupPagePppoe:
-            Apply_Page(kSetupPagePppoe, {setup_PPPoE_ComboBox->currentIndex()}, 0,
-                       {setup_PPPoE_UserName->text(), setup_PPPoE_Password->text()});
-            break;
-        case kSetupPageDdns:
-            Apply_Page(kSetupPageDdns, {setup_DDNS_ComboBox->currentIndex()}, 0,
-                       {setup_DDNS_UserName->text(), setup_DDNS_Password->text(),
-                        setup_DDNS_HostName->text()});
-            break;
-        case kSetupPageSmtp: {
-            Apply_Page(kSetupPageSmtp,
-                       {setup_SMTP_ComboBox->currentIndex(), setup_SMTP_ComboBox2->currentIndex()},
-                       setup_SMTP_Check->isChecked() ? 1 : 0,
-                       {setup_SMTP_Server->text(), setup_SMTP_Port->text(), setup_SMTP_User->text(),
-                        setup_SMTP_Password->text(), setup_SMTP_Email_S->text(),
-                        setup_SMTP_Email_R1->text(), setup_SMTP_Email_R2->text(),
-                        setup_SMTP_Email_R3->text(), setup_SMTP_Subject->text(),
-                        setup_SMTP_Location->text()});
-            break;
-        }
-        case kSetupPageTitles:
-            Apply_Page(kSetupPageTitles, {}, 0, {});
-            title_editor->Mac_Video_Title_Edit_Enable(0);
-            break;
-        default:
-            break;
+    const int page = Selected_Tab();
+    if (!Addresses_Valid(page)) return;
+    if (page == kSetupPageTitles) {
+        Apply_Page(page);
+        title_editor->Mac_Video_Title_Edit_Enable(0);
+    } else if (Find_Setup_Page_Row(page) != nullptr) {
+        Apply_Page(page);
     }
 }
 
 void Setup_Pages::Button_SMTP_TEST() {
     if (!Addresses_Valid(kSetupPageSmtp)) return;
-    Apply_Page(
-        kSetupPageSmtpTest,
-        {setup_SMTP_ComboBox->currentIndex(), setup_SMTP_ComboBox2->currentIndex()},
-        setup_SMTP_Check->isChecked() ? 1 : 0,
-        {setup_SMTP_Server->text(), setup_SMTP_Port->text(), setup_SMTP_User->text(),
-         setup_SMTP_Password->text(), setup_SMTP_Email_S->text(), setup_SMTP_Email_R1->text(),
-         setup_SMTP_Email_R2->text(), setup_SMTP_Email_R3->text(), setup_SMTP_Subject->text(),
-         setup_SMTP_Location->text()});
+    Apply_Page(kSetupPageSmtpTest);
 }
 
 }  // namespace vistrel

@@ -20,6 +20,7 @@ class QPushButton;
 namespace vistrel {
 
 struct Engine;
+struct Setup_Record;
 class Title_Editor;
 
 // Tab identifiers (the page numbers of Setup_Change and Setup_Apply); the
@@ -95,8 +96,9 @@ private:
     void tabView_didSelectTabViewItem(int index);
     void Smtp_Look(int mode);
     void Clear_SMTP();
-    void Apply_Page(int page, const std::vector<int32_t>& values, int32_t count,
-                    const std::vector<QString>& strings);
+    // The record of `page` from its fields, and its Apply (an alert when refused).
+    Setup_Record Page_Record(int page) const;
+    void Apply_Page(int page);
 
     Engine& e_;
     int shown_tab_ = 0;
