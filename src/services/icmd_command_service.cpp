@@ -289,11 +289,9 @@ void ICMD_Init(Services_State& e) {
         state.live_block.height = 576;
     }
     ICMD_PIVOT_STRUCT_H& state = s.icmd_pivot[0];
-    s.icmd_type_entry[0] = {1, 1, state.bitrate_record, kSetupBitrateSize};
-    s.icmd_type_entry[1] = {1, 2, state.pppoe_record, kSetupPppoeSize};
-    s.icmd_type_entry[2] = {1, 4, state.ddns_record, kSetupDdnsSize};
-    s.icmd_type_entry[3] = {1, 8, state.smtp_record, kSetupSmtpSize};
-    s.icmd_type_entry[4] = {1, 16, state.smtp2_record, kSetupSmtp2Size};
+    int row = 0;
+    for (const Setup_Record_Slot& slot : Setup_Record_Slots(state))
+        s.icmd_type_entry[row++] = {1, slot.type, slot.bytes, slot.size};
 }
 
 void ICMD_Command(Services_State& e, uint32_t user, uint32_t access, uint32_t mode, uint32_t arg) {
@@ -403,16 +401,6 @@ uint32_t ICMD_Mode_Code(uint32_t use_mode) {
     static constexpr uint32_t kCodes[] = {kModeLive, kModePlayback, kModeBackup, kModeSetup,
                                           kModePlayer};
     return use_mode < 5 ? kCodes[use_mode] : 0;
-}
-
-Setup_Records Read_Setup_Records(const ICMD_PIVOT_STRUCT_H& state) {
-    Setup_Records r;
-    r.bitrate_level = Read_Bitrate_Record(state.bitrate_record);
-    r.pppoe = Read_PPPoE_Record(state.pppoe_record);
-    r.ddns = Read_DDNS_Record(state.ddns_record);
-    r.smtp = Read_SMTP_Record(state.smtp_record);
-    r.smtp_interval = Read_SMTP2_Record(state.smtp2_record);
-    return r;
 }
 
 }  // namespace vistrel

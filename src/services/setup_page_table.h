@@ -10,6 +10,15 @@
 
 namespace vistrel {
 
+// The pages, and what an Apply of each takes (Setup_Apply):
+//   1 bitrate:  values[0] list index
+//   2 PPPoE:    values[0] mode; strings user name, password
+//   3 DDNS:     values[0] list index; strings user name, password, host name
+//   4 e-mail:   values[0] mode, values[1] second list entry; count the check
+//               box; strings server, port, user, password, sender,
+//               receivers 1 to 3, subject, location
+//   5 titles:   starts the title upload
+//   7 e-mail test: as page 4, the test request only
 constexpr int32_t kSetupPageBitrate = 1;
 constexpr int32_t kSetupPagePppoe = 2;
 constexpr int32_t kSetupPageDdns = 3;
