@@ -117,7 +117,7 @@ std::string Tick_Until(Cli_Client& client, int limit_ms, Done done, const char* 
 
 // The titles part of the engine's status.
 Title_Status Titles(const Engine& e) {
-    return Read_Setup_Status(e).titles;
+    return Read_Title_Status(e);
 }
 
 std::string Download(Cli_Client& client) {

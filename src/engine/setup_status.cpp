@@ -78,6 +78,12 @@ Setup_Status Read_Setup_Status(const Engine& e) {
     return status;
 }
 
+Title_Status Read_Title_Status(const Engine& e) {
+    Title_Status titles;
+    Read_Titles(e, titles);
+    return titles;
+}
+
 Setup_Apply_Outcome Apply_Outcome_Of(const Setup_Status& status, uint32_t types) {
     if ((status.pending_types & types) != 0) return Setup_Apply_Outcome::Waiting;
     if ((status.unconfirmed_types & types) != 0) return Setup_Apply_Outcome::Not_Confirmed;

@@ -82,6 +82,8 @@ struct Setup_Status {
 void Read_Setup_Status(const Engine& e, Setup_Status& status);
 // The status alone, for a caller that reads nothing else.
 [[nodiscard]] Setup_Status Read_Setup_Status(const Engine& e);
+// Its titles part alone, for a caller that watches a transfer every tick.
+[[nodiscard]] Title_Status Read_Title_Status(const Engine& e);
 
 // What an apply of `types` has reached by `status`.
 [[nodiscard]] Setup_Apply_Outcome Apply_Outcome_Of(const Setup_Status& status, uint32_t types);

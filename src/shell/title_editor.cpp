@@ -118,8 +118,9 @@ void Title_Editor::Rebuild(int channel) {
 
 void Title_Editor::Show_Clipped() {
     QStringList cut;
+    const int channels = Channels();
     for (int c = 0; c < kTitleChannels; ++c) {
-        const bool clipped = c < Channels() && renderer.Title_Clipped(c);
+        const bool clipped = c < channels && renderer.Title_Clipped(c);
         setup_Title_ch[c]->setToolTip(
             clipped ? "Wider than the picture's room for titles: the recorder shows it cut"
                     : QString());
@@ -161,16 +162,16 @@ void Title_Editor::Button_FontPanel() {
 void Title_Editor::changeFont(const QFont& font) {
     const int point_size = font.pointSize() > 0 ? font.pointSize() : font.pixelSize();
     renderer.changeFont(font.family().toStdString(), point_size);
-    for (int c = 0; c < Channels(); ++c) Rebuild(c);
+    for (int c = 0, channels = Channels(); c < channels; ++c) Rebuild(c);
 }
 
 void Title_Editor::Set_TITLE_Write() {
-    const Title_Status titles = Read_Setup_Status(e_).titles;
+    const Title_Status titles = Read_Title_Status(e_);
     for (int c = 0; c < kTitleChannels; ++c) {
         setup_Title_ch[c]->setText(QString::fromStdString(titles.texts[static_cast<size_t>(c)]));
     }
     renderer.Fonts_From_Title_Data();
-    for (int c = 0; c < Channels(); ++c) Rebuild(c);
+    for (int c = 0, channels = Channels(); c < channels; ++c) Rebuild(c);
 }
 
 void Title_Editor::Mac_Video_Title_Edit_Enable(int flag) {
@@ -204,7 +205,7 @@ void Title_Editor::Progress_Step() {
         }
         return;
     }
-    const uint32_t percent = Read_Setup_Status(e_).titles.upload_percent;
+    const uint32_t percent = Read_Title_Status(e_).upload_percent;
     if (percent == 0) return;
     Set_Setup_Level(static_cast<int>(percent));
     if (percent == 100) Mac_Video_Title_Edit_Enable(1);
