@@ -7,8 +7,8 @@
 // One page of the recorder's setup is one row of kSetupPageRows
 // (services/setup_page_table.h): its number, the name the command line gives
 // it and the record types it reads; a page sends its record through
-// Apply_Setup as a Setup_Record (the values and texts Setup_Apply documents
-// for its number).
+// Apply_Setup as a Setup_Record (the values and texts listed there with the
+// page numbers).
 #pragma once
 
 #include <cstdint>
