@@ -2,6 +2,8 @@
 
 #include "engine/engine.h"
 #include "media/Trumpet.h"
+#include "media/audio_output.h"
+#include "media/audio_service.h"
 #include "services/icmd_command_service.h"
 #include "services/inet_control.h"
 #include "skin/IE_COM.h"
@@ -158,6 +160,17 @@ View_Result Listen(Engine& e, int32_t camera) {
 bool Switch_Sound(Engine& e) {
     Trumpet_Status_Switch(e);
     return e.audio_pivot.on != 0;
+}
+
+void Set_Sound_Sink(Engine& e, Sound_Sink sink, void* context) {
+    std::lock_guard<std::mutex> guard(e.audio_pivot.lock);
+    e.audio_pivot.ring_sink = sink;
+    e.audio_pivot.ring_sink_context = context;
+}
+
+void Close_Sound(Engine& e) {
+    Audio_Thread_Stop(e);
+    cleanUpOpenAL(e);
 }
 
 }  // namespace vistrel

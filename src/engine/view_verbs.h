@@ -68,4 +68,12 @@ View_Result Listen(Engine& e, int32_t camera);
 // A click on the loudspeaker: the sound toggles. True when it is now on.
 bool Switch_Sound(Engine& e);
 
+// Where the samples that reach the sound ring go as well (a command that writes what it heard):
+// `sink` is called on the audio thread with each run of 8-bit samples; nullptr for none.
+using Sound_Sink = void (*)(void* context, const uint8_t* samples, uint32_t count);
+void Set_Sound_Sink(Engine& e, Sound_Sink sink, void* context);
+// Stops the audio thread and closes the sound output, before a command ends; after it the sink
+// is called no more.
+void Close_Sound(Engine& e);
+
 }  // namespace vistrel
