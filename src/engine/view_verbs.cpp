@@ -101,15 +101,30 @@ View_Result Show_Live(Engine& e, Live_View view) {
 
 View_Result Play_Back(Engine& e, int32_t camera, uint32_t at) {
     if (!Known(e)) return View_Result::Not_Connected;
-    if (!Has_Camera(e, camera)) return View_Result::No_Such_View;
     const int32_t page = e.UI_Main_Doing.IE_Page2;
+    if (camera == kPlayingCamera) {
+        if (page != kPagePlayback) return View_Result::Wrong_Page;
+    } else if (!Has_Camera(e, camera)) {
+        return View_Result::No_Such_View;
+    }
     if (page == kPagePlayback) {
-        Choose_Playback_Camera(e, camera);
+        if (camera != kPlayingCamera) Choose_Playback_Camera(e, camera);
         return IE_Play_From(e, at) ? View_Result::Done : View_Result::Wrong_Page;
     }
     if (page != kPageLive) return View_Result::Wrong_Page;
     Play_Back_Direct(e, camera, at);
     return View_Result::Done;
+}
+
+Jump_Result Jump_Recording(Engine& e, int dir, uint32_t& to) {
+    if (e.icmd.icmd_pivot[0].use_mode != kUsePlayback || e.nowPlay_Time_Stamp.year == 0) {
+        return Jump_Result::Not_In_Playback;
+    }
+    const uint32_t now = Time_To_Stamp(e.nowPlay_Time_Stamp);
+    if (!Recording_Jump(e.UI_Main_Doing.IE_Data, Day_Flags_Midnight(e), now, dir, to)) {
+        return Jump_Result::None_That_Way;
+    }
+    return IE_Play_From(e, to) ? Jump_Result::Done : Jump_Result::Wrong_Page;
 }
 
 View_Result Set_Play_Speed(Engine& e, Play_Speed speed) {
