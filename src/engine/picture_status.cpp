@@ -93,6 +93,9 @@ void Read_Picture_Status(const Engine& e, Picture_Status& status) {
     status.frame_h = draw.frame_h;
     status.frame_stride = kVideoFrameStride;
     status.picture = Composed_Picture(draw, check);
+    status.announced_w = draw.pic_w;
+    status.announced_h = draw.pic_h;
+    status.native = draw.native == 1;
     status.drawn_this_tick = e.sheetSec;
     status.size_settled = check.drawn_w == draw.pic_w && check.drawn_h == draw.pic_h;
     for (uint64_t n : e.inet_decoder.pictures_out) status.pictures_decoded += n;

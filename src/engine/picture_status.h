@@ -48,6 +48,8 @@ struct Picture_Status {
     // drawn into it, at its decoded size, centred.
     uint32_t frame_w = 0, frame_h = 0, frame_stride = 0;
     Picture_Rect picture;
+    uint32_t announced_w = 0, announced_h = 0;  // the picture size the player announced last
+    bool native = false;  // pictures at their own size (else fitted into the standard frame)
     int32_t drawn_this_tick = 0;  // pictures drawn in the last tick
     bool size_settled = false;    // the last picture drawn has the size the player announced
     uint64_t pictures_decoded = 0;

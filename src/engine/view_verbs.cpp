@@ -4,6 +4,7 @@
 #include "media/Trumpet.h"
 #include "media/audio_output.h"
 #include "media/audio_service.h"
+#include "media/mobile_service.h"
 #include "services/icmd_command_service.h"
 #include "services/inet_control.h"
 #include "skin/IE_COM.h"
@@ -175,6 +176,10 @@ View_Result Listen(Engine& e, int32_t camera) {
 bool Switch_Sound(Engine& e) {
     Trumpet_Status_Switch(e);
     return e.audio_pivot.on != 0;
+}
+
+void Set_Native_Size(Engine& e, bool native) {
+    e.draw_image.native = native ? 1 : 0;
 }
 
 void Set_Sound_Sink(Engine& e, Sound_Sink sink, void* context) {

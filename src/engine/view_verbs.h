@@ -83,6 +83,10 @@ View_Result Listen(Engine& e, int32_t camera);
 // A click on the loudspeaker: the sound toggles. True when it is now on.
 bool Switch_Sound(Engine& e);
 
+// Pictures at their own size (`native`) or fitted into the standard frame; the frame follows
+// from the next picture. The window clears its video view after it.
+void Set_Native_Size(Engine& e, bool native);
+
 // Where the samples that reach the sound ring go as well (a command that writes what it heard):
 // `sink` is called on the audio thread with each run of 8-bit samples; nullptr for none.
 using Sound_Sink = void (*)(void* context, const uint8_t* samples, uint32_t count);

@@ -100,6 +100,7 @@ TEST(PictureStatus, TheLastPictureIsCentredInTheFrameAndClippedToIt) {
         EXPECT_EQ(s.picture.h, c.rect.h);
         EXPECT_EQ(s.frame_stride, 960u * 3);
         EXPECT_TRUE(s.size_settled);
+        EXPECT_EQ(s.announced_w, c.drawn_w);
         v.e.draw_image.pic_w = c.drawn_w + 16;  // the player announced another size
         EXPECT_FALSE(v.Read().size_settled);
     }
