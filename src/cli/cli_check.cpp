@@ -22,7 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include "cli/cli_identity.h"
 #include "cli/cli_json.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
@@ -31,8 +30,8 @@
 #include "core/A_Function.h"
 #include "core/text_escape.h"
 #include "engine/engine.h"
+#include "engine/engine_face.h"
 #include "engine/inet_main.h"
-#include "services/inet_command_service.h"
 
 namespace vistrel::cli {
 
@@ -149,9 +148,10 @@ std::string Target_Text(const Target& t) {
 }
 
 std::string Login_Result(const Engine& e) {
-    const ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
-    if (record.login_state == kLoggedIn) return "ok";
-    if (record.fault == kIlanFaultLoginRefused || record.fault == kIlanFaultLoginBadAnswer)
+    const Connection_Status status = Read_Connection_Status(e);
+    if (status.logged_in) return "ok";
+    if (status.fault == Connection_Fault::Login_Refused ||
+        status.fault == Connection_Fault::Login_Bad_Answer)
         return "refused";
     return "failed";
 }
@@ -163,7 +163,7 @@ bool Wait_For_Picture(Cli_Client& client) {
     const uint64_t deadline_us = client.time.wall_us() + uint64_t{kPictureLimitMs} * 1000u;
     while (client.time.wall_us() < deadline_us) {
         Timer10ms_Loop(e);
-        if (e.ilan_pivot[0].fault != kIlanFaultNone) return false;
+        if (Read_Connection_Status(e).fault != Connection_Fault::None) return false;
         if (e.sheetSec >= 1 && e.nowPlay_Time_Stamp.year != 0) return true;
         Pause_Tick();
     }
@@ -188,13 +188,14 @@ void Check_One(const Target& target, const std::string* fallback, Check_Row& row
         row.reachable = true;
         problem = Wait_For_Session(client, kSessionLimitMs);
         row.login = Login_Result(*client.engine);
-    } else if (client.engine->ilan_pivot[0].sub_state == 1) {
+    } else if (Read_Connection_Status(*client.engine).socket_open) {
         row.reachable = true;
     }
     if (problem.empty()) {
         const Engine& e = *client.engine;
-        row.channels = get_i32le(e.inet.inet_pivot[0].second_reply + kInetChannelsAt);
-        row.model = Identity_Text(e, kInetModelTextAt);
+        const Recorder_Identity identity = Read_Connection_Status(e).identity;
+        row.channels = identity.channels;
+        row.model = identity.model;
         if (Wait_For_Picture(client)) {
             row.have_time = true;
             row.recorder_stamp = Time_To_Stamp(e.nowPlay_Time_Stamp);
