@@ -25,9 +25,9 @@
 #include "cli/cli_json.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
-#include "cli/dvr_list_read.h"
 #include "cli/keyring_password.h"
 #include "core/A_Function.h"
+#include "core/dvr_list_file.h"
 #include "core/text_escape.h"
 #include "engine/engine.h"
 #include "engine/engine_face.h"
@@ -108,9 +108,9 @@ int Parse_Options(int argc, char** argv, Options& o) {
 // otherwise. A usage problem or a list that cannot be read: the exit status.
 int Targets_From_List(Options& o) {
     std::string error;
-    const std::vector<Listed_Recorder> list = Read_Dvr_List(o.list, error);
+    const std::vector<DVR_Entry> list = Read_Dvr_Entries(o.list, error);
     if (!error.empty()) return Fail(error, 2);
-    for (const Listed_Recorder& r : list) {
+    for (DVR_Entry r : list) {
         Target t;
         t.name = r.name;
         t.login.host = r.address;
@@ -118,7 +118,8 @@ int Targets_From_List(Options& o) {
         t.login.user = o.login.user.empty() ? r.user_id : o.login.user;
         // The password of the user who logs in: with --user, that of the
         // window's entry for that user, if it has one.
-        t.key = Keyring_Key(t.login.user, r.address, r.port, r.name);
+        r.user_id = t.login.user;
+        t.key = Credential_Key(r);
         o.targets.push_back(std::move(t));
     }
     if (o.targets.empty()) return Fail(o.list + " lists no recorder", 2);

@@ -12,7 +12,7 @@
 #include "engine/connection_follow.h"
 #include "shell/MyDocument.h"
 #include "shell/YUV2_View.h"
-#include "shell/dvr_list_file.h"
+#include "core/dvr_list_file.h"
 #include "shell/file_locations.h"
 
 class QSocketNotifier;

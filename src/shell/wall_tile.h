@@ -15,7 +15,7 @@
 #include "core/time_source.h"
 #include "engine/connection_follow.h"
 #include "engine/headless_window.h"
-#include "shell/dvr_list_file.h"
+#include "core/dvr_list_file.h"
 
 namespace vistrel {
 
