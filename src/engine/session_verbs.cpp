@@ -7,6 +7,7 @@
 #include "engine/inet_main.h"
 #include "net/inet_lan.h"
 #include "net/login_answer_watch.h"
+#include "skin/IE_COM.h"
 
 namespace vistrel {
 
@@ -56,6 +57,20 @@ void Close_Connection(Engine& e) {
     ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
     ILAN_Disconnect(e, record);
     CloseSocket(e, record);
+}
+
+void Show_Unconnected_Panel(Engine& e) {
+    Init_UI_Main_IE(e);
+    e.yuv2_paint.Bef_Mov.element = -2;
+    e.yuv2_paint.Bef_Mov.instance = -2;
+}
+
+void Recorder_Changed(Engine& e) {
+    e.thread_run = 0;
+}
+
+void Forget_Sound(Engine& e) {
+    e.audio_pivot.present = 0;
 }
 
 bool Watch_Login_Answer(Engine& e) {

@@ -61,6 +61,15 @@ void Disconnect(Engine& e);
 // Disconnect, and the socket closed now: the recorder sees the connection end.
 void Close_Connection(Engine& e);
 
+// The panel back as it is without a connection, repainted in full at the next paint (the window
+// does this when it changes recorder or loses the one it had).
+void Show_Unconnected_Panel(Engine& e);
+// The window changed recorder (or now has none): the audio thread of the previous connection
+// ends at the next tick.
+void Recorder_Changed(Engine& e);
+// The previous recorder's sound is no longer offered: the loudspeaker shows none.
+void Forget_Sound(Engine& e);
+
 // After a tick: ends a connection whose login head waited too long for an answer (the login
 // time-out fault). True when it did.
 bool Watch_Login_Answer(Engine& e);

@@ -47,13 +47,6 @@ private:
     int& depth_;
 };
 
-// Back to the unconnected panel, repainted in full at the next paint.
-void Reset_Panel(Engine& e) {
-    Init_UI_Main_IE(e);
-    e.yuv2_paint.Bef_Mov.element = -2;
-    e.yuv2_paint.Bef_Mov.instance = -2;
-}
-
 }  // namespace
 
 Client_SoftwareAppDelegate::Client_SoftwareAppDelegate(File_Locations locations,
@@ -288,7 +281,7 @@ void Client_SoftwareAppDelegate::Show_Loss(const QString& cause) {
     window_->Set_Live(false);
     if (lost_shown_) return;
     lost_shown_ = true;
-    Reset_Panel(*engine_);
+    Show_Unconnected_Panel(*engine_);
     window_->Show_Time_Label("Disconnect !");
     Show_Picture_Notice(cause);
 }
@@ -361,7 +354,7 @@ void Client_SoftwareAppDelegate::Set_Title(const QString& name, const QString& a
 void Client_SoftwareAppDelegate::ChangeCells(int mode) {
     Action_Scope action(action_depth_);
     Engine& e = *engine_;
-    Reset_Panel(e);
+    Show_Unconnected_Panel(e);
 
     if (Extra_Selected()) {
         // The demo recorder has no row in the list: connect to it directly.
@@ -375,7 +368,7 @@ void Client_SoftwareAppDelegate::ChangeCells(int mode) {
         Set_Title(QString::fromStdString(extra_->name), QString::fromStdString(extra_->address),
                   QString::number(extra_->port));
         Link_Temp = *extra_;
-        e.thread_run = 0;
+        Recorder_Changed(e);
         return;
     }
 
@@ -423,11 +416,11 @@ void Client_SoftwareAppDelegate::ChangeCells_Chosen(int mode) {
         }
         doc_->Save_DVR_List();
     }
-    e.audio_pivot.present = 0;
+    Forget_Sound(e);
     // The title shows the detail fields as they read.
     Set_Title(doc_->nameField->text(), doc_->ip_Field->text(), doc_->port_Field->text());
     Link_Temp = doc_->Detail_Entry();
-    e.thread_run = 0;
+    Recorder_Changed(e);
 }
 
 void Client_SoftwareAppDelegate::ComboBox1_Change(int index) {
@@ -531,12 +524,12 @@ void Client_SoftwareAppDelegate::Connect_To_First_Entry() {
         // The removed recorder was the list's last: there is none to switch
         // to, and a recorder no longer listed is not left connected.
         Action_Scope action(action_depth_);
-        Reset_Panel(*engine_);
+        Show_Unconnected_Panel(*engine_);
         Disconnect(*engine_);
         Drop_Target("Disconnect !");
         Set_Title(QString(), QString(), QString());
         Link_Temp = DVR_Entry{};
-        engine_->thread_run = 0;
+        Recorder_Changed(*engine_);
         window_->ImageView_Clear();
         return;
     }
