@@ -21,8 +21,9 @@ Wall_Tile::~Wall_Tile() {
 }
 
 bool Wall_Tile::Start() {
-    // The wall is silent: one recorder's sound is the main window's.
-    if (Start_Engine(*engine_, Start_Options{.sound = false}) != Start_Result::Started) {
+    Start_Options options;
+    options.sound = false;  // the wall is silent: one recorder's sound is the main window's
+    if (Start_Engine(*engine_, options) != Start_Result::Started) {
         state_ = State::Refused;
         cause_ = "the engine did not start";
         return false;
