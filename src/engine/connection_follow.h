@@ -58,11 +58,6 @@ public:
 
     bool Has_Target() const { return target_.has_value(); }
     Follow_State State() const { return state_; }
-    // The step that found a loss made it visible first: true from the loss until the next
-    // attempt.
-    bool Lost_Now() const {
-        return state_ == Follow_State::Lost || state_ == Follow_State::Refused;
-    }
     // The last step found the session working: pictures came, or the session is up on a page
     // that shows none. The pauses start again from the shortest then.
     bool Working() const { return working_; }

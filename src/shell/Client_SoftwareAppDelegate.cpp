@@ -7,8 +7,6 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <algorithm>
-#include <cstring>
 #include <filesystem>
 
 #include "core/A_Function.h"
