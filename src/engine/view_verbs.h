@@ -1,9 +1,71 @@
 // The engine's verbs for what is shown and heard: live cameras and split pages, playback from a
-// time at a speed, listening to a camera.
+// time at a speed, listening to a camera. Each goes through the panel's own keys where the panel
+// has one for it, so the recorder is asked exactly as a press on the panel would ask it, and the
+// panel lights what was chosen.
 #pragma once
+
+#include <cstdint>
 
 namespace vistrel {
 
 struct Engine;
+
+// What the live page shows: one camera alone (`split` 1) or a split page of 4, 9 or 16 cameras
+// starting at camera `first`. The pages are the panel's: four-way from cameras 1, 5, 9 and 13,
+// nine-way from 1 and 10, sixteen-way from 1.
+struct Live_View {
+    int32_t split = 1;  // 1, 4, 9 or 16
+    int32_t first = 0;  // 0-based: the camera alone, or the page's first camera
+
+    static constexpr Live_View Camera(int32_t camera) { return Live_View{1, camera}; }
+    static constexpr Live_View Split(int32_t split, int32_t first) {
+        return Live_View{split, first};
+    }
+    friend constexpr bool operator==(const Live_View&, const Live_View&) = default;
+};
+
+// What became of a view verb.
+enum class View_Result {
+    Done,
+    Not_Connected,  // the recorder is not known yet (no channel count): nothing done
+    Wrong_Page,     // the panel is on a page where this cannot be chosen: nothing done
+    No_Such_View,   // a camera the recorder does not have, or no such split page: nothing done
+};
+
+// The playback controls of the panel: its four keys, and fast forward (play pressed again while
+// playing, the recorder's other forward speed).
+enum class Play_Speed {
+    Reverse,
+    Stop,
+    Pause,
+    Play,
+    Fast_Forward,
+};
+
+// Shows `view` live, as its camera or split key on the live page does: the panel lights the key
+// and the recorder is sent the new live block. Wrong_Page off the live page.
+View_Result Show_Live(Engine& e, Live_View view);
+
+// Plays camera `camera` (0-based) from `at` (a time stamp). On the playback page this is the
+// calendar's OK: the camera's key is pressed first when another camera is playing, then the start
+// is set and play is sent. Off it (a front end without the panel's pages, as the CLI) the camera
+// is shown alone live, then the recorder is put in playback of it, paused, the start picked and
+// play sent, as a user does it; the panel's page is left as it is. Wrong_Page on the backup or
+// setup page.
+View_Result Play_Back(Engine& e, int32_t camera, uint32_t at);
+
+// Presses the playback control for `speed` on the playback page; fast forward from anything but
+// play presses play first. Nothing is sent when the control is already the one asked for.
+// Wrong_Page off the playback page.
+View_Result Set_Play_Speed(Engine& e, Play_Speed speed);
+
+// Sound on for camera `camera` (0-based): on the live page the camera is shown alone first (as
+// its key), on the playback page its key is pressed when another camera plays; then the sound is
+// switched on as a click on the loudspeaker does (nothing when it is on already). Only cameras 1
+// and 2 carry sound; whether any arrives the picture status says.
+View_Result Listen(Engine& e, int32_t camera);
+
+// A click on the loudspeaker: the sound toggles. True when it is now on.
+bool Switch_Sound(Engine& e);
 
 }  // namespace vistrel
