@@ -11,3 +11,4 @@
 #include "engine/session_verbs.h"
 #include "engine/setup_verbs.h"
 #include "engine/view_verbs.h"
+#include "engine/window_verbs.h"
