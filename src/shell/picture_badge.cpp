@@ -1,16 +1,11 @@
 #include "shell/picture_badge.h"
 
-#include <QEvent>
-#include <QTimer>
 #include <cmath>
 
-#include "core/A_Function.h"
 #include "core/time_text.h"
-#include "engine/engine.h"
-#include "services/icmd_command_service.h"
+#include "engine/engine_face.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
-#include "skin/IE_COM.h"
 
 namespace vistrel {
 
@@ -39,16 +34,11 @@ Picture_Badge::Picture_Badge(Engine& e, MainView& window, QWidget* video_view)
         " border-radius: 4px; padding: 3px 7px; font-weight: bold; }");
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
-    video_view->installEventFilter(this);
-    auto* timer = new QTimer(this);
-    timer->setInterval(kUpdateMs);
-    connect(timer, &QTimer::timeout, this, [this] { Update(); });
-    timer->start();
+    Follow_View_Size(*this, *video_view, [this] { Place(); });
 }
 
-bool Picture_Badge::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parent() && event->type() == QEvent::Resize) Place();
-    return QLabel::eventFilter(watched, event);
+void Picture_Badge::Step() {
+    if (cadence_.Due()) Update();
 }
 
 void Picture_Badge::Place() {
@@ -58,8 +48,7 @@ void Picture_Badge::Place() {
     move(view->width() - width() - kMargin, kMargin);
 }
 
-void Picture_Badge::Measure(uint32_t stamp, uint8_t control) {
-    const uint64_t now_ms = e_.time.wall_us() / 1000;
+void Picture_Badge::Measure(uint32_t stamp, uint8_t control, uint64_t now_ms) {
     if (control != last_control_) {
         samples_.clear();
         speed_ = 0.0;
@@ -93,10 +82,11 @@ QString Picture_Badge::Control_Text(uint8_t control) const {
 }
 
 void Picture_Badge::Update() {
-    const uint32_t mode = e_.icmd.icmd_pivot[0].use_mode;
-    const Time_Struct_HEADER& t = e_.nowPlay_Time_Stamp;
-    if (!window_.Live() || window_.video_refreshes == 0 || t.year == 0 ||
-        (mode != kUseLive && mode != kUsePlayback && mode != kUseBackup)) {
+    View_Shown shown;
+    Read_View_Shown(e_, shown);
+    const Shown_Mode mode = shown.mode;
+    if (!window_.Live() || window_.video_refreshes == 0 || !shown.has_time ||
+        mode == Shown_Mode::Other) {
         samples_.clear();
         last_control_ = -1;
         hide();
@@ -107,17 +97,17 @@ void Picture_Badge::Update() {
         last_control_ = -1;
         last_mode_ = static_cast<int64_t>(mode);
     }
-    const uint32_t stamp = Time_To_Stamp(t);
+    const uint32_t stamp = shown.time_stamp;
     char when[32] = {};
     get_Time_String(stamp, when, sizeof when, 0);
     QString text;
-    if (mode == kUseLive) {
+    if (mode == Shown_Mode::Live) {
         text = QString("LIVE  %1").arg(when);
-    } else if (mode == kUseBackup) {
+    } else if (mode == Shown_Mode::Backup) {
         text = QString("BACKUP  %1").arg(when);
     } else {
-        const uint8_t control = e_.UI_Main_Doing.IE_Key_Bytes[kKeyByteControl];
-        Measure(stamp, control);
+        const auto control = static_cast<uint8_t>(shown.control);
+        Measure(stamp, control, shown.wall_ms);
         text = QString("PLAYBACK %1  %2").arg(Control_Text(control), when);
     }
     if (text != QLabel::text()) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "shell/video_overlay.h"
+
 namespace vistrel {
 
 struct Engine;
@@ -21,16 +23,15 @@ public:
 
     // Reads the engine and the window and shows (or hides) the badge.
     void Update();
+    // After each service tick: updates the badge every kUpdateMs.
+    void Step();
     // The measured speed of the picture's clock, 0 while unknown.
     double Measured_Speed() const { return speed_; }
 
     static constexpr int kUpdateMs = 250;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void Measure(uint32_t picture_stamp, uint8_t control);
+    void Measure(uint32_t picture_stamp, uint8_t control, uint64_t now_ms);
     QString Control_Text(uint8_t control) const;
     void Place();
 
@@ -44,6 +45,7 @@ private:
     int64_t last_mode_ = -1;
     int32_t last_control_ = -1;
     double speed_ = 0.0;
+    Overlay_Cadence cadence_{kUpdateMs};
 };
 
 }  // namespace vistrel
