@@ -142,7 +142,7 @@ int Run_Render_Skin(int argc, char** argv) {
     HeadlessWindow window;
     auto engine = std::make_unique<Engine>(time, window);
     Engine& e = *engine;
-    e.diagnostic_sink = Print_Diagnostic;
+    Panel_Diagnostics_To(e, Print_Diagnostic, nullptr);
     Set_Panel_Pixels(e, window.Panel_Pixels());
     // The panel's start-up, as the client does it.
     Panel_Size panel;

@@ -11,6 +11,11 @@
 
 namespace vistrel {
 
+void Panel_Diagnostics_To(Engine& e, void (*sink)(void* context, const char* line), void* context) {
+    e.diagnostic_sink = sink;
+    e.diagnostic_context = context;
+}
+
 Panel_Load Load_Panel_Skin(Engine& e, const char* path, Panel_Size& size) {
     if (std::snprintf(e.YUV2_FileName, sizeof e.YUV2_FileName, "%s", path) >=
         static_cast<int>(sizeof e.YUV2_FileName)) {

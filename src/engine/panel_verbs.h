@@ -34,6 +34,10 @@ enum class Panel_Load {
     Not_Loaded,     // missing or not a skin
 };
 
+// Where the engine's diagnostic lines go while no session runs (a tool that
+// only paints the panel); standard error when null.
+void Panel_Diagnostics_To(Engine& e, void (*sink)(void* context, const char* line), void* context);
+
 // The panel's start-up as the client does it: the skin at `path` is loaded
 // and the page variables take their first values. `size` is filled when loaded.
 Panel_Load Load_Panel_Skin(Engine& e, const char* path, Panel_Size& size);
