@@ -2,6 +2,8 @@
 
 #include "engine/engine.h"
 #include "media/Trumpet.h"
+#include "media/audio_output.h"
+#include "media/audio_service.h"
 #include "services/icmd_command_service.h"
 #include "services/inet_control.h"
 #include "skin/IE_COM.h"
@@ -99,15 +101,30 @@ View_Result Show_Live(Engine& e, Live_View view) {
 
 View_Result Play_Back(Engine& e, int32_t camera, uint32_t at) {
     if (!Known(e)) return View_Result::Not_Connected;
-    if (!Has_Camera(e, camera)) return View_Result::No_Such_View;
     const int32_t page = e.UI_Main_Doing.IE_Page2;
+    if (camera == kPlayingCamera) {
+        if (page != kPagePlayback) return View_Result::Wrong_Page;
+    } else if (!Has_Camera(e, camera)) {
+        return View_Result::No_Such_View;
+    }
     if (page == kPagePlayback) {
-        Choose_Playback_Camera(e, camera);
+        if (camera != kPlayingCamera) Choose_Playback_Camera(e, camera);
         return IE_Play_From(e, at) ? View_Result::Done : View_Result::Wrong_Page;
     }
     if (page != kPageLive) return View_Result::Wrong_Page;
     Play_Back_Direct(e, camera, at);
     return View_Result::Done;
+}
+
+Jump_Result Jump_Recording(Engine& e, int dir, uint32_t& to) {
+    if (e.icmd.icmd_pivot[0].use_mode != kUsePlayback || e.nowPlay_Time_Stamp.year == 0) {
+        return Jump_Result::Not_In_Playback;
+    }
+    const uint32_t now = Time_To_Stamp(e.nowPlay_Time_Stamp);
+    if (!Recording_Jump(e.UI_Main_Doing.IE_Data, Day_Flags_Midnight(e), now, dir, to)) {
+        return Jump_Result::None_That_Way;
+    }
+    return IE_Play_From(e, to) ? Jump_Result::Done : Jump_Result::Wrong_Page;
 }
 
 View_Result Set_Play_Speed(Engine& e, Play_Speed speed) {
@@ -158,6 +175,17 @@ View_Result Listen(Engine& e, int32_t camera) {
 bool Switch_Sound(Engine& e) {
     Trumpet_Status_Switch(e);
     return e.audio_pivot.on != 0;
+}
+
+void Set_Sound_Sink(Engine& e, Sound_Sink sink, void* context) {
+    std::lock_guard<std::mutex> guard(e.audio_pivot.lock);
+    e.audio_pivot.ring_sink = sink;
+    e.audio_pivot.ring_sink_context = context;
+}
+
+void Close_Sound(Engine& e) {
+    Audio_Thread_Stop(e);
+    cleanUpOpenAL(e);
 }
 
 }  // namespace vistrel

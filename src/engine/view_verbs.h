@@ -46,13 +46,28 @@ enum class Play_Speed {
 // and the recorder is sent the new live block. Wrong_Page off the live page.
 View_Result Show_Live(Engine& e, Live_View view);
 
-// Plays camera `camera` (0-based) from `at` (a time stamp). On the playback page this is the
-// calendar's OK: the camera's key is pressed first when another camera is playing, then the start
-// is set and play is sent. Off it (a front end without the panel's pages, as the CLI) the camera
-// is shown alone live, then the recorder is put in playback of it, paused, the start picked and
-// play sent, as a user does it; the panel's page is left as it is. Wrong_Page on the backup or
+// For Play_Back: the camera the playback page plays now, whichever it is.
+constexpr int32_t kPlayingCamera = -1;
+
+// Plays camera `camera` (0-based, or kPlayingCamera) from `at` (a time stamp). On the playback page
+// this is the calendar's OK: the camera's key is pressed first when another camera is playing, then
+// the start is set and play is sent. Off it (a front end without the panel's pages, as the CLI) the
+// camera is shown alone live, then the recorder is put in playback of it, paused, the start picked
+// and play sent, as a user does it; the panel's page is left as it is. Wrong_Page on the backup or
 // setup page.
 View_Result Play_Back(Engine& e, int32_t camera, uint32_t at);
+
+// What became of a jump to the next or previous recording.
+enum class Jump_Result {
+    Done,
+    Not_In_Playback,  // the recorder is not playing back, or no picture time is known yet
+    None_That_Way,    // the day bar holds no later (earlier) recording that day
+    Wrong_Page,       // the panel is not on the playback page: nothing sent
+};
+
+// In playback: plays from the start of the next (`dir` 1) or previous (`dir` -1) recording of
+// the day on the day bar, as the calendar's OK would; `to` is that start.
+Jump_Result Jump_Recording(Engine& e, int dir, uint32_t& to);
 
 // Presses the playback control for `speed` on the playback page; fast forward from anything but
 // play presses play first. Nothing is sent when the control is already the one asked for.
@@ -67,5 +82,13 @@ View_Result Listen(Engine& e, int32_t camera);
 
 // A click on the loudspeaker: the sound toggles. True when it is now on.
 bool Switch_Sound(Engine& e);
+
+// Where the samples that reach the sound ring go as well (a command that writes what it heard):
+// `sink` is called on the audio thread with each run of 8-bit samples; nullptr for none.
+using Sound_Sink = void (*)(void* context, const uint8_t* samples, uint32_t count);
+void Set_Sound_Sink(Engine& e, Sound_Sink sink, void* context);
+// Stops the audio thread and closes the sound output, before a command ends; after it the sink
+// is called no more.
+void Close_Sound(Engine& e);
 
 }  // namespace vistrel

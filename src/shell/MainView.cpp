@@ -179,9 +179,9 @@ void MainView::Set_Time_Label(const char* text) {
     if (!live_) return;
     label_time->setText(QString::fromUtf8(text));
     if (e_ == nullptr) return;
-    View_Shown shown;
-    Read_View_Shown(*e_, shown);
-    if (shown.mode == Shown_Mode::Live) {
+    Picture_Status shown;
+    Read_Picture_Status(*e_, shown);
+    if (shown.mode == Use_Mode::Live) {
         clock_stamp_ = Time_To_Stamp(shown.time);
         clock_since_.start();
     }

@@ -85,7 +85,9 @@ Trumpet_Icons::Trumpet_Icons(Engine& e, QWidget* video_view) : QObject(video_vie
 }
 
 void Trumpet_Icons::Update() {
-    const Speaker_Shown shown = Read_Speaker(e_);
+    Picture_Status status;
+    Read_Picture_Status(e_, status);
+    const Speaker_Shown shown = Speaker_Of(status);
     Image_Trumpet_On->setVisible(shown.icon == Speaker_Icon::On);
     Image_Trumpet_Off->setVisible(shown.icon == Speaker_Icon::Off);
     Image_Trumpet_On->Set_Dimmed(!shown.hovered);

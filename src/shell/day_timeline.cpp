@@ -15,9 +15,9 @@ namespace {
 constexpr int kMargin = 8;
 constexpr uint32_t kDay_s = 86400;
 
-View_Shown Shown(const Engine& e) {
-    View_Shown shown;
-    Read_View_Shown(e, shown);
+Picture_Status Shown(const Engine& e) {
+    Picture_Status shown;
+    Read_Picture_Status(e, shown);
     return shown;
 }
 
@@ -56,9 +56,9 @@ uint32_t Day_Timeline::Time_At(int x) const {
 }
 
 void Day_Timeline::Update() {
-    const View_Shown shown = Shown(e_);
-    const bool playback = shown.mode == Shown_Mode::Playback && window_.Live() &&
-                          window_.video_refreshes > 0 && shown.page == kPagePlayback;
+    const Picture_Status shown = Shown(e_);
+    const bool playback = shown.mode == Use_Mode::Playback && window_.Live() &&
+                          window_.video_refreshes > 0 && shown.page == Use_Mode::Playback;
     if (!playback) {
         hide();
         return;
@@ -70,7 +70,7 @@ void Day_Timeline::Update() {
     }
     // The picture's time moves and the day's flags arrive later: redrawn
     // at every update, a small widget four times a second.
-    shown_stamp_ = shown.time_stamp;
+    shown_stamp_ = shown.stamp;
     update();
 }
 
@@ -79,8 +79,8 @@ void Day_Timeline::paintEvent(QPaintEvent* /*event*/) {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(rect(), QColor(10, 14, 20, 190));
     const QRect bar = Bar();
-    const View_Shown shown = Shown(e_);
-    const int32_t* flags = shown.day_flags;
+    const Picture_Status shown = Shown(e_);
+    const int32_t* flags = shown.day_half_hours.data();
     for (int slot = 0; slot < kDayHalfHours; ++slot) {
         const int x0 = bar.left() + slot * bar.width() / kDayHalfHours;
         const int x1 = bar.left() + (slot + 1) * bar.width() / kDayHalfHours;

@@ -48,11 +48,11 @@ void Picture_Badge::Place() {
     move(view->width() - width() - kMargin, kMargin);
 }
 
-void Picture_Badge::Measure(uint32_t stamp, uint8_t control, uint64_t now_ms) {
-    if (control != last_control_) {
+void Picture_Badge::Measure(uint32_t stamp, Play_Speed control, uint64_t now_ms) {
+    if (static_cast<int32_t>(control) != last_control_) {
         samples_.clear();
         speed_ = 0.0;
-        last_control_ = control;
+        last_control_ = static_cast<int32_t>(control);
     }
     if (samples_.empty() || samples_.back().stamp != stamp || samples_.size() == 1)
         samples_.push_back({now_ms, stamp});
@@ -64,29 +64,28 @@ void Picture_Badge::Measure(uint32_t stamp, uint8_t control, uint64_t now_ms) {
              static_cast<double>(now_ms - first.wall_ms);
 }
 
-QString Picture_Badge::Control_Text(uint8_t control) const {
+QString Picture_Badge::Control_Text(Play_Speed control) const {
     switch (control) {
-        case 0:
+        case Play_Speed::Reverse:
             return QString::fromUtf8("◀ reverse");
-        case 1:
+        case Play_Speed::Stop:
             return QString::fromUtf8("■ stopped");
-        case 2:
+        case Play_Speed::Pause:
             return QString::fromUtf8("❚❚ paused");
-        case kControlPlay:
+        case Play_Speed::Play:
             return QString::fromUtf8("▶ ×1");
-        case kControlFastForward:
+        case Play_Speed::Fast_Forward:
             return QString::fromUtf8("▶▶ ") + (speed_ > 1.2 ? Speed_Text(speed_) : "fast");
-        default:
-            return {};
     }
+    return {};
 }
 
 void Picture_Badge::Update() {
-    View_Shown shown;
-    Read_View_Shown(e_, shown);
-    const Shown_Mode mode = shown.mode;
+    Picture_Status shown;
+    Read_Picture_Status(e_, shown);
+    const Use_Mode mode = shown.mode;
     if (!window_.Live() || window_.video_refreshes == 0 || !shown.has_time ||
-        mode == Shown_Mode::Other) {
+        (mode != Use_Mode::Live && mode != Use_Mode::Playback && mode != Use_Mode::Backup)) {
         samples_.clear();
         last_control_ = -1;
         hide();
@@ -97,18 +96,17 @@ void Picture_Badge::Update() {
         last_control_ = -1;
         last_mode_ = static_cast<int64_t>(mode);
     }
-    const uint32_t stamp = shown.time_stamp;
+    const uint32_t stamp = shown.stamp;
     char when[32] = {};
     get_Time_String(stamp, when, sizeof when, 0);
     QString text;
-    if (mode == Shown_Mode::Live) {
+    if (mode == Use_Mode::Live) {
         text = QString("LIVE  %1").arg(when);
-    } else if (mode == Shown_Mode::Backup) {
+    } else if (mode == Use_Mode::Backup) {
         text = QString("BACKUP  %1").arg(when);
     } else {
-        const auto control = static_cast<uint8_t>(shown.control);
-        Measure(stamp, control, shown.wall_ms);
-        text = QString("PLAYBACK %1  %2").arg(Control_Text(control), when);
+        Measure(stamp, shown.speed, Wall_Ms(e_));
+        text = QString("PLAYBACK %1  %2").arg(Control_Text(shown.speed), when);
     }
     if (text != QLabel::text()) {
         setText(text);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 
+#include "engine/view_verbs.h"
 #include "shell/video_overlay.h"
 
 namespace vistrel {
@@ -31,8 +32,8 @@ public:
     static constexpr int kUpdateMs = 250;
 
 private:
-    void Measure(uint32_t picture_stamp, uint8_t control, uint64_t now_ms);
-    QString Control_Text(uint8_t control) const;
+    void Measure(uint32_t picture_stamp, Play_Speed control, uint64_t now_ms);
+    QString Control_Text(Play_Speed control) const;
     void Place();
 
     struct Sample {

@@ -59,9 +59,9 @@ bool View_Of(int32_t layout, int32_t channels, Live_View& view) {
     return true;
 }
 
-View_Shown Shown(const Engine& e) {
-    View_Shown shown;
-    Read_View_Shown(e, shown);
+Picture_Status Shown(const Engine& e) {
+    Picture_Status shown;
+    Read_Picture_Status(e, shown);
     return shown;
 }
 
@@ -248,7 +248,7 @@ bool Viewer_Extras::Jump_Recording(int dir) {
     };
     uint32_t to = 0;
     switch (vistrel::Jump_Recording(e_, dir, to)) {
-        case Jump_Result::Playing:
+        case Jump_Result::Done:
             break;
         case Jump_Result::Not_In_Playback:
             say("Next and previous recording work in playback.");
@@ -256,7 +256,7 @@ bool Viewer_Extras::Jump_Recording(int dir) {
         case Jump_Result::None_That_Way:
             say(dir > 0 ? "No later recording on this day." : "No earlier recording on this day.");
             return false;
-        case Jump_Result::Refused:
+        case Jump_Result::Wrong_Page:
             return false;
     }
     char when[32] = {};
@@ -271,7 +271,7 @@ int32_t Viewer_Extras::Layout() const {
 
 bool Viewer_Extras::Show_View(int32_t layout) {
     Live_View view;
-    return View_Of(layout, Shown(e_).channels, view) && Show_Live(e_, view) == View_Result::Done;
+    return View_Of(layout, Shown(e_).cameras, view) && Show_Live(e_, view) == View_Result::Done;
 }
 
 bool Viewer_Extras::Show_Camera(int32_t camera) {
@@ -298,9 +298,9 @@ bool Viewer_Extras::eventFilter(QObject* watched, QEvent* event) {
 // when it was chosen otherwise).
 void Viewer_Extras::Double_Click(QWidget* view, QPointF at) {
     if (!window_.Live()) return;
-    const View_Shown shown = Shown(e_);
+    const Picture_Status shown = Shown(e_);
     const int32_t layout = shown.layout;
-    const int32_t channels = shown.channels;
+    const int32_t channels = shown.cameras;
     if (layout >= kLayoutFirstSplit) {
         const QRect r = static_cast<NSImage_Video*>(view)->Picture_Rect();
         if (r.width() <= 0 || r.height() <= 0) return;
@@ -335,8 +335,8 @@ QString Viewer_Extras::Take_Snapshot() {
         return {};
     }
     const QString recorder = actions_.recorder_name ? actions_.recorder_name() : QString();
-    const View_Shown shown = Shown(e_);
-    const QString name = Snapshot_File_Name(recorder, shown.layout, shown.channels, shown.time);
+    const Picture_Status shown = Shown(e_);
+    const QString name = Snapshot_File_Name(recorder, shown.layout, shown.cameras, shown.time);
     // Two snapshots within one second of picture time: the second gets a number.
     QString path = folder.filePath(name);
     for (int n = 2; QFileInfo::exists(path); ++n) {

@@ -116,12 +116,11 @@ void Wall_Window::paintEvent(QPaintEvent*) {
         Wall_Tile& t = *tiles_[size_t(i)];
         const QRect picture_area = cell.adjusted(0, kBandHeight, 0, -kBandHeight);
         if (const uint8_t* pixels = t.Live_Pixels()) {
-            View_Shown d;
-            Read_View_Shown(t.engine(), d);
-            const uint32_t x = d.frame_w > d.picture_w ? (d.frame_w - d.picture_w) / 2 : 0;
-            const uint32_t y = d.frame_h > d.picture_h ? (d.frame_h - d.picture_h) / 2 : 0;
-            const QImage picture(pixels + size_t(y) * kVideoFrameStride + x * 3, int(d.picture_w),
-                                 int(d.picture_h), int(kVideoFrameStride), QImage::Format_RGB888);
+            Picture_Status d;
+            Read_Picture_Status(t.engine(), d);
+            const Picture_Rect& r = d.picture;
+            const QImage picture(pixels + size_t(r.y) * kVideoFrameStride + r.x * 3, int(r.w),
+                                 int(r.h), int(kVideoFrameStride), QImage::Format_RGB888);
             QSize size = picture.size().scaled(picture_area.size(), Qt::KeepAspectRatio);
             QRect target(QPoint(0, 0), size);
             target.moveCenter(picture_area.center());
@@ -220,9 +219,9 @@ void Wall_Window::contextMenuEvent(QContextMenuEvent* event) {
         // What the tile shows: a camera or a split page, as the panel's keys.
         selected_ = at;
         Wall_Tile* t = tiles_[size_t(at)].get();
-        View_Shown shown;
-        Read_View_Shown(t->engine(), shown);
-        const int32_t channels = shown.channels;
+        Picture_Status shown;
+        Read_Picture_Status(t->engine(), shown);
+        const int32_t channels = shown.cameras;
         for (int32_t c = 0; c < channels; ++c) {
             connect(menu.addAction(QString("Camera %1").arg(c + 1)), &QAction::triggered, this,
                     [t, c] { t->Show_View(c); });

@@ -156,11 +156,47 @@ TEST(PlayBack, OnThePlaybackPageItIsTheCalendarsOkAfterTheCamerasKey) {
     EXPECT_EQ(v.Command().playback_block.play_time, kAt + 600);
 }
 
+TEST(PlayBack, ThePlayingCameraIsPlayedFromTheTimeWithoutItsKey) {
+    Viewer v;
+    EXPECT_EQ(Play_Back(v.e, kPlayingCamera, 400'000'000), View_Result::Wrong_Page)
+        << "nothing plays on the live page";
+    v.Go_To(kPagePlayback);
+    const int32_t layout = v.d.IE_DOING;
+    const uint32_t changes = v.Changes();
+    ASSERT_EQ(Play_Back(v.e, kPlayingCamera, 400'000'000), View_Result::Done);
+    EXPECT_EQ(v.Changes(), changes + 1) << "play only";
+    EXPECT_EQ(v.d.IE_DOING, layout);
+    EXPECT_EQ(v.Command().playback_block.play_time, 400'000'000u);
+}
+
+TEST(JumpRecording, PlaysFromTheNextOrPreviousRecordedStretchOfTheDay) {
+    Viewer v;
+    constexpr uint32_t kMidnight = 86400u * 5000;
+    auto at = [](int half_hour) { return kMidnight + 1800u * static_cast<uint32_t>(half_hour); };
+    uint32_t to = 0;
+    EXPECT_EQ(Jump_Recording(v.e, 1, to), Jump_Result::Not_In_Playback);
+    v.Go_To(kPagePlayback);
+    ASSERT_EQ(Set_Play_Speed(v.e, Play_Speed::Play), View_Result::Done);
+    ASSERT_EQ(v.Command().use_mode, kUsePlayback);
+    EXPECT_EQ(Jump_Recording(v.e, 1, to), Jump_Result::Not_In_Playback) << "no picture time yet";
+    // Recordings from 02:00 to 03:00 and from 10:30 to 11:00; the picture at 05:00.
+    v.d.Mon_PB_Day = static_cast<int32_t>(kMidnight + 3600);
+    for (int slot : {4, 5, 21}) v.d.IE_Data[slot] = 1;
+    v.e.nowPlay_Time_Stamp = Stamp_To_Time(at(10));
+    ASSERT_EQ(Jump_Recording(v.e, 1, to), Jump_Result::Done);
+    EXPECT_EQ(to, at(21));
+    EXPECT_EQ(v.Command().playback_block.play_time, at(21));
+    v.e.nowPlay_Time_Stamp = Stamp_To_Time(at(21) + 60);
+    EXPECT_EQ(Jump_Recording(v.e, 1, to), Jump_Result::None_That_Way);
+    ASSERT_EQ(Jump_Recording(v.e, -1, to), Jump_Result::Done);
+    EXPECT_EQ(to, at(21)) << "back to the start of the stretch playing for a minute";
+}
+
 TEST(PlayBack, RefusesWithoutSending) {
     Viewer v(4);
     const uint32_t changes = v.Changes();
     EXPECT_EQ(Play_Back(v.e, 4, 400'000'000), View_Result::No_Such_View);
-    EXPECT_EQ(Play_Back(v.e, -1, 400'000'000), View_Result::No_Such_View);
+    EXPECT_EQ(Play_Back(v.e, -2, 400'000'000), View_Result::No_Such_View);
     EXPECT_EQ(v.Changes(), changes);
     EXPECT_EQ(v.Command().use_mode, kUseLive);
     v.Go_To(kPageBackup);
