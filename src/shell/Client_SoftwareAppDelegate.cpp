@@ -142,6 +142,7 @@ void Client_SoftwareAppDelegate::Timer10ms_Loop() {
     ++ticks_run;
     Follow_Connection();
     Follow_Backup();
+    if (viewer_ != nullptr) viewer_->After_Tick();
     in_tick_ = false;
     Watch_For_Answer();
 }
