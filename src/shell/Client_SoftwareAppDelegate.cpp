@@ -147,19 +147,43 @@ void Client_SoftwareAppDelegate::Timer10ms_Loop() {
     Watch_For_Answer();
 }
 
+namespace {
+
+// Login answered or not, the session is not complete yet.
+bool Setting_Up(const Connection_Status& status) {
+    return status.phase == Connection_Phase::Logging_In ||
+           status.phase == Connection_Phase::Setting_Up;
+}
+
+}  // namespace
+
 // An answer awaited: taken in when its bytes arrive, not a whole tick later.
+// While the session is being set up (the login answer included) that is a
+// whole tick, so each step of the exchange costs its round trip, not a tick.
 void Client_SoftwareAppDelegate::Watch_For_Answer() {
     const Connection_Status status = Read_Connection_Status(*engine_);
-    if (!status.answer_awaited || !status.socket_open || !status.logged_in || status.socket <= 0) {
+    const bool watched = status.logged_in || Setting_Up(status);
+    if (!status.answer_awaited || !status.socket_open || !watched || status.socket <= 0) {
         if (answer_watch_) answer_watch_->setEnabled(false);
         return;
     }
     if (!answer_watch_ || watched_socket_ != status.socket) {
         answer_watch_ = std::make_unique<QSocketNotifier>(status.socket, QSocketNotifier::Read);
         watched_socket_ = status.socket;
-        connect(answer_watch_.get(), &QSocketNotifier::activated, this, [this] { Video_Step(); });
+        connect(answer_watch_.get(), &QSocketNotifier::activated, this, [this] { Answer_Came(); });
     }
     answer_watch_->setEnabled(true);
+}
+
+// During the set-up the tick that takes the answer in has already passed its
+// send step: the tick after it sends the next packet at once instead of 30 ms
+// later. What is sent, and in which order, is the tick's as ever.
+void Client_SoftwareAppDelegate::Answer_Came() {
+    if (!Setting_Up(Read_Connection_Status(*engine_))) return Video_Step();
+    if (answer_watch_) answer_watch_->setEnabled(false);
+    Timer10ms_Loop();
+    const Connection_Status status = Read_Connection_Status(*engine_);
+    if (Setting_Up(status) && !status.answer_awaited) Timer10ms_Loop();
 }
 
 void Client_SoftwareAppDelegate::Video_Step() {

@@ -51,6 +51,9 @@ public:
     // that its pictures need not wait for the next tick.
     void Video_Step();
     int video_steps_run = 0;
+    // The watched socket is readable: the answer is taken in by Video_Step,
+    // or by whole ticks while the session is being set up.
+    void Answer_Came();
 
     void ChangeCells(int mode);
     void ComboBox1_Change(int index);
