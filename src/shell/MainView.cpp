@@ -89,6 +89,7 @@ MainView::MainView()
     video_layout->setContentsMargins(0, 0, 0, 0);
     presenter_->Clear(kClearPixel);
     SplitView = new NSImage_Video(presenter_->Shown_Pixels(), video_home_);
+    if (Shm_Images* shared = presenter_->Shared_Images()) SplitView->Use_Surface(*shared);
     presenter_->on_shown = [this] {
         SplitView->Show_Picture(presenter_->Shown_Pixels());
         if (In_Full_Screen()) full_view_->Show_Picture(presenter_->Shown_Pixels());

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "engine/window_verbs.h"
+#include "shell/video_surface.h"
 
 namespace vistrel {
 
@@ -29,16 +30,53 @@ void NSImage_Video::Set_Bitmap_Size(int width, int height) {
     // The buffer holds 960 x 576 pixels; a larger frame is shown clipped to it.
     bitmap_w_ = std::clamp(width, 1, static_cast<int>(kVideoFrameWidth));
     bitmap_h_ = std::clamp(height, 1, static_cast<int>(kVideoFrameHeight));
+    Place_Surface();
 }
 
 void NSImage_Video::Set_Image_Size(int width, int height) {
     image_w_ = std::max(width, 1);
     image_h_ = std::max(height, 1);
+    Place_Surface();
 }
 
 void NSImage_Video::Set_Native(bool native) {
     native_ = native;
+    Place_Surface();
     update();
+}
+
+void NSImage_Video::Use_Surface(Shm_Images& images) {
+    if (surface_ != nullptr) return;
+    surface_ = new Video_Surface(images, this);
+    surface_->hide();
+}
+
+bool NSImage_Video::Surface_Shown() const {
+    return surface_ != nullptr && surface_->isVisibleTo(this);
+}
+
+bool NSImage_Video::Place_Surface() {
+    if (surface_ == nullptr) return false;
+    const QRect target = Picture_Rect();
+    bool usable = !surface_failed_ && target.size() == QSize(bitmap_w_, bitmap_h_);
+    // Labels and icons over the picture would be hidden by the native window.
+    for (QObject* child : children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (usable && widget != nullptr && widget != surface_ && widget->isVisibleTo(this) &&
+            widget->geometry().intersects(target)) {
+            usable = false;
+        }
+    }
+    const bool was = Surface_Shown();
+    if (usable) {
+        if (surface_->geometry() != target) surface_->setGeometry(target);
+        if (!was) surface_->show();
+    } else if (was) {
+        surface_->hide();
+        picture_new_ = true;
+        update();
+    }
+    return usable;
 }
 
 QRect NSImage_Video::Picture_Rect() const {
@@ -53,8 +91,27 @@ QSize NSImage_Video::sizeHint() const {
 
 void NSImage_Video::Show_Picture(const uint32_t* pixels) {
     pixels_ = pixels;
+    if (Place_Surface()) {
+        if (surface_->Show(pixels, bitmap_w_, bitmap_h_)) {
+            if (on_new_picture_painted) on_new_picture_painted(Frame());
+            return;
+        }
+        // The window cannot take the images: painted here from now on.
+        surface_failed_ = true;
+        Place_Surface();
+    }
     picture_new_ = true;
     update();
+}
+
+QImage NSImage_Video::Frame() const {
+    return QImage(reinterpret_cast<const uchar*>(pixels_), bitmap_w_, bitmap_h_,
+                  kVideoFrameWidth * 4, QImage::Format_RGB32);
+}
+
+void NSImage_Video::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Place_Surface();
 }
 
 QImage NSImage_Video::Picture() const {
@@ -69,9 +126,10 @@ void NSImage_Video::paintEvent(QPaintEvent* /*event*/) {
     // Only the margins around the picture are filled: the picture is opaque.
     const QRegion margins = QRegion(rect()).subtracted(QRegion(target));
     for (const QRect& r : margins) painter.fillRect(r, Qt::black);
+    // The child window shows the picture itself.
+    if (Surface_Shown()) return;
     // A view onto the shown image, no copy: its top-left bitmap_w x bitmap_h.
-    const QImage frame(reinterpret_cast<const uchar*>(pixels_), bitmap_w_, bitmap_h_,
-                       kVideoFrameWidth * 4, QImage::Format_RGB32);
+    const QImage frame = Frame();
     if (target.size() != frame.size()) painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, frame);
     if (picture_new_ && on_new_picture_painted) on_new_picture_painted(frame);

@@ -3,7 +3,9 @@
 // its aspect kept and centred on black. The window's presenter owns the
 // images; the engine composes the pictures straight into them, so a paint
 // costs no conversion, and paints without a new picture (exposure, resizing)
-// draw the last one.
+// draw the last one. Given the presenter's shared images (Use_Surface), a
+// picture shown at its own size with nothing over it goes to the screen
+// through a native child window (Video_Surface) instead, with no paint.
 #pragma once
 
 #include <QImage>
@@ -12,6 +14,9 @@
 #include <functional>
 
 namespace vistrel {
+
+class Shm_Images;
+class Video_Surface;
 
 class NSImage_Video final : public QWidget {
 public:
@@ -44,6 +49,11 @@ public:
     // A new picture is on screen in `pixels` (the same image or another):
     // repaint.
     void Show_Picture(const uint32_t* pixels);
+    // Pictures in `images` are shown through a native child window whenever
+    // they can be (see above).
+    void Use_Surface(Shm_Images& images);
+    // The child window shows the pictures now.
+    bool Surface_Shown() const;
     // The whole 32-bit image painted (no copy), for tests and snapshots.
     QImage Picture() const;
 
@@ -55,10 +65,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Shows or hides the child window for the present size and overlays;
+    // true when it shows the pictures.
+    bool Place_Surface();
+    QImage Frame() const;
+
     const uint32_t* pixels_;
+    Video_Surface* surface_ = nullptr;
+    bool surface_failed_ = false;  // the window's depth did not fit the images
     int bitmap_w_;
     int bitmap_h_;
     int image_w_;

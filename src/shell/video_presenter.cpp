@@ -12,7 +12,16 @@ constexpr size_t kImagePixels = size_t{kVideoFrameWidth} * kVideoFrameHeight;
 
 Video_Presenter::Video_Presenter(QObject* parent) : QObject(parent) {
     // Not zeroed here: the window clears every image before the first paint.
-    for (auto& image : images_) image.reset(new uint32_t[kImagePixels]);
+    shared_ =
+        Shm_Images::Make(static_cast<int>(kVideoFrameWidth), static_cast<int>(kVideoFrameHeight));
+    for (int i = 0; i < 3; ++i) {
+        if (shared_) {
+            images_[i] = shared_->Pixels(i);
+        } else {
+            heap_[i].reset(new uint32_t[kImagePixels]);
+            images_[i] = heap_[i].get();
+        }
+    }
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] {
@@ -36,6 +45,7 @@ void Video_Presenter::Picture_Ready(int64_t due_in_ms) {
     }
     waiting_ = composed;
     compose_ = Free_Image();
+    Before_Compose();
     if (due_in_ms <= 0 || due_in_ms > kLongestWaitMs) {
         Show_Waiting();
         return;
@@ -53,10 +63,18 @@ void Video_Presenter::Show_Waiting() {
     if (on_shown) on_shown();
 }
 
+// The X server may still be reading the image from an earlier put.
+void Video_Presenter::Before_Compose() {
+    if (shared_) shared_->Wait_Read(compose_);
+}
+
 void Video_Presenter::Clear(uint32_t pixel) {
     timer_.stop();
     waiting_ = -1;
-    for (auto& image : images_) std::fill_n(image.get(), kImagePixels, pixel);
+    for (int i = 0; i < 3; ++i) {
+        if (shared_) shared_->Wait_Read(i);
+        std::fill_n(images_[i], kImagePixels, pixel);
+    }
     if (on_shown) on_shown();
 }
 

@@ -6,6 +6,8 @@
 //
 // Three images of 960 x 576 pixels (rows of 960, 0xFFRRGGBB), allocated once:
 // the one shown, one waiting for its due time and one the tick composes into.
+// On X11 they are shared with the X server (Shm_Images), so the view can put
+// them on screen without a copy; elsewhere they are on the heap.
 // A new picture that arrives while another still waits shows the waiting one
 // at once, so no picture is ever drawn over before it was shown.
 #pragma once
@@ -15,6 +17,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+#include "shell/shm_images.h"
 
 namespace vistrel {
 
@@ -27,9 +31,9 @@ public:
 
     // The image the next pictures are composed into; never the one shown or
     // the one waiting.
-    uint32_t* Compose_Pixels() { return images_[compose_].get(); }
+    uint32_t* Compose_Pixels() { return images_[compose_]; }
     // The image on screen.
-    const uint32_t* Shown_Pixels() const { return images_[front_].get(); }
+    const uint32_t* Shown_Pixels() const { return images_[front_]; }
 
     // The compose image holds a new picture, due in `due_in_ms`: shown then,
     // or at once when it is due already (or absurdly far ahead).
@@ -37,6 +41,8 @@ public:
     // Every image becomes `pixel`, shown at once; a waiting picture is dropped.
     void Clear(uint32_t pixel);
     bool Waiting() const { return waiting_ >= 0; }
+    // The images shared with the X server; null when they are on the heap.
+    Shm_Images* Shared_Images() const { return shared_.get(); }
 
     // Called each time another image goes on screen.
     std::function<void()> on_shown;
@@ -49,7 +55,11 @@ private:
     void Show_Waiting();
     int Free_Image() const;
 
-    std::unique_ptr<uint32_t[]> images_[3];
+    void Before_Compose();
+
+    std::unique_ptr<Shm_Images> shared_;
+    std::unique_ptr<uint32_t[]> heap_[3];
+    uint32_t* images_[3] = {};
     int front_ = 0;
     int waiting_ = -1;
     int compose_ = 1;
