@@ -10,9 +10,12 @@
 
 #include "core/A_Function.h"
 #include "core/time_text.h"
+#include "media/audio_service.h"
 #include "media/frame_head.h"
 #include "media/h264_header.h"
 #include "media/inetplayer.h"
+#include "media/play_links.h"
+#include "media/play_service.h"
 #include "movie/movie_state.h"
 #include "movie/qt_repair.h"
 #include "movie/qt_samples.h"
@@ -664,6 +667,33 @@ int INet_BackUp_Data(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
         default:
             Drop_Unit(e, player);
             return 0;
+    }
+}
+
+void Backup_Download_Step(Movie_State& e) {
+    if (Play_Use_Mode(e) != kUseModeBackup || !PLAY_Tick_Begin(e)) return;
+    PLAY_PIVOT_STRUCT_H& player = e.play_pivot;
+    // Pictures: the unit left waiting from the last step first, then each
+    // one the player takes, until a step says the tick is over.
+    for (int i = 0; i < kPlayStepsPerTick; ++i) {
+        if (INet_BackUp_Data(e, player) != 0) break;
+        const int r = Play_Backup_Step(e, player);
+        if (r == kPlayUnitWaiting) {
+            if (INet_BackUp_Data(e, player) == 1) break;
+        } else if (r == 1) {
+            break;
+        }
+    }
+    // Sound goes through the same decode buffer, only while no picture
+    // waits there; a sound unit not taken yet waits for the next tick.
+    for (int i = 0; i < kPlayStepsPerTick; ++i) {
+        const int r = get_Decode_Audio_Stream(e, player);
+        if (r == kPlayUnitWaiting) {
+            INet_BackUp_Data(e, player);
+            if (player.dec_len != 0) break;
+        } else if (r == 1) {
+            break;
+        }
     }
 }
 
