@@ -13,7 +13,6 @@
 #include "engine/engine.h"
 #include "engine/engine_face.h"
 #include "engine/inet_main.h"
-#include "media/play_service.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
 #include "shell/credential_store.h"
@@ -22,7 +21,6 @@
 #include "shell/recorder_box_keys.h"
 #include "shell/viewer_extras.h"
 #include "shell/wall_window.h"
-#include "skin/IE_COM.h"
 
 namespace vistrel {
 

@@ -26,7 +26,6 @@
 #include "shell/status_label.h"
 #include "shell/title_editor.h"
 #include "shell/video_presenter.h"
-#include "skin/IE_COM.h"
 
 namespace vistrel {
 
