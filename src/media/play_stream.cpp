@@ -41,7 +41,7 @@ int Present(Media_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t use_mode) {
 // recorder's flow control keeps moving.
 int Skip(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit) {
     PLAY_LOOP_BUF_STRUCT_H& v = Video(player);
-    if (unit.rest != 0 && add_Loop_Buf_Read_P(unit.rest, v.write, &v.read, v.size) != 0) {
+    if (unit.rest != 0 && v.Consume(unit.rest) != 0) {
         v.read = v.write;  // a body cut short: nothing after it can be trusted
     }
     e.vido_pivot.info.ack_tag = unit.head.ack_tag;
@@ -51,7 +51,7 @@ int Skip(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit) {
 int Take(PLAY_PIVOT_STRUCT_H& player, Unit& unit, uint8_t* out, uint32_t count) {
     if (count > unit.rest) return -1;
     PLAY_LOOP_BUF_STRUCT_H& v = Video(player);
-    if (sub_Loop_Buf(v.area.get(), out, count, &v.write, &v.read, v.size) != 0) return -1;
+    if (v.Take(out, count) != 0) return -1;
     unit.rest -= count;
     return 0;
 }
@@ -250,7 +250,7 @@ int Head_Of_Unit(Media_State& e, PLAY_PIVOT_STRUCT_H& player, Unit& unit, uint32
         return -1;
     }
     uint8_t raw[kVidoHeadSize];
-    if (sub_Loop_Buf(v.area.get(), raw, kVidoHeadSize, &v.write, &v.read, v.size) != 0) {
+    if (v.Take(raw, kVidoHeadSize) != 0) {
         if (use_mode == kUseModeBackup) return 1;
         // The buffer ran dry: the next picture is drawn again. For the model
         // family with its own pacing the flag is left as it is: it is set
@@ -284,7 +284,7 @@ int get_Decode_Stream(Media_State& e, PLAY_PIVOT_STRUCT_H& player) {
     if (!unit.built) unit.rest = head.body_len - kVidoHeadSize;
 
     if (static_cast<int32_t>(head.channel) == player.first_channel && --player.budget <= 0) {
-        if (!unit.built) sub_Loop_Buf_Read_P(kVidoHeadSize, v.write, &v.read, v.size);
+        if (!unit.built) static_cast<void>(v.Unread(kVidoHeadSize));
         return 1;
     }
     if (!player.decode_buf) return Skip(e, player, unit);
