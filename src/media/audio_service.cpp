@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/loop_buffer.h"
 #include "media/frame_head.h"
 #include "media/media_state.h"
 #include "media/play_links.h"
 #include "media/play_service.h"
-#include "net/lan_service.h"
 #include "services/icmd_command_service.h"
 #include "services/inet_command_service.h"
 

@@ -2,11 +2,11 @@
 // after the other, each starting with its frame head and without a VIDO
 // head, so the player finds them by the head's marker.
 #include "core/bytes.h"
+#include "core/loop_buffer.h"
 #include "media/frame_head.h"
 #include "media/media_state.h"
 #include "media/play_links.h"
 #include "media/play_service.h"
-#include "net/lan_service.h"
 
 namespace vistrel {
 

@@ -1,5 +1,6 @@
 #include "media/play_service.h"
 
+#include "core/loop_buffer.h"
 #include "media/audio_service.h"
 #include "media/inetplayer.h"
 #include "media/media_state.h"
@@ -7,7 +8,6 @@
 #include "media/vido_cache.h"
 #include "media/vido_command_service.h"
 #include "net/inet_lan.h"
-#include "net/lan_service.h"
 
 namespace vistrel {
 

@@ -2,14 +2,15 @@
 // check it, prepare it in the decode buffer and schedule it on its channel.
 #include <algorithm>
 
+#include "core/loop_buffer.h"
 #include "media/frame_head.h"
 #include "media/h264_header.h"
+#include "media/inetplayer.h"
 #include "media/media_state.h"
 #include "media/mobile_service.h"
 #include "media/play_links.h"
 #include "media/play_service.h"
 #include "media/vido_command_service.h"
-#include "net/lan_service.h"
 
 namespace vistrel {
 
@@ -95,7 +96,10 @@ int64_t Fill_Decode_Buffer(PLAY_PIVOT_STRUCT_H& player, Unit& unit, const H_File
     uint32_t rest = unit.rest;
     if (rest == 0 || rest > player.decode_size - pos) return -1;
     if (Take(player, unit, out + pos, rest) != 0) return -1;
-    return pos + rest;
+    // Zeros behind the frame let the decoder read it where it lies.
+    const uint32_t end = pos + rest;
+    std::fill_n(out + end, std::min(kDecoderInputPadding, player.decode_size - end), uint8_t{0});
+    return end;
 }
 
 // The live lag factor (percent): a channel more than a second behind the

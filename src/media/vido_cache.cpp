@@ -1,14 +1,12 @@
 #include "media/vido_cache.h"
 
-#include <cstring>
-
+#include "core/loop_buffer.h"
 #include "media/frame_head.h"
 #include "media/media_state.h"
 #include "media/play_links.h"
 #include "media/play_service.h"
 #include "media/vido_command_service.h"
 #include "net/inet_lan.h"
-#include "net/lan_service.h"
 
 namespace vistrel {
 
