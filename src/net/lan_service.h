@@ -2,8 +2,8 @@
 // handler, a write handler and the service's packet buffer. Services send by
 // asking the registry to run their write handler; received payloads are walked
 // record by record and each body is handed to the read handler of its tag's
-// slot where it lies in the receive buffer, as a span. The buffer's capacity
-// still bounds the bodies a slot takes, as when they were copied into it.
+// slot where it lies in the receive buffer, as a span (no copy). A slot takes
+// no body longer than its buffer's capacity.
 #pragma once
 
 #include <cstddef>
