@@ -19,8 +19,7 @@
 #include "core/A_Function.h"
 #include "core/time_text.h"
 #include "engine/engine.h"
-#include "media/mobile_service.h"
-#include "media/play_service.h"
+#include "engine/engine_face.h"
 #include "movie/qt_format.h"
 #include "services/inet_control.h"
 #include "shell/NSImage_Trumpet_BG.h"
@@ -179,8 +178,11 @@ void MainView::Redraw_Panel() {
 void MainView::Set_Time_Label(const char* text) {
     if (!live_) return;
     label_time->setText(QString::fromUtf8(text));
-    if (e_ != nullptr && e_->icmd.icmd_pivot[0].use_mode == kUseModeLive) {
-        clock_stamp_ = Time_To_Stamp(e_->nowPlay_Time_Stamp);
+    if (e_ == nullptr) return;
+    Picture_Status shown;
+    Read_Picture_Status(*e_, shown);
+    if (shown.mode == Use_Mode::Live) {
+        clock_stamp_ = Time_To_Stamp(shown.time);
         clock_since_.start();
     }
 }
@@ -273,7 +275,7 @@ void MainView::Set_Live(bool live) {
     if (live_ == live) return;
     live_ = live;
     clock_since_.invalidate();  // the next connection's clock is its own
-    if (e_ != nullptr) e_->draw_image.rgb = Video_Pixels();
+    if (e_ != nullptr) Set_Video_Pixels(*e_, Video_Pixels());
     if (!live) ImageView_Clear();
 }
 
@@ -322,16 +324,13 @@ void MainView::Refresh_Video_View(uint32_t frame_w, uint32_t frame_h) {
         full_view_->Set_Image_Size(SplitView->Image_Width(), SplitView->Image_Height());
     }
     // The picture goes on screen when it is due, which may be after this tick.
-    presenter_->Picture_Ready(e_ != nullptr ? Shown_Frame_Due_In_Ms(*e_) : 0);
+    presenter_->Picture_Ready(e_ != nullptr ? Shown_Picture_Due_In_Ms(*e_) : 0);
     if (video_refreshes == 1 && on_first_picture) on_first_picture();
 }
 
 void MainView::ImageView_Clear() {
     ++video_clears;
-    if (e_ != nullptr) {
-        e_->draw_image.frame_w = kVideoFrameWidth;
-        e_->draw_image.frame_h = kVideoFrameHeight;
-    }
+    if (e_ != nullptr) Reset_Video_Frame(*e_);
     // The setup pages stand in the video view's place: shown beside them, the
     // view would make the window grow, and it would keep that size.
     if (!Setup_Pages_Visible()) SplitView->show();

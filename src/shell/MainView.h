@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "media/window.h"
+#include "engine/window_verbs.h"
 #include "shell/YUV2_View.h"
 
 class QComboBox;
