@@ -71,7 +71,6 @@ void Read_Setup_Status(const Engine& e, Setup_Status& status) {
     status.unconfirmed_types = s.unconfirmed_mask;
     status.records = Read_Setup_Records(s);
     Read_Titles(e, status.titles);
-    if (c.fault != kIlanFaultNone) status.connection_fault = ILAN_Fault_Text(c.fault);
 }
 
 Setup_Status Read_Setup_Status(const Engine& e) {

@@ -79,8 +79,6 @@ struct Setup_Status {
     uint32_t unconfirmed_types = 0;
     Setup_Records records;  // as the client holds them
     Title_Status titles;
-    // The fault that ended the connection, its text alone; empty while none.
-    std::string connection_fault;
 };
 
 // Fills `status` from the engine's records.
