@@ -5,6 +5,7 @@
 #include "media/play_links.h"
 #include "media/play_pb_clock.h"
 #include "movie/backup_download.h"
+#include "skin/panel_notices.h"
 
 namespace vistrel {
 
@@ -46,14 +47,14 @@ void Wire_Services_Hooks(Engine& e) {
     h.view_changed = [](void* c, int32_t split_mode, int32_t split_first, int32_t channel) {
         IE_DOING_Set(Owner(c), split_mode, split_first, channel);
     };
-    h.time_shown = [](void* c, int32_t force) { Refresh_YUV2(Owner(c), force); };
-    h.panel_variable = [](void* c, const char* name) { return Get_Var_Address(Owner(c), name); };
+    h.times_shown = [](void* c, const Panel_Times_Notice& notice) {
+        Panel_Take_Times(Owner(c), notice);
+    };
+    h.shown_backup_end = [](void* c) {
+        return static_cast<uint32_t>(Owner(c).UI_Main_Doing.Mon_B_T_T);
+    };
     h.player_free = [](void* c, PLAY_PIVOT_STRUCT_H& player, uint32_t channel) {
         PLAY_Packet_Free(Owner(c), player, channel);
-    };
-    h.player_time = [](void*, PLAY_PIVOT_STRUCT_H& player) { return player.cur_time; };
-    h.set_player_time = [](void*, PLAY_PIVOT_STRUCT_H& player, uint32_t stamp) {
-        player.cur_time = stamp;
     };
     h.command_received = [](void*, ILAN_PIVOT_STRUCT_H& connection, uint32_t sequence) {
         if (connection.vido_pivot != nullptr) connection.vido_pivot->icmd_seq = sequence;
@@ -97,12 +98,22 @@ void Wire_Media_Hooks(Engine& e) {
     };
 }
 
+// The backup download's notices go to the panel.
+void Wire_Movie_Hooks(Engine& e) {
+    Movie_Hooks& h = e.movie_hooks;
+    h.context = &e;
+    h.backup_panel = [](void* c, const Backup_Panel_Notice& notice) {
+        Panel_Take_Backup(Owner(c), notice);
+    };
+}
+
 }  // namespace
 
 Engine::Engine(TimeSource& time_source, Window& window_in) : Skin_State(time_source, window_in) {
     Wire_Net_Hooks(*this);
     Wire_Services_Hooks(*this);
     Wire_Media_Hooks(*this);
+    Wire_Movie_Hooks(*this);
 }
 
 }  // namespace vistrel

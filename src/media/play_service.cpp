@@ -79,6 +79,7 @@ void PLAY_Init(Media_State& e) {
     ILAN_PIVOT_STRUCT_H& connection = e.ilan_pivot[0];
     player.connection = &connection;
     connection.play_pivot = &player;
+    connection.play_time = &player;
     player.backup = nullptr;  // the backup record links itself when it exists
     Alloc_Loop(player.video);
     Alloc_Loop(player.audio);

@@ -14,29 +14,28 @@ void Services_View_Changed(Services_State& e, int32_t split_mode, int32_t split_
     if (h.view_changed != nullptr) h.view_changed(h.context, split_mode, split_first, channel);
 }
 
-void Services_Time_Shown(Services_State& e, int32_t force) {
+void Services_Times_Shown(Services_State& e, const Panel_Times_Notice& notice) {
+    if (Panel_Times_Kept* kept = e.panel_times_kept) {
+        Panel_Times_Notice& k = kept->notice;
+        if (notice.play_start) k.play_start = notice.play_start;
+        if (notice.backup_start) k.backup_start = notice.backup_start;
+        if (notice.backup_end) k.backup_end = notice.backup_end;
+        k.force = notice.force;
+        kept->any = true;
+        return;
+    }
     const Services_Hooks& h = e.services_hooks;
-    if (h.time_shown != nullptr) h.time_shown(h.context, force);
+    if (h.times_shown != nullptr) h.times_shown(h.context, notice);
 }
 
-int32_t* Services_Panel_Variable(Services_State& e, const char* name) {
+uint32_t Services_Shown_Backup_End(Services_State& e) {
     const Services_Hooks& h = e.services_hooks;
-    return h.panel_variable == nullptr ? nullptr : h.panel_variable(h.context, name);
+    return h.shown_backup_end == nullptr ? 0 : h.shown_backup_end(h.context);
 }
 
 void Services_Player_Free(Services_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t channel) {
     const Services_Hooks& h = e.services_hooks;
     if (h.player_free != nullptr) h.player_free(h.context, player, channel);
-}
-
-uint32_t Services_Player_Time(Services_State& e, PLAY_PIVOT_STRUCT_H& player) {
-    const Services_Hooks& h = e.services_hooks;
-    return h.player_time == nullptr ? 0 : h.player_time(h.context, player);
-}
-
-void Services_Set_Player_Time(Services_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t stamp) {
-    const Services_Hooks& h = e.services_hooks;
-    if (h.set_player_time != nullptr) h.set_player_time(h.context, player, stamp);
 }
 
 void Services_Command_Received(Services_State& e, ILAN_PIVOT_STRUCT_H& connection,

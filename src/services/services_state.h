@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "net/net_state.h"
 #include "services/icmd_command_service.h"
@@ -16,6 +17,23 @@
 namespace vistrel {
 
 struct PLAY_PIVOT_STRUCT_H;
+
+// A notice to the panel: times the services set that it shows. Each time
+// given replaces the panel's own; one not given stays. The panel takes them
+// and repaints (`force` as for a key press).
+struct Panel_Times_Notice {
+    std::optional<uint32_t> play_start;    // the playback start
+    std::optional<uint32_t> backup_start;  // the backup range's start
+    std::optional<uint32_t> backup_end;    // the backup range's end
+    int32_t force = 0;
+};
+
+// Notices kept for the panel while the panel itself has called down: they go
+// back to it when its call returns, instead of climbing back up into it.
+struct Panel_Times_Kept {
+    bool any = false;
+    Panel_Times_Notice notice;
+};
 
 // What the services ask of the layers above them, set by the engine at
 // start-up. Each hook gets the context pointer it was set with; an unset hook
@@ -29,19 +47,16 @@ struct Services_Hooks {
     // The live view was changed elsewhere; the panel follows (split mode, first, channel).
     void (*view_changed)(void* context, int32_t split_mode, int32_t split_first,
                          int32_t channel) = nullptr;
-    // A time was set for the panel to show: it repaints (`force` as for a key press).
-    void (*time_shown)(void* context, int32_t force) = nullptr;
-    // The panel variable named `name`, or null.
-    int32_t* (*panel_variable)(void* context, const char* name) = nullptr;
+    // Times for the panel to show were set.
+    void (*times_shown)(void* context, const Panel_Times_Notice& notice) = nullptr;
+    // The backup range's end the panel shows (the user may have picked it there).
+    uint32_t (*shown_backup_end)(void* context) = nullptr;
     // The player drops its queued packets (channel 0: all of them).
     void (*player_free)(void* context, PLAY_PIVOT_STRUCT_H& player, uint32_t channel) = nullptr;
     // A command-service packet numbered `sequence` arrived on `connection`;
     // the video data service reports the number back.
     void (*command_received)(void* context, ILAN_PIVOT_STRUCT_H& connection,
                              uint32_t sequence) = nullptr;
-    // The player's current playback time, read and set.
-    uint32_t (*player_time)(void* context, PLAY_PIVOT_STRUCT_H& player) = nullptr;
-    void (*set_player_time)(void* context, PLAY_PIVOT_STRUCT_H& player, uint32_t stamp) = nullptr;
     // The backup download's state is set (0 idle, 1 start, 3 finish file,
     // 4 after a file, ...).
     void (*backup_state_change)(void* context, PLAY_PIVOT_STRUCT_H* player,
@@ -81,6 +96,8 @@ struct Services_State : Net_State {
     int32_t mcc_Press = 0;
 
     Services_Hooks services_hooks;
+    // Set while the panel's own call is under way (see Panel_Times_Kept).
+    Panel_Times_Kept* panel_times_kept = nullptr;
 };
 
 // The services' hooks, called where the services hand over to the layers above.
@@ -88,11 +105,10 @@ void Services_Connected(Services_State& e, ILAN_PIVOT_STRUCT_H& connection, int3
                         int32_t logo, int32_t video_std);
 void Services_View_Changed(Services_State& e, int32_t split_mode, int32_t split_first,
                            int32_t channel);
-void Services_Time_Shown(Services_State& e, int32_t force);
-[[nodiscard]] int32_t* Services_Panel_Variable(Services_State& e, const char* name);
+// Tells the panel of `notice`, or adds it to the notices kept for it.
+void Services_Times_Shown(Services_State& e, const Panel_Times_Notice& notice);
+[[nodiscard]] uint32_t Services_Shown_Backup_End(Services_State& e);
 void Services_Player_Free(Services_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t channel);
-[[nodiscard]] uint32_t Services_Player_Time(Services_State& e, PLAY_PIVOT_STRUCT_H& player);
-void Services_Set_Player_Time(Services_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t stamp);
 void Services_Command_Received(Services_State& e, ILAN_PIVOT_STRUCT_H& connection,
                                uint32_t sequence);
 void Services_Video_Cache_Clear(Services_State& e, ILAN_PIVOT_STRUCT_H& connection);
