@@ -18,7 +18,11 @@ ICMD_PIVOT_STRUCT_H* State_Of(ILAN_PIVOT_STRUCT_H& connection) {
 // Every make operation clears the connection's video receive cache, so that
 // no video cached before the command is assembled after it.
 void Clear_Video_Cache(Services_State& e, ICMD_PIVOT_STRUCT_H& state) {
-    if (state.connection != nullptr) Services_Video_Cache_Clear(e, *state.connection);
+    if (state.connection == nullptr) return;
+    Pipeline_Notice clear;
+    clear.connection = state.connection;
+    clear.clear_video_cache = true;
+    Services_Pipeline(e, clear);
 }
 
 // The ten reserved words of a mode block, carried through unchanged.

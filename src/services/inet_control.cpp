@@ -38,10 +38,15 @@ int32_t INet_Use_Mode_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state, uint
     state.backup_block.backup_status = 0;
 
     uint32_t t = Shown_Time(state);
-    PLAY_PIVOT_STRUCT_H* player = Player_Of(state);
-    Services_Backup_State_Change(e, player, kBackupStateIdle);
-    if (player != nullptr) Services_Player_Free(e, *player, 0);
-    if (state.connection != nullptr) Services_Video_Cache_Clear(e, *state.connection);
+    // The pipeline starts over: any download ends, the player and the
+    // receive cache drop what they hold.
+    Pipeline_Notice restart;
+    restart.player = Player_Of(state);
+    restart.connection = state.connection;
+    restart.backup_state = kBackupStateIdle;
+    if (restart.player != nullptr) restart.free_player_channel = 0;
+    restart.clear_video_cache = state.connection != nullptr;
+    Services_Pipeline(e, restart);
 
     if ((mode == kUsePlayback || mode == kUseBackup) && t != 0) {
         if (old_mode == kUseLive) t -= kLiveLookBack;
@@ -171,15 +176,20 @@ int32_t INet_BackUp_Status_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state,
         state.backup_block.end_time > state.backup_block.start_time) {
         status = 1;
     }
+    Pipeline_Notice backup;
+    backup.player = player;
+    backup.connection = state.connection;
     if (status == 1) {
-        Services_Backup_Prepare(e, path);
-        Services_Backup_State_Change(e, player, kBackupStateStart);
-        Services_Player_Free(e, *player, 0);
+        backup.backup_path = path;
+        backup.backup_state = kBackupStateStart;
+        backup.free_player_channel = 0;
+        Services_Pipeline(e, backup);
         if (PLAY_TIME_STRUCT_H* time = Player_Time_Of(state)) {
             time->cur_time = state.backup_block.start_time;
         }
     } else {
-        Services_Backup_State_Change(e, player, kBackupStateAfterFile);
+        backup.backup_state = kBackupStateAfterFile;
+        Services_Pipeline(e, backup);
     }
     state.backup_block.backup_status = status;
     ICMD_Command(e, state.connection->session_number, kIcmdWrite, kModeBackup, 0);
