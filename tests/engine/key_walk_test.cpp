@@ -92,5 +92,27 @@ TEST(KeyWalk, APlaybackKeyRestartsThePipelineOnceAndGetsItsTimesOnReturn) {
     EXPECT_EQ(w.e.audio_pivot.close_display_avout, 0);
 }
 
+TEST(KeyWalk, PauseReanchorsAtThePictureShownWithoutClimbingBack) {
+    Walk w;
+    w.e.play_pivot.cur_time = 100'000;
+    w.Press([](UI_MAIN_DOING_STRUCT_H& v) { v.IE_Page2 = kPagePlayback; });
+    auto control = [&w](int32_t k) {
+        w.Press([k](UI_MAIN_DOING_STRUCT_H& v) {
+            v.IE_PB_PS = k;
+            v.IE_PB_PS2 = 1;
+        });
+    };
+    control(kControlPlay);
+    ASSERT_EQ(w.e.icmd.icmd_pivot[0].playback_block.play_status, 1);
+    w.e.play_pivot.cur_time = 120'000;  // the pictures played on
+    control(1);                         // pause
+    EXPECT_EQ(w.e.icmd.icmd_pivot[0].playback_block.play_status, 0);
+    EXPECT_EQ(w.asked,
+              (std::vector<std::string>{"audio-reset", "avout=0 free=1", "clear", "done"}));
+    EXPECT_EQ(w.times_climbs, 0);
+    EXPECT_EQ(w.e.icmd.icmd_pivot[0].playback_block.play_time, 120'000u);
+    EXPECT_EQ(w.d.Mon_P_N_T, 120'000) << "the panel shows where playback stopped";
+}
+
 }  // namespace
 }  // namespace vistrel
