@@ -206,7 +206,6 @@ void Take_Frame(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit,
         e.last_play_time = player.cur_time;
         Panel_Times_Notice shown;
         shown.play_start = player.cur_time;
-        shown.force = e.mcc_Press;
         Services_Times_Shown(e, shown);
     }
     if (use_mode == kUseModeLive) {

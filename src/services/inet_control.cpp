@@ -117,7 +117,6 @@ void INet_Speed_Time_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state) {
 void INet_PB_Time_Follow(Services_State& e, ICMD_PIVOT_STRUCT_H& state, uint32_t stamp,
                          int32_t which) {
     Panel_Times_Notice shown;
-    shown.force = e.mcc_Press;
     if (stamp != 0 && which == 0) {
         shown.play_start = stamp;
         shown.backup_start = stamp;

@@ -20,7 +20,6 @@ void Services_Times_Shown(Services_State& e, const Panel_Times_Notice& notice) {
         if (notice.play_start) k.play_start = notice.play_start;
         if (notice.backup_start) k.backup_start = notice.backup_start;
         if (notice.backup_end) k.backup_end = notice.backup_end;
-        k.force = notice.force;
         kept->any = true;
         return;
     }

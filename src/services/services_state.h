@@ -20,12 +20,11 @@ struct PLAY_PIVOT_STRUCT_H;
 
 // A notice to the panel: times the services set that it shows. Each time
 // given replaces the panel's own; one not given stays. The panel takes them
-// and repaints (`force` as for a key press).
+// and repaints.
 struct Panel_Times_Notice {
     std::optional<uint32_t> play_start;    // the playback start
     std::optional<uint32_t> backup_start;  // the backup range's start
     std::optional<uint32_t> backup_end;    // the backup range's end
-    int32_t force = 0;
 };
 
 // Notices kept for the panel while the panel itself has called down: they go
@@ -100,10 +99,9 @@ struct Services_State : Net_State {
     VDTT_Service vdtt;
     PBBA_Service pbba;
 
-    // Panel values the command service reads and sets.
+    // Values the command service sets for the setup pages.
     int32_t isSetupSuccessful = 0;
     int32_t Setup_Write_flag = 0;
-    int32_t mcc_Press = 0;
 
     Services_Hooks services_hooks;
     // Set while the panel's own call is under way (see Panel_Times_Kept).

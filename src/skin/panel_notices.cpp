@@ -17,7 +17,8 @@ void Panel_Take_Times(Skin_State& e, const Panel_Times_Notice& notice) {
     if (notice.play_start) d.Mon_P_N_T = static_cast<int32_t>(*notice.play_start);
     if (notice.backup_start) d.Mon_B_F_T = static_cast<int32_t>(*notice.backup_start);
     if (notice.backup_end) d.Mon_B_T_T = static_cast<int32_t>(*notice.backup_end);
-    Refresh_YUV2(e, notice.force);
+    // A button held down repaints whatever changed, as a key press does.
+    Refresh_YUV2(e, e.mcc_Press);
 }
 
 void Panel_Take_Backup(Skin_State& e, const Backup_Panel_Notice& notice) {
