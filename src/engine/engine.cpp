@@ -72,9 +72,6 @@ void Wire_Services_Hooks(Engine& e) {
     h.shown_backup_end = [](void* c) {
         return static_cast<uint32_t>(Owner(c).UI_Main_Doing.Mon_B_T_T);
     };
-    h.command_received = [](void*, ILAN_PIVOT_STRUCT_H& connection, uint32_t sequence) {
-        if (connection.vido_pivot != nullptr) connection.vido_pivot->icmd_seq = sequence;
-    };
     h.bar_flags = [](void* c, uint32_t kind, const int32_t* flags, int32_t count) {
         Month_Bar_Flags(Owner(c), kind, flags, count);
     };

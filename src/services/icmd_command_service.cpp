@@ -365,7 +365,8 @@ void ICMD_Packet_Read(Services_State& e) {
     entry.body_length = received - kSubHeadSize;
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, entry.user);
     if (connection == nullptr) return;
-    Services_Command_Received(e, *connection, sequence);
+    // A connection with a video data service reports the number back.
+    if (connection->vido_pivot != nullptr && e.vido_seq != nullptr) e.vido_seq->icmd_seq = sequence;
     for (const ICMD_RW_ENTRY_STRUCT_H& row : e.icmd.icmd_rw_entry) {
         if (row.access != entry.access || row.handler == nullptr) continue;
         row.handler(e, entry);

@@ -32,12 +32,6 @@ uint32_t Services_Shown_Backup_End(Services_State& e) {
     return h.shown_backup_end == nullptr ? 0 : h.shown_backup_end(h.context);
 }
 
-void Services_Command_Received(Services_State& e, ILAN_PIVOT_STRUCT_H& connection,
-                               uint32_t sequence) {
-    const Services_Hooks& h = e.services_hooks;
-    if (h.command_received != nullptr) h.command_received(h.context, connection, sequence);
-}
-
 void Services_Bar_Flags(Services_State& e, uint32_t kind, const int32_t* flags, int32_t count) {
     const Services_Hooks& h = e.services_hooks;
     if (h.bar_flags != nullptr) h.bar_flags(h.context, kind, flags, count);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "net/net_state.h"
+#include "services/command_seq.h"
 #include "services/icmd_command_service.h"
 #include "services/ictl_command_service.h"
 #include "services/inet_command_service.h"
@@ -75,10 +76,6 @@ struct Services_Hooks {
     void (*times_shown)(void* context, const Panel_Times_Notice& notice) = nullptr;
     // The backup range's end the panel shows (the user may have picked it there).
     uint32_t (*shown_backup_end)(void* context) = nullptr;
-    // A command-service packet numbered `sequence` arrived on `connection`;
-    // the video data service reports the number back.
-    void (*command_received)(void* context, ILAN_PIVOT_STRUCT_H& connection,
-                             uint32_t sequence) = nullptr;
     // The recorder's playback-bar answer of `kind` was accepted: `count`
     // recording flags (48 half hours for the day bar, 42 days for the month;
     // none for other kinds). The panel takes them, rebuilds its calendar and
@@ -104,6 +101,8 @@ struct Services_State : Net_State {
     int32_t Setup_Write_flag = 0;
 
     Services_Hooks services_hooks;
+    // The video data service's sequence report, set by the media state.
+    VIDO_SEQ_STRUCT_H* vido_seq = nullptr;
     // Set while the panel's own call is under way (see Panel_Times_Kept).
     Panel_Times_Kept* panel_times_kept = nullptr;
 };
@@ -116,8 +115,6 @@ void Services_View_Changed(Services_State& e, int32_t split_mode, int32_t split_
 // Tells the panel of `notice`, or adds it to the notices kept for it.
 void Services_Times_Shown(Services_State& e, const Panel_Times_Notice& notice);
 [[nodiscard]] uint32_t Services_Shown_Backup_End(Services_State& e);
-void Services_Command_Received(Services_State& e, ILAN_PIVOT_STRUCT_H& connection,
-                               uint32_t sequence);
 void Services_Bar_Flags(Services_State& e, uint32_t kind, const int32_t* flags, int32_t count);
 void Services_Pipeline(Services_State& e, const Pipeline_Notice& notice);
 
