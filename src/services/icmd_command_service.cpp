@@ -72,25 +72,7 @@ const ICMD_MODE_ENTRY_STRUCT_H* Find_Mode_Row(const Services_State& e, uint32_t 
 // Tells the setup pages which record arrived; both e-mail records together
 // make 9.
 void Raise_Setup_Write_Flag(Services_State& e, uint32_t type) {
-    switch (type) {
-        case 1:
-            e.Setup_Write_flag = 1;
-            break;
-        case 2:
-            e.Setup_Write_flag = 2;
-            break;
-        case 4:
-            e.Setup_Write_flag = 3;
-            break;
-        case 8:
-            e.Setup_Write_flag = e.Setup_Write_flag == 8 ? 9 : 4;
-            break;
-        case 16:
-            e.Setup_Write_flag = e.Setup_Write_flag == 4 ? 9 : 8;
-            break;
-        default:
-            break;
-    }
+    e.Setup_Write_flag = Setup_Write_Code(type, e.Setup_Write_flag);
 }
 
 }  // namespace
@@ -311,11 +293,9 @@ void ICMD_Init(Services_State& e) {
         state.live_block.height = 576;
     }
     ICMD_PIVOT_STRUCT_H& state = s.icmd_pivot[0];
-    s.icmd_type_entry[0] = {1, 1, state.bitrate_record, kSetupBitrateSize};
-    s.icmd_type_entry[1] = {1, 2, state.pppoe_record, kSetupPppoeSize};
-    s.icmd_type_entry[2] = {1, 4, state.ddns_record, kSetupDdnsSize};
-    s.icmd_type_entry[3] = {1, 8, state.smtp_record, kSetupSmtpSize};
-    s.icmd_type_entry[4] = {1, 16, state.smtp2_record, kSetupSmtp2Size};
+    int row = 0;
+    for (const Setup_Record_Slot& slot : Setup_Record_Slots(state))
+        s.icmd_type_entry[row++] = {1, slot.type, slot.bytes, slot.size};
 }
 
 void ICMD_Command(Services_State& e, uint32_t user, uint32_t access, uint32_t mode, uint32_t arg) {

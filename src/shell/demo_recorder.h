@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/dvr_list_file.h"
+#include "core/dvr_list_file.h"
 
 namespace vistrel {
 namespace sim {
