@@ -8,6 +8,7 @@ Media_State::Media_State(TimeSource& time_source, Window& window_in)
     : Services_State(time_source), window(window_in) {
     // Each connection record points at its receive cache for its whole life.
     for (int i = 0; i < kConnectionRecords; ++i) ilan_pivot[i].rcv_cache = &ilan_rcv_cache[i];
+    vido_seq = &vido_pivot;
 }
 
 uint32_t Media_Calendar_Request(Media_State& e, uint32_t control) {

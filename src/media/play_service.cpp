@@ -67,6 +67,7 @@ void PLAY_Init(Media_State& e) {
     ILAN_PIVOT_STRUCT_H& connection = e.ilan_pivot[0];
     player.connection = &connection;
     connection.play_pivot = &player;
+    connection.play_time = &player;
     player.backup = nullptr;  // the backup record links itself when it exists
     player.video.Allocate(kPlayBufferSize);
     player.audio.Allocate(kPlayBufferSize);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/loop_buffer.h"
+#include "services/play_time.h"
 
 namespace vistrel {
 
@@ -50,7 +51,8 @@ struct PLAY_CHAN_STRUCT_H {
     uint32_t live_clock_ms = 0;  // live play-out clock when a presenter shows pictures when due
 };
 
-struct PLAY_PIVOT_STRUCT_H {
+// The player; its time (cur_time) is the part the services also reach.
+struct PLAY_PIVOT_STRUCT_H : PLAY_TIME_STRUCT_H {
     uint32_t play_id = 0;          // playback id last seen in the command service
     uint32_t started = 0;          // 1 once a video frame has been accepted; audio waits for it
     PLAY_LOOP_BUF_STRUCT_H video;  // PLAY_Packet_Buf
@@ -73,7 +75,6 @@ struct PLAY_PIVOT_STRUCT_H {
     // The playback-bar request values last sent, per channel and control number.
     uint32_t pb_bar_sent[kPlayChannels][8] = {};
     uint32_t cur_channel = 0;                  // 0 to 16, of the waiting frame
-    uint32_t cur_time = 0;                     // stamp + accepted stamp_corr of the waiting frame
     uint32_t ShowImageLive = 0;                // pictures handed to the decoder
     uint32_t qvrt_serial = 0;                  // serial of the last secondary-channel video unit
     std::unique_ptr<uint8_t[]> audio_tmp_buf;  // audio_tmp_buf

@@ -203,10 +203,9 @@ void Take_Frame(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit,
     if (use_mode == kUseModePlayback && player.cur_time != e.last_play_time) {
         // The panel clock follows the pictures, once per second of recording.
         e.last_play_time = player.cur_time;
-        if (int32_t* shown = Services_Panel_Variable(e, "Mon_P_N_T#SD")) {
-            *shown = static_cast<int32_t>(player.cur_time);
-        }
-        Services_Time_Shown(e, e.mcc_Press);
+        Panel_Times_Notice shown;
+        shown.play_start = player.cur_time;
+        Services_Times_Shown(e, shown);
     }
     if (use_mode == kUseModeLive) {
         Play_Set_Audio_Offset(e, Play_Mach_Alt(e) == 1 ? 0x80 : 0);

@@ -9,6 +9,7 @@
 
 #include "core/bytes.h"
 #include "net/lan_service.h"
+#include "services/command_seq.h"
 
 namespace vistrel {
 
@@ -71,9 +72,10 @@ struct VIDO_TYPE_ENTRY_STRUCT_H {
     Vido_Type_Write write = nullptr;
 };
 
-struct VIDO_PIVOT_STRUCT_H {
+// The video data service; the sequence it reports back (icmd_seq) is the
+// part the command service writes.
+struct VIDO_PIVOT_STRUCT_H : VIDO_SEQ_STRUCT_H {
     ILAN_PIVOT_STRUCT_H* connection = nullptr;
-    uint32_t icmd_seq = 0;            // sequence number of the last command-service packet received
     uint8_t head_template[128] = {};  // used by the data writer only
     VIDO_INFO_STRUCT_H info;
     VIDO_TYPE_ENTRY_STRUCT_H video_type_entry[2];

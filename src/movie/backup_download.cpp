@@ -25,9 +25,6 @@ namespace vistrel {
 
 namespace {
 
-constexpr const char* kProgressVariable = "IE_percentage#SD";
-constexpr const char* kBackupKeyState = "IE_ST2#SD";  // 0 idle, 1 running, 2 finished
-
 ICMD_PIVOT_STRUCT_H& Command(Movie_State& e) {
     return e.icmd.icmd_pivot[0];
 }
@@ -54,17 +51,16 @@ H_File_Head_rec_H Head_Of(const uint8_t* unit) {
 }
 
 void Set_Progress(Movie_State& e, int32_t percent) {
-    int32_t* var = Services_Panel_Variable(e, kProgressVariable);
-    if (var != nullptr) *var = percent;
-    Services_Time_Shown(e, 0);
+    Backup_Panel_Notice notice;
+    notice.percent = percent;
+    Movie_Backup_Panel(e, notice);
 }
 
-// A download that ended on its own leaves the panel's key saying so; one the
-// user stopped has its key back at idle already.
+// A download that ended on its own leaves the panel's key saying so.
 void Mark_Panel_Done(Movie_State& e) {
-    int32_t* key = Services_Panel_Variable(e, kBackupKeyState);
-    if (key != nullptr && *key == 1) *key = 2;
-    Services_Time_Shown(e, 0);
+    Backup_Panel_Notice notice;
+    notice.ended = true;
+    Movie_Backup_Panel(e, notice);
 }
 
 // Ends the download: the state goes to "after a file" with counter 0.

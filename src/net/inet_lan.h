@@ -29,6 +29,7 @@ struct PBBA_PIVOT_STRUCT_H;
 struct VDTT_PIVOT_STRUCT_H;
 struct ICTL_PIVOT_STRUCT_H;
 struct PLAY_PIVOT_STRUCT_H;
+struct PLAY_TIME_STRUCT_H;
 struct ILAN_RCV_CACHE_STRUCT_H;
 class Host_Lookup;
 
@@ -146,6 +147,7 @@ struct ILAN_PIVOT_STRUCT_H {
     int32_t socket = 0;  // main socket descriptor, 0 when none
     int32_t qvrt_socket = 0;
     PLAY_PIVOT_STRUCT_H* play_pivot = nullptr;
+    PLAY_TIME_STRUCT_H* play_time = nullptr;  // the same player's time, for the services
     // 1 while the main socket's connect has not completed (its host name
     // being looked up, then the connect itself); the tick finishes it by the
     // deadline (wall clock, microseconds).
