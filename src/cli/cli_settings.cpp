@@ -117,7 +117,7 @@ std::string Wait_For(Cli_Client& client, uint32_t types, uint32_t confirm = 0) {
         }
         Timer10ms_Loop(e);
         arrived |= Take_Setup_Notice(e).records;
-        if (std::string fault = Read_Setup_Status(e).connection_fault; !fault.empty()) return fault;
+        if (std::string fault = Read_Connection_Status(e).fault_text; !fault.empty()) return fault;
         Pause_Tick();
     }
     if (Apply_Outcome_Of(Read_Setup_Status(e), confirm) == Setup_Apply_Outcome::Not_Confirmed)

@@ -175,7 +175,8 @@ int Upload(Cli_Client& client) {
                 shown = percent;
                 Show_Progress(percent, terminal);
             }
-            reached_all = reached_all || percent == 100;
+            // The end can come in the tick that sent the last chunk.
+            reached_all = reached_all || percent == 100 || now.upload_complete;
             return !now.upload_active;
         },
         "the upload did not end", again);

@@ -35,6 +35,8 @@ void Read_Titles(const Engine& e, Title_Status& t) {
     t.upload_active = state.upload_active == 1;
     t.upload_percent = VDTT_Snd_Percent(state);
     t.upload_failure = Failure_Of(state.upload_failed);
+    t.upload_complete = state.upload_active == 0 && state.upload_failed == 0 &&
+                        state.sent.Count() == kTitleTotalBytes;
     if (state.title_data == nullptr) return;  // before the service's start-up
     for (int c = 0; c < kTitleChannels; ++c) {
         t.texts[static_cast<size_t>(c)] = VDTT_Title_Text(state, c);
@@ -69,7 +71,6 @@ void Read_Setup_Status(const Engine& e, Setup_Status& status) {
     status.unconfirmed_types = s.unconfirmed_mask;
     status.records = Read_Setup_Records(s);
     Read_Titles(e, status.titles);
-    if (c.fault != kIlanFaultNone) status.connection_fault = ILAN_Fault_Text(c.fault);
 }
 
 Setup_Status Read_Setup_Status(const Engine& e) {

@@ -50,7 +50,12 @@ struct Title_Status {
     uint32_t received = 0;
     uint32_t refused = 0;
     bool upload_active = false;  // from the apply until the recorder reports the end
+    // The progress while the upload runs; the recorder's end leaves 0 to show.
     uint32_t upload_percent = 0;
+    // The last upload ended as the recorder said, with every byte of it sent:
+    // true even when its last chunk and its end came within one tick, so
+    // that 100 percent was never there to be read.
+    bool upload_complete = false;
     Title_Upload_Failure upload_failure = Title_Upload_Failure::None;
     std::array<std::string, kTitleChannels> texts;  // camera 1 first, as stored
     std::string font_name;                          // of the title data, empty when none
@@ -74,8 +79,6 @@ struct Setup_Status {
     uint32_t unconfirmed_types = 0;
     Setup_Records records;  // as the client holds them
     Title_Status titles;
-    // The fault that ended the connection, its text alone; empty while none.
-    std::string connection_fault;
 };
 
 // Fills `status` from the engine's records.

@@ -18,7 +18,11 @@ ICMD_PIVOT_STRUCT_H* State_Of(ILAN_PIVOT_STRUCT_H& connection) {
 // Every make operation clears the connection's video receive cache, so that
 // no video cached before the command is assembled after it.
 void Clear_Video_Cache(Services_State& e, ICMD_PIVOT_STRUCT_H& state) {
-    if (state.connection != nullptr) Services_Video_Cache_Clear(e, *state.connection);
+    if (state.connection == nullptr) return;
+    Pipeline_Notice clear;
+    clear.connection = state.connection;
+    clear.clear_video_cache = true;
+    Services_Pipeline(e, clear);
 }
 
 // The ten reserved words of a mode block, carried through unchanged.
@@ -326,10 +330,10 @@ int32_t ICMD_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {
     return 0;
 }
 
-void ICMD_Packet_Read(Services_State& e) {
-    uint32_t received = 0;
-    const uint8_t* buf = Received_Body(e, kIcmdTag, kSubHeadSize, received);
-    if (buf == nullptr) return;
+void ICMD_Packet_Read(Services_State& e, std::span<const uint8_t> body) {
+    if (body.size() < kSubHeadSize) return;
+    const uint8_t* buf = body.data();
+    const auto received = static_cast<uint32_t>(body.size());
     const ICMD_SUB_HEAD_STRUCT_H head = Read_ICMD_Sub_Head(Sub_Head_Of(buf));
     ICMD_ENTRY_STRUCT_H entry;
     entry.user = head.session;
@@ -341,7 +345,8 @@ void ICMD_Packet_Read(Services_State& e) {
     entry.body_length = received - kSubHeadSize;
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, entry.user);
     if (connection == nullptr) return;
-    Services_Command_Received(e, *connection, sequence);
+    // A connection with a video data service reports the number back.
+    if (connection->vido_pivot != nullptr && e.vido_seq != nullptr) e.vido_seq->icmd_seq = sequence;
     for (const ICMD_RW_ENTRY_STRUCT_H& row : e.icmd.icmd_rw_entry) {
         if (row.access != entry.access || row.handler == nullptr) continue;
         row.handler(e, entry);

@@ -205,8 +205,17 @@ void Title_Editor::Progress_Step() {
         }
         return;
     }
-    const uint32_t percent = Read_Title_Status(e_).upload_percent;
-    if (percent == 0) return;
+    const Title_Status titles = Read_Title_Status(e_);
+    const uint32_t percent = titles.upload_percent;
+    if (percent == 0) {
+        // An upload whose last chunk and end came within one tick showed no
+        // 100 percent: editing comes back all the same.
+        if (titles.upload_complete && pages_.setupView_enable == 0) {
+            Set_Setup_Level(100);
+            Mac_Video_Title_Edit_Enable(1);
+        }
+        return;
+    }
     Set_Setup_Level(static_cast<int>(percent));
     if (percent == 100) Mac_Video_Title_Edit_Enable(1);
 }

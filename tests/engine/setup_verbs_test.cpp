@@ -225,6 +225,7 @@ TEST(TitleVerbs, TitlesAreReadSetUploadedSavedAndLoaded) {
     EXPECT_FALSE(clipped[0]);
     ASSERT_EQ(Upload_Titles(c.e).result, Setup_Apply_Result::Sent);
     EXPECT_TRUE(Read_Setup_Status(c.e).titles.upload_active);
+    EXPECT_FALSE(Read_Setup_Status(c.e).titles.upload_complete);
     uint32_t reached = 0;  // the progress is reset once the recorder reported the end
     ASSERT_TRUE(c.Tick_Until([&] {
         const Title_Status now = Read_Setup_Status(c.e).titles;
@@ -233,6 +234,7 @@ TEST(TitleVerbs, TitlesAreReadSetUploadedSavedAndLoaded) {
     }));
     EXPECT_EQ(reached, 100u);
     EXPECT_EQ(Read_Setup_Status(c.e).titles.upload_failure, Title_Upload_Failure::None);
+    EXPECT_TRUE(Read_Setup_Status(c.e).titles.upload_complete);
     EXPECT_EQ(Take_Title_Upload_Failure(c.e), Title_Upload_Failure::None);
     EXPECT_EQ(recorder->Title(0), "Front door");
 
