@@ -12,7 +12,7 @@ constexpr size_t kPanelBytes = 2 * 1024 * 1024 / 2 * 4;
 }  // namespace
 
 HeadlessWindow::HeadlessWindow()
-    : panel_(kPanelBytes, 0), video_(kVideoFrameStride * kVideoFrameHeight, 0) {}
+    : panel_(kPanelBytes), video_(kVideoFrameStride * kVideoFrameHeight, 0) {}
 
 void HeadlessWindow::Setup_Page_Step(int32_t setup_successful, int32_t /*setup_write_flag*/) {
     setup_visible = true;

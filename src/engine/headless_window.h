@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/zeroed_buffer.h"
 #include "media/window.h"
 
 namespace vistrel {
@@ -48,7 +49,7 @@ public:
     std::string time_label;
 
 private:
-    std::vector<uint8_t> panel_;
+    Zeroed_Buffer panel_;  // written only as far as the skin reaches
     std::vector<uint8_t> video_;
 };
 

@@ -37,7 +37,9 @@ bool init_video(Media_State& e, INET_VIDEO_STREAM_STRUCT_H& header, int32_t n) {
     header.frame = av_frame_alloc();
     header.later_frame = av_frame_alloc();
     header.packet = av_packet_alloc();
-    header.input = av_buffer_allocz(kDecoderMaxFrameBytes + AV_INPUT_BUFFER_PADDING_SIZE);
+    // Not cleared: each unit is copied in with its padding zeroed behind it,
+    // so only the pages the largest unit so far reached are ever touched.
+    header.input = av_buffer_alloc(kDecoderMaxFrameBytes + AV_INPUT_BUFFER_PADDING_SIZE);
     if (header.context == nullptr || header.frame == nullptr || header.later_frame == nullptr ||
         header.packet == nullptr || header.input == nullptr) {
         return false;

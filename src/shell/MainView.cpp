@@ -39,7 +39,7 @@ constexpr uint32_t kClearPixel = 0xFF808080u;
 
 MainView::MainView()
     : video_(kVideoFrameStride * kVideoFrameHeight, kClearGrey),
-      panel_(kPanelBytes, 0),
+      panel_(kPanelBytes),
       presenter_(new Video_Presenter(this)) {
     setWindowTitle("Vistrel Client Software");
     auto* central = new QWidget(this);

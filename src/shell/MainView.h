@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/zeroed_buffer.h"
 #include "engine/window_verbs.h"
 #include "shell/YUV2_View.h"
 
@@ -155,7 +156,7 @@ private:
     QWidget* video_home_ = nullptr;
     QWidget* panel_home_ = nullptr;
     std::vector<uint8_t> video_;
-    std::vector<uint8_t> panel_;
+    Zeroed_Buffer panel_;  // written only as far as the skin reaches
     Video_Presenter* presenter_ = nullptr;  // a child of the window
     QPointer<NSImage_Video> full_view_;
     bool live_ = true;

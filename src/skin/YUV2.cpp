@@ -171,8 +171,10 @@ int32_t Kind_Code_Of(const char* name) {
 
 }  // namespace
 
+// Not cleared: a file is read into the staging area and copied on, and only
+// its own bytes are ever read back, so only a file's size is touched.
 YUV2_STRUCT_H::YUV2_STRUCT_H()
-    : Zip_Temp(new uint8_t[kZipTempSize]()), staging(new uint8_t[kZipTempSize]()) {}
+    : Zip_Temp(new uint8_t[kZipTempSize]), staging(new uint8_t[kZipTempSize]) {}
 
 const uint8_t* Image_Record(const Skin_State& e, int image) {
     return e.yuv2.UI_Resource + kImageRecordsOffset + size_t(image) * kImageRecordSize;
