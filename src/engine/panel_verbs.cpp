@@ -40,6 +40,10 @@ bool Paint_Panel(Engine& e) {
     return e.yuv2_paint.paints != before;
 }
 
+int32_t Panel_Paints(const Engine& e) {
+    return e.yuv2_paint.paints;
+}
+
 namespace {
 
 // The variable by name: a binding name first, then the few unbound ones that

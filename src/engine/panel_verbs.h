@@ -46,6 +46,9 @@ Panel_Load Load_Panel_Skin(Engine& e, const char* path, Panel_Size& size);
 void Set_Panel_Pixels(Engine& e, uint8_t* rgba);
 // Paints the whole panel into those pixels. False when nothing was painted.
 bool Paint_Panel(Engine& e);
+// How many times the panel's pixels have been written: a window redraws the
+// panel only when this has changed.
+int32_t Panel_Paints(const Engine& e);
 
 enum class Panel_Variable_Write {
     Written,

@@ -20,6 +20,7 @@
 #include "core/time_text.h"
 #include "engine/engine.h"
 #include "engine/engine_face.h"
+#include "engine/panel_verbs.h"
 #include "shell/NSImage_Trumpet_BG.h"
 #include "shell/NSImage_Video.h"
 #include "shell/setup_pages.h"
@@ -169,8 +170,15 @@ void MainView::Show_Save_File_Path_Field(bool visible) {
     if (saveFilePathField != nullptr) saveFilePathField->setVisible(visible);
 }
 
+// The panel's paint converts its whole image for the screen: skipped when the
+// tick's paint left the pixels as they were (the view repaints itself for its
+// focus ring and for exposures).
 void MainView::Redraw_Panel() {
-    if (ControlView != nullptr) ControlView->update();
+    if (ControlView == nullptr) return;
+    const int32_t paints = e_ != nullptr ? Panel_Paints(*e_) : -1;
+    if (paints >= 0 && paints == panel_paints_shown_) return;
+    panel_paints_shown_ = paints;
+    ControlView->update();
 }
 
 void MainView::Set_Time_Label(const char* text) {

@@ -157,6 +157,7 @@ private:
     QWidget* panel_home_ = nullptr;
     std::vector<uint8_t> video_;
     Zeroed_Buffer panel_;  // written only as far as the skin reaches
+    int32_t panel_paints_shown_ = -1;  // the panel's paint count at its last redraw
     Video_Presenter* presenter_ = nullptr;  // a child of the window
     QPointer<NSImage_Video> full_view_;
     bool live_ = true;
