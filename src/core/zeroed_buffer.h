@@ -13,6 +13,18 @@
 
 namespace vistrel {
 
+struct Free_Bytes {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+// The same as a plain array pointer, for a member used as one.
+using Zeroed_Bytes = std::unique_ptr<uint8_t[], Free_Bytes>;
+
+inline Zeroed_Bytes Make_Zeroed_Bytes(size_t size) {
+    Zeroed_Bytes bytes(static_cast<uint8_t*>(std::calloc(size, 1)));
+    if (!bytes) throw std::bad_alloc();
+    return bytes;
+}
+
 class Zeroed_Buffer {
 public:
     explicit Zeroed_Buffer(size_t size)
@@ -25,10 +37,7 @@ public:
     size_t size() const { return size_; }
 
 private:
-    struct Free {
-        void operator()(uint8_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<uint8_t, Free> data_;
+    std::unique_ptr<uint8_t, Free_Bytes> data_;
     size_t size_;
 };
 

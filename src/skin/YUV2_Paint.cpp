@@ -453,7 +453,7 @@ struct Live_Elements {
 static_assert(kMaxRecordedRows * 4 >= kCanvasSize);
 
 YUV2_PAINT_STRUCT_H::YUV2_PAINT_STRUCT_H()
-    : ARM_Mem(new uint8_t[kCanvasSize]()), Zip2_Temp(new uint8_t[kScratchSize]()) {}
+    : ARM_Mem(Make_Zeroed_Bytes(kCanvasSize)), Zip2_Temp(new uint8_t[kScratchSize]()) {}
 
 YUV2_Plane Skin_Picture(Skin_State& e) {
     YUV2_STRUCT_H& y = e.yuv2;

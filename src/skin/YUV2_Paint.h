@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/zeroed_buffer.h"
 #include "skin/UI_Key_C.h"
 #include "skin/YUV2_Rect.h"
 #include "skin/YUV2_Steps.h"
@@ -54,7 +55,8 @@ struct Layer_Plan_STRUCT_H {
 struct YUV2_PAINT_STRUCT_H {
     YUV2_PAINT_STRUCT_H();
 
-    std::unique_ptr<uint8_t[]> ARM_Mem;    // the canvas, root width × 2 bytes a row
+    // The canvas, root width × 2 bytes a row; untouched beyond what is painted.
+    Zeroed_Bytes ARM_Mem;
     std::unique_ptr<uint8_t[]> Zip2_Temp;  // the cell scratch
     Bef_Mov_STRUCT_H Bef_Mov;
     Zoom_KEY_Source_STRUCT_H Zoom_KEY_Source;
