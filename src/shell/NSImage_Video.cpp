@@ -55,28 +55,48 @@ bool NSImage_Video::Surface_Shown() const {
     return surface_ != nullptr && surface_->isVisibleTo(this);
 }
 
-bool NSImage_Video::Place_Surface() {
-    if (surface_ == nullptr) return false;
+// Labels and icons over the picture (the badge, the timeline, the notice)
+// would be hidden by the native window: it covers only the rows between those
+// at the top and those at the bottom, and the view paints the rest.
+QRect NSImage_Video::Surface_Band() const {
     const QRect target = Picture_Rect();
-    bool usable = !surface_failed_ && target.size() == QSize(bitmap_w_, bitmap_h_);
-    // Labels and icons over the picture would be hidden by the native window.
+    if (surface_failed_ || target.size() != QSize(bitmap_w_, bitmap_h_)) return {};
+    int top = target.top();
+    int bottom = target.bottom() + 1;
     for (QObject* child : children()) {
         auto* widget = qobject_cast<QWidget*>(child);
-        if (usable && widget != nullptr && widget != surface_ && widget->isVisibleTo(this) &&
-            widget->geometry().intersects(target)) {
-            usable = false;
+        if (widget == nullptr || widget == surface_ || !widget->isVisibleTo(this)) continue;
+        const QRect over = widget->geometry().intersected(target);
+        if (over.isEmpty()) continue;
+        if (over.center().y() < target.center().y()) {
+            top = std::max(top, over.bottom() + 1);
+        } else {
+            bottom = std::min(bottom, over.top());
         }
     }
+    // Most of the picture, or none of it.
+    if (bottom - top < target.height() / 2) return {};
+    return QRect(target.left(), top, target.width(), bottom - top);
+}
+
+bool NSImage_Video::Place_Surface() {
+    if (surface_ == nullptr) return false;
+    const QRect band = Surface_Band();
     const bool was = Surface_Shown();
-    if (usable) {
-        if (surface_->geometry() != target) surface_->setGeometry(target);
+    if (!band.isEmpty()) {
+        if (surface_->geometry() != band) {
+            surface_->setGeometry(band);
+            update();
+        }
         if (!was) surface_->show();
-    } else if (was) {
+        return true;
+    }
+    if (was) {
         surface_->hide();
         picture_new_ = true;
         update();
     }
-    return usable;
+    return false;
 }
 
 QRect NSImage_Video::Picture_Rect() const {
@@ -92,8 +112,13 @@ QSize NSImage_Video::sizeHint() const {
 void NSImage_Video::Show_Picture(const uint32_t* pixels) {
     pixels_ = pixels;
     if (Place_Surface()) {
-        if (surface_->Show(pixels, bitmap_w_, bitmap_h_)) {
+        const QRect band = surface_->geometry();
+        const QRect target = Picture_Rect();
+        if (surface_->Show(pixels, band.top() - target.top(), bitmap_w_, band.height())) {
             if (on_new_picture_painted) on_new_picture_painted(Frame());
+            // The rows beside the band, under the labels, are the view's.
+            const QRegion rest = QRegion(target).subtracted(QRegion(band));
+            if (!rest.isEmpty()) update(rest);
             return;
         }
         // The window cannot take the images: painted here from now on.
@@ -126,8 +151,12 @@ void NSImage_Video::paintEvent(QPaintEvent* /*event*/) {
     // Only the margins around the picture are filled: the picture is opaque.
     const QRegion margins = QRegion(rect()).subtracted(QRegion(target));
     for (const QRect& r : margins) painter.fillRect(r, Qt::black);
-    // The child window shows the picture itself.
-    if (Surface_Shown()) return;
+    // The child window shows the picture's rows it covers.
+    if (Surface_Shown()) {
+        const QRegion rest = QRegion(target).subtracted(QRegion(surface_->geometry()));
+        if (rest.isEmpty()) return;
+        painter.setClipRegion(rest);
+    }
     // A view onto the shown image, no copy: its top-left bitmap_w x bitmap_h.
     const QImage frame = Frame();
     if (target.size() != frame.size()) painter.setRenderHint(QPainter::SmoothPixmapTransform);

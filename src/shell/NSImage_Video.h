@@ -72,6 +72,8 @@ private:
     // Shows or hides the child window for the present size and overlays;
     // true when it shows the pictures.
     bool Place_Surface();
+    // The rows of the picture the child window can show (empty: none).
+    QRect Surface_Band() const;
     QImage Frame() const;
 
     const uint32_t* pixels_;

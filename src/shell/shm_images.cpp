@@ -102,13 +102,15 @@ bool Shm_Images::Window_Fits(uint32_t window) {
     return window_fits_;
 }
 
-bool Shm_Images::Put(uint32_t window, int index, int w, int h) {
+bool Shm_Images::Put(uint32_t window, int index, int row, int w, int h) {
     if (index < 0 || index >= kCount || xcb_connection_has_error(connection_) != 0) return false;
+    if (row < 0 || w <= 0 || h <= 0 || w > width_ || row + h > height_) return false;
     if (!Window_Fits(window)) return false;
     xcb_connection_t* c = connection_;
     xcb_shm_put_image(c, window, gc_, static_cast<uint16_t>(width_), static_cast<uint16_t>(height_),
-                      0, 0, static_cast<uint16_t>(w), static_cast<uint16_t>(h), 0, 0, root_depth_,
-                      XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segments_[index], 0);
+                      0, static_cast<int16_t>(row), static_cast<uint16_t>(w),
+                      static_cast<uint16_t>(h), 0, 0, root_depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                      segments_[index], 0);
     // Requests are handled in order: once this one is answered, the put is done.
     if (read_pending_[index]) Wait_Read(index);
     read_marks_[index] = xcb_get_input_focus(c).sequence;

@@ -29,10 +29,10 @@ public:
     // The index of the image starting at `pixels`, -1 when none does.
     int Index_Of(const uint32_t* pixels) const;
 
-    // Puts the top-left w x h pixels of image `index` into the native
-    // window `window` at its top-left corner. False when the window's depth
-    // does not match the images (the caller then paints them itself).
-    bool Put(uint32_t window, int index, int w, int h);
+    // Puts w x h pixels of image `index`, from its row `row` on, into the
+    // native window `window` at its top-left corner. False when the window's
+    // depth does not match the images (the caller then paints them itself).
+    bool Put(uint32_t window, int index, int row, int w, int h);
     // Returns once the server has read every put of image `index`: only then
     // may the image be written again.
     void Wait_Read(int index);

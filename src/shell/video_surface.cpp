@@ -16,12 +16,14 @@ Video_Surface::Video_Surface(Shm_Images& images, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
-bool Video_Surface::Show(const uint32_t* pixels, int w, int h) {
+bool Video_Surface::Show(const uint32_t* pixels, int row, int w, int h) {
     pixels_ = pixels;
+    row_ = row;
     w_ = w;
     h_ = h;
     if (!isVisible()) return false;
-    if (!images_.Put(static_cast<uint32_t>(winId()), images_.Index_Of(pixels), w, h)) return false;
+    if (!images_.Put(static_cast<uint32_t>(winId()), images_.Index_Of(pixels), row, w, h))
+        return false;
     ++puts;
     return true;
 }
@@ -29,7 +31,7 @@ bool Video_Surface::Show(const uint32_t* pixels, int w, int h) {
 void Video_Surface::paintEvent(QPaintEvent* /*event*/) {
     // An exposure: the last picture again.
     if (pixels_ != nullptr) {
-        images_.Put(static_cast<uint32_t>(winId()), images_.Index_Of(pixels_), w_, h_);
+        images_.Put(static_cast<uint32_t>(winId()), images_.Index_Of(pixels_), row_, w_, h_);
     }
 }
 

@@ -16,9 +16,9 @@ class Video_Surface final : public QWidget {
 public:
     Video_Surface(Shm_Images& images, QWidget* parent);
 
-    // Shows the top-left w x h pixels of `pixels` (one of the shared
-    // images) now. False when they cannot be shown this way.
-    bool Show(const uint32_t* pixels, int w, int h);
+    // Shows w x h pixels of `pixels` (one of the shared images) from row
+    // `row` on, now. False when they cannot be shown this way.
+    bool Show(const uint32_t* pixels, int row, int w, int h);
     int puts = 0;  // pictures put on screen
 
     // Drawn natively: Qt keeps no backing store for this window.
@@ -30,6 +30,7 @@ protected:
 private:
     Shm_Images& images_;
     const uint32_t* pixels_ = nullptr;
+    int row_ = 0;
     int w_ = 0;
     int h_ = 0;
 };

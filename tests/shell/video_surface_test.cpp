@@ -84,15 +84,29 @@ private Q_SLOTS:
         Show_New(p, 0xFFC81E0Au);
         QTRY_VERIFY(view.Surface_Shown());
 
-        // A label over the picture: still seen, and so is the picture.
+        // A label over the picture's top rows: still seen, the surface shows
+        // the rows below it and the view paints those beside it.
         auto* label = new QLabel(&view);
         label->setStyleSheet("background: rgb(255, 255, 0)");
         label->setGeometry(10, 10, 40, 20);
         label->show();
         Show_New(p, 0xFF0A64C8u);
-        QVERIFY(!view.Surface_Shown());
+        QVERIFY(view.Surface_Shown());
         QTRY_COMPARE(Screen_Pixel(view, QPoint(20, 20)), QRgb(0xFFFF00u));
+        QTRY_COMPARE(Screen_Pixel(view, QPoint(600, 20)), QRgb(0x0A64C8u));
         QTRY_COMPARE(Screen_Pixel(view, view.Picture_Rect().center()), QRgb(0x0A64C8u));
+        // The next picture reaches both parts.
+        Show_New(p, 0xFF804000u);
+        QTRY_COMPARE(Screen_Pixel(view, QPoint(600, 20)), QRgb(0x804000u));
+        QTRY_COMPARE(Screen_Pixel(view, QPoint(600, 500)), QRgb(0x804000u));
+        QCOMPARE(Screen_Pixel(view, QPoint(20, 20)), QRgb(0xFFFF00u));
+
+        // One over most of the picture: the view paints all of it.
+        label->setGeometry(0, 100, 704, 400);
+        Show_New(p, 0xFF102030u);
+        QVERIFY(!view.Surface_Shown());
+        QTRY_COMPARE(Screen_Pixel(view, QPoint(600, 50)), QRgb(0x102030u));
+        QCOMPARE(Screen_Pixel(view, QPoint(300, 300)), QRgb(0xFFFF00u));
         delete label;
 
         // Twice the size: scaled by the view's paint, not put unscaled.
