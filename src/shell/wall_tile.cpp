@@ -4,9 +4,9 @@
 
 #include "core/A_Function.h"
 #include "engine/engine.h"
+#include "engine/engine_face.h"
 #include "engine/inet_main.h"
 #include "engine/session_verbs.h"
-#include "skin/IE_COM.h"
 
 namespace vistrel {
 
@@ -70,12 +70,14 @@ void Wall_Tile::Stop() {
 }
 
 bool Wall_Tile::Show_View(int32_t layout) {
-    return state_ == State::Live && IE_Choose_Live_View(*engine_, layout);
+    return state_ == State::Live && Show_Live_Layout(*engine_, layout);
 }
 
 std::string Wall_Tile::Picture_Time() const {
-    const Time_Struct_HEADER& t = engine_->nowPlay_Time_Stamp;
-    if (t.year == 0) return "";
+    Picture_Status status;
+    Read_Picture_Status(*engine_, status);
+    if (!status.has_time) return "";
+    const Time_Struct_HEADER& t = status.time;
     char text[64];
     std::snprintf(text, sizeof text, "%04u/%02u/%02u %02u:%02u:%02u", t.year, t.month, t.day,
                   t.hour, t.minute, t.second);
