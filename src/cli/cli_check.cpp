@@ -165,7 +165,9 @@ bool Wait_For_Picture(Cli_Client& client) {
     while (client.time.wall_us() < deadline_us) {
         Timer10ms_Loop(e);
         if (Read_Connection_Status(e).fault != Connection_Fault::None) return false;
-        if (e.sheetSec >= 1 && e.nowPlay_Time_Stamp.year != 0) return true;
+        Picture_Status picture;
+        Read_Picture_Status(e, picture);
+        if (picture.drawn_this_tick >= 1 && picture.has_time) return true;
         Pause_Tick();
     }
     return false;
@@ -199,7 +201,9 @@ void Check_One(const Target& target, const std::string* fallback, Check_Row& row
         row.model = identity.model;
         if (Wait_For_Picture(client)) {
             row.have_time = true;
-            row.recorder_stamp = Time_To_Stamp(e.nowPlay_Time_Stamp);
+            Picture_Status picture;
+            Read_Picture_Status(e, picture);
+            row.recorder_stamp = picture.stamp;
             row.offset_s = int64_t{row.recorder_stamp} - int64_t{Get_Now_Time_Stamp(client.time)};
         }
     }

@@ -92,9 +92,6 @@ void Wire_Media_Hooks(Engine& e) {
         if (control == kPbBarDay) return static_cast<uint32_t>(d.Mon_PB_Day);
         return 0;
     };
-    h.backup_data = [](void* c, PLAY_PIVOT_STRUCT_H& player) {
-        return INet_BackUp_Data(Owner(c), player);
-    };
 }
 
 }  // namespace

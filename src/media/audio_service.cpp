@@ -214,10 +214,7 @@ int Audio_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const View& v) {
         // The unit as far as its body brought it: a head that claims more
         // would hand the writer stale bytes of the decode buffer behind it.
         player.dec_len = std::min(FHead_Unit_Len(fh), pos + rest);
-        Media_Backup_Data(e, player);
-        // A unit the step could not take yet waits in the decode buffer for
-        // the next step, as a picture does.
-        return player.dec_len != 0 ? 1 : 0;
+        return kPlayUnitWaiting;  // the download takes it from the decode buffer
     }
     if (v.output_mode == 2) return 0;  // the recorder plays its audio itself
     const uint32_t whole = built ? rest + kFrameHeadSize : head.body_len;

@@ -105,7 +105,9 @@ struct AUDIO_PIVOT_STRUCT_H {
 
 // Resets the ring (read = write = 0, size 8 MiB), allocating it once.
 void DirectSound_Init(Media_State& e);
-// One audio step on the main thread (backup download); 1 ends the caller's loop.
+// One audio step on the main thread (backup download): the next sound unit
+// is taken into the decode buffer and left there for the download
+// (kPlayUnitWaiting); 1 ends the caller's loop, 0 goes on without a unit.
 [[nodiscard]] int get_Decode_Audio_Stream(Media_State& e, PLAY_PIVOT_STRUCT_H& player);
 // One audio step on the audio thread; in backup download it does nothing (1).
 [[nodiscard]] int Audio_Thread_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player);

@@ -15,11 +15,6 @@ uint32_t Media_Calendar_Request(Media_State& e, uint32_t control) {
     return h.calendar_request == nullptr ? 0 : h.calendar_request(h.context, control);
 }
 
-int Media_Backup_Data(Media_State& e, PLAY_PIVOT_STRUCT_H& player) {
-    const Media_Hooks& h = e.media_hooks;
-    return h.backup_data == nullptr ? 1 : h.backup_data(h.context, player);
-}
-
 Media_State::~Media_State() {
     Audio_Thread_Stop(*this);
     cleanUpOpenAL(*this);

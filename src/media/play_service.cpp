@@ -111,24 +111,26 @@ void PLAY_Time_Init(Media_State& e, PLAY_PIVOT_STRUCT_H& player) {
     }
 }
 
-void PLAY_Service_Routine(Media_State& e) {
+bool PLAY_Tick_Begin(Media_State& e) {
     PLAY_PIVOT_STRUCT_H& player = e.play_pivot;
     ILAN_PIVOT_STRUCT_H* connection = player.connection;
     if (connection == nullptr || connection->icmd_pivot == nullptr ||
         connection->vido_pivot == nullptr) {
-        return;
+        return false;
     }
     player.first_channel = -1;
     // A download takes what has arrived: its units are written, not shown,
     // so only the steps of the tick bound them, not the pace of a picture.
     player.budget = Play_Use_Mode(e) == kUseModeBackup ? kPlayStepsPerTick + 1 : kPlayBudget;
+    return true;
+}
+
+void PLAY_Service_Routine(Media_State& e) {
+    if (!PLAY_Tick_Begin(e)) return;
+    // The download steps after this routine, taking the units it wants.
+    if (Play_Use_Mode(e) == kUseModeBackup) return;
     for (int i = 0; i < kPlayStepsPerTick; ++i) {
-        if (get_Decode_Stream(e, player) == 1) break;
-    }
-    if (Play_Use_Mode(e) == kUseModeBackup) {
-        for (int i = 0; i < kPlayStepsPerTick; ++i) {
-            if (get_Decode_Audio_Stream(e, player) == 1) break;
-        }
+        if (get_Decode_Stream(e, e.play_pivot) == 1) break;
     }
 }
 

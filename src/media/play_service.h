@@ -19,6 +19,9 @@ constexpr int kPlayChannels = 17;                      // cameras 0 to 15 and th
 constexpr int kPlayClockSlot0 = 10;  // clock slot of channel 0; channel c uses c + 10
 constexpr int32_t kPlayBudget = 2;   // units of the first channel shown per tick
 constexpr int kPlayStepsPerTick = 100;
+// A step's result in backup download: a unit waits in the decode buffer
+// (dec_len bytes: its frame head, then its data) for the download to take it.
+constexpr int kPlayUnitWaiting = 2;
 constexpr uint32_t kPlayMaxBody = 0x40000;  // a VIDO body this large means the buffer is corrupt
 constexpr uint32_t kPlayAudioTmpSize = kPlayMaxBody;  // one audio unit of the secondary channel
 
@@ -89,10 +92,18 @@ void PLAY_Init(Media_State& e);
 void PLAY_Packet_Free(Media_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t channel);
 // Restarts the timing of every channel.
 void PLAY_Time_Init(Media_State& e, PLAY_PIVOT_STRUCT_H& player);
-// Once per service tick: takes, checks and presents units.
+// Once per service tick: takes, checks and presents units. In backup
+// download it only readies the steps: the download takes the units itself
+// (Play_Backup_Step) after this routine.
 void PLAY_Service_Routine(Media_State& e);
+// Readies the player for this tick's steps; false when no connection feeds it.
+[[nodiscard]] bool PLAY_Tick_Begin(Media_State& e);
 // One step; 1 ends this tick's loop, 0 goes on.
 int get_Decode_Stream(Media_State& e, PLAY_PIVOT_STRUCT_H& player);
+// One step of the video stream in backup download: the next unit is taken
+// into the decode buffer and left there (kPlayUnitWaiting); 1 ends this
+// tick's steps, 0 goes on without a unit.
+[[nodiscard]] int Play_Backup_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player);
 // Presents the waiting frame when it is due; 1 when shown or waiting.
 int INet_Play_Video(Media_State& e, PLAY_PIVOT_STRUCT_H& player, int32_t display);
 

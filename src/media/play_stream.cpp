@@ -32,11 +32,6 @@ PLAY_LOOP_BUF_STRUCT_H& Video(PLAY_PIVOT_STRUCT_H& p) {
     return p.video;
 }
 
-int Present(Media_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t use_mode) {
-    if (use_mode == kUseModeBackup) return Media_Backup_Data(e, player);
-    return INet_Play_Video(e, player, e.cover_display_vout);
-}
-
 // Moves past the rest of the body and reports it taken, so that the
 // recorder's flow control keeps moving.
 int Skip(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit) {
@@ -263,12 +258,10 @@ int Head_Of_Unit(Media_State& e, PLAY_PIVOT_STRUCT_H& player, Unit& unit, uint32
     return -1;
 }
 
-}  // namespace
-
-int get_Decode_Stream(Media_State& e, PLAY_PIVOT_STRUCT_H& player) {
-    const PLAY_COMMAND_VIEW_STRUCT_H cmd = Play_Command_View(e);
+// Takes the next unit into the decode buffer, leaving it there
+// (kPlayUnitWaiting); 1 ends the tick's steps, 0 goes on without a unit.
+int Take_Unit(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const PLAY_COMMAND_VIEW_STRUCT_H& cmd) {
     const uint32_t use_mode = cmd.use_mode;
-    if (Present(e, player, use_mode) != 0) return 1;
     PLAY_LOOP_BUF_STRUCT_H& v = Video(player);
     if (!v.area) return 1;
 
@@ -318,7 +311,20 @@ int get_Decode_Stream(Media_State& e, PLAY_PIVOT_STRUCT_H& player) {
     player.started = 1;
     Schedule(e, player, unit, fh, use_mode, rate);
     Take_Frame(e, player, unit, fh, use_mode, static_cast<uint32_t>(dec_len));
-    return Present(e, player, use_mode);
+    return kPlayUnitWaiting;
+}
+
+}  // namespace
+
+int get_Decode_Stream(Media_State& e, PLAY_PIVOT_STRUCT_H& player) {
+    const PLAY_COMMAND_VIEW_STRUCT_H cmd = Play_Command_View(e);
+    if (INet_Play_Video(e, player, e.cover_display_vout) != 0) return 1;
+    const int r = Take_Unit(e, player, cmd);
+    return r == kPlayUnitWaiting ? INet_Play_Video(e, player, e.cover_display_vout) : r;
+}
+
+int Play_Backup_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player) {
+    return Take_Unit(e, player, Play_Command_View(e));
 }
 
 }  // namespace vistrel

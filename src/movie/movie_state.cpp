@@ -1,9 +1,12 @@
 #include "movie/movie_state.h"
 
+#include "movie/qt_movie_writer.h"
+
 namespace vistrel {
 
 Movie_State::Movie_State(TimeSource& time_source, Window& window_in)
-    : Media_State(time_source, window_in) {
+    : Media_State(time_source, window_in),
+      movie_writer(std::make_unique<QT_Movie_Writer>(qt_writer)) {
     RSA_init(RSA_Var, watermark_key);
 }
 

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "media/media_state.h"
 #include "movie/backup_download.h"
+#include "movie/movie_writer.h"
 #include "movie/qt_format.h"
 #include "movie/qt_watermark.h"
 
@@ -31,8 +33,10 @@ struct Movie_State : Media_State {
     uint64_t backup_sound_tail_ms = 0;
 
     // The movie writer, the mark's key setting and the key pair made from
-    // it, which each file of a download takes.
+    // it, which each file of a download takes. The download writes through
+    // movie_writer only: the QuickTime container on qt_writer.
     QT_Writer qt_writer;
+    std::unique_ptr<Movie_Writer> movie_writer;
     Watermark_Key watermark_key;
     RSA_Var_STRUCT_H RSA_Var;
 

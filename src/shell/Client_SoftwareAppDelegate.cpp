@@ -13,8 +13,6 @@
 #include "engine/engine.h"
 #include "engine/engine_face.h"
 #include "engine/inet_main.h"
-#include "media/play_service.h"
-#include "movie/backup_download.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
 #include "shell/credential_store.h"
@@ -23,7 +21,6 @@
 #include "shell/recorder_box_keys.h"
 #include "shell/viewer_extras.h"
 #include "shell/wall_window.h"
-#include "skin/IE_COM.h"
 
 namespace vistrel {
 
@@ -180,29 +177,25 @@ void Client_SoftwareAppDelegate::Video_Step() {
 // A download that ended says how in the window: written, ended early, or
 // failed with the file and the reason.
 void Client_SoftwareAppDelegate::Follow_Backup() {
-    const Backup_Outcome& outcome = engine_->backup_outcome;
-    const ICMD_PIVOT_STRUCT_H& command = engine_->icmd.icmd_pivot[0];
-    const ICMD_BACKUP_BLOCK_STRUCT_H& b = command.backup_block;
-    const int32_t state = engine_->play_bu_pivot.state;
-    if (outcome.downloads_ended == backups_ended_ &&
-        (state == kBackupWriting || state == kBackupCalibrate) && b.end_time > b.start_time) {
+    Backup_Status b;
+    Read_Backup_Status(*engine_, b);
+    if (b.downloads_ended == backups_ended_ && b.writing && b.to > b.from) {
         // The status line follows the download, once per percent.
-        const uint32_t now = engine_->play_pivot.cur_time;
-        const uint64_t q = now > b.start_time
-                               ? uint64_t(now - b.start_time) * 100u / (b.end_time - b.start_time)
-                               : 0;
+        const uint32_t now = b.reached;
+        const uint64_t q = now > b.from ? uint64_t(now - b.from) * 100u / (b.to - b.from) : 0;
         const int percent = q > 100 ? 100 : static_cast<int>(q);
         if (percent != backup_percent_) {
             backup_percent_ = percent;
-            window_->Backup_Progress(percent, now > b.start_time ? now : b.start_time);
+            window_->Backup_Progress(percent, now > b.from ? now : b.from);
         }
         return;
     }
-    if (outcome.downloads_ended == backups_ended_) return;
+    if (b.downloads_ended == backups_ended_) return;
     backup_percent_ = -1;
-    backups_ended_ = outcome.downloads_ended;
-    Backup_Ended_Panel(*engine_);
-    window_->Backup_Ended(outcome);
+    backups_ended_ = b.downloads_ended;
+    Show_Backup_Ended(*engine_);
+    Read_Backup_Status(*engine_, b);
+    window_->Backup_Ended(b);
 }
 
 namespace {

@@ -6,7 +6,6 @@
 #include "engine/engine.h"
 #include "engine/engine_face.h"
 #include "engine/inet_main.h"
-#include "engine/session_verbs.h"
 
 namespace vistrel {
 
@@ -74,10 +73,10 @@ bool Wall_Tile::Show_View(int32_t layout) {
 }
 
 std::string Wall_Tile::Picture_Time() const {
-    Picture_Status status;
-    Read_Picture_Status(*engine_, status);
-    if (!status.has_time) return "";
-    const Time_Struct_HEADER& t = status.time;
+    Picture_Status picture;
+    Read_Picture_Status(*engine_, picture);
+    if (!picture.has_time) return "";
+    const Time_Struct_HEADER& t = picture.time;
     char text[64];
     std::snprintf(text, sizeof text, "%04u/%02u/%02u %02u:%02u:%02u", t.year, t.month, t.day,
                   t.hour, t.minute, t.second);
