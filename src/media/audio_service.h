@@ -22,6 +22,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/loop_buffer.h"
 #include "media/audio_output.h"
 
 namespace vistrel {
@@ -117,6 +118,9 @@ void DirectSound_Init(Media_State& e);
 // body. 0 when it was stored.
 [[nodiscard]] int Audio_Stream_Append(Media_State& e, const uint8_t* body, uint32_t len,
                                       bool strict_room);
+// The same for a body that lies in another loop buffer (the receive cache's
+// store, the secondary channel's stream), copied from there directly.
+[[nodiscard]] int Audio_Stream_Append(Media_State& e, const Loop_Pieces& body, bool strict_room);
 // Bytes in the player's audio stream buffer (under the lock).
 uint32_t Audio_Stream_Len(Media_State& e);
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/loop_buffer.h"
+
 namespace vistrel {
 
 struct Media_State;
@@ -33,12 +35,8 @@ constexpr uint32_t kUseModeSetup = 3;
 constexpr uint32_t kUseModePlayer = 4;
 
 // A stream buffer: a loop buffer whose storage is allocated once.
-struct PLAY_LOOP_BUF_STRUCT_H {
-    uint32_t write = 0;
-    uint32_t read = 0;
-    uint32_t size = 0;  // 0 until allocated
-    std::unique_ptr<uint8_t[]> area;
-};
+// A player's stream buffer: a loop buffer, allocated once by PLAY_Init.
+struct PLAY_LOOP_BUF_STRUCT_H : Loop_Buffer {};
 
 struct PLAY_CHAN_STRUCT_H {
     uint32_t resync = 1;      // discard predicted pictures until the next key frame

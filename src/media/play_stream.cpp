@@ -2,14 +2,15 @@
 // check it, prepare it in the decode buffer and schedule it on its channel.
 #include <algorithm>
 
+#include "core/loop_buffer.h"
 #include "media/frame_head.h"
 #include "media/h264_header.h"
+#include "media/inetplayer.h"
 #include "media/media_state.h"
 #include "media/mobile_service.h"
 #include "media/play_links.h"
 #include "media/play_service.h"
 #include "media/vido_command_service.h"
-#include "net/lan_service.h"
 
 namespace vistrel {
 
@@ -36,7 +37,7 @@ PLAY_LOOP_BUF_STRUCT_H& Video(PLAY_PIVOT_STRUCT_H& p) {
 // recorder's flow control keeps moving.
 int Skip(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit) {
     PLAY_LOOP_BUF_STRUCT_H& v = Video(player);
-    if (unit.rest != 0 && add_Loop_Buf_Read_P(unit.rest, v.write, &v.read, v.size) != 0) {
+    if (unit.rest != 0 && v.Consume(unit.rest) != 0) {
         v.read = v.write;  // a body cut short: nothing after it can be trusted
     }
     e.vido_pivot.info.ack_tag = unit.head.ack_tag;
@@ -46,7 +47,7 @@ int Skip(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit) {
 int Take(PLAY_PIVOT_STRUCT_H& player, Unit& unit, uint8_t* out, uint32_t count) {
     if (count > unit.rest) return -1;
     PLAY_LOOP_BUF_STRUCT_H& v = Video(player);
-    if (sub_Loop_Buf(v.area.get(), out, count, &v.write, &v.read, v.size) != 0) return -1;
+    if (v.Take(out, count) != 0) return -1;
     unit.rest -= count;
     return 0;
 }
@@ -90,7 +91,10 @@ int64_t Fill_Decode_Buffer(PLAY_PIVOT_STRUCT_H& player, Unit& unit, const H_File
     uint32_t rest = unit.rest;
     if (rest == 0 || rest > player.decode_size - pos) return -1;
     if (Take(player, unit, out + pos, rest) != 0) return -1;
-    return pos + rest;
+    // Zeros behind the frame let the decoder read it where it lies.
+    const uint32_t end = pos + rest;
+    std::fill_n(out + end, std::min(kDecoderInputPadding, player.decode_size - end), uint8_t{0});
+    return end;
 }
 
 // The live lag factor (percent): a channel more than a second behind the
@@ -245,7 +249,7 @@ int Head_Of_Unit(Media_State& e, PLAY_PIVOT_STRUCT_H& player, Unit& unit, uint32
         return -1;
     }
     uint8_t raw[kVidoHeadSize];
-    if (sub_Loop_Buf(v.area.get(), raw, kVidoHeadSize, &v.write, &v.read, v.size) != 0) {
+    if (v.Take(raw, kVidoHeadSize) != 0) {
         if (use_mode == kUseModeBackup) return 1;
         // The buffer ran dry: the next picture is drawn again. For the model
         // family with its own pacing the flag is left as it is: it is set
@@ -277,7 +281,7 @@ int Take_Unit(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const PLAY_COMMAND_VI
     if (!unit.built) unit.rest = head.body_len - kVidoHeadSize;
 
     if (static_cast<int32_t>(head.channel) == player.first_channel && --player.budget <= 0) {
-        if (!unit.built) sub_Loop_Buf_Read_P(kVidoHeadSize, v.write, &v.read, v.size);
+        if (!unit.built) static_cast<void>(v.Unread(kVidoHeadSize));
         return 1;
     }
     if (!player.decode_buf) return Skip(e, player, unit);

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/bytes.h"
+#include "core/loop_buffer.h"
 #include "net/packet_head.h"
 
 namespace vistrel {
@@ -105,11 +106,7 @@ struct ILAN_RCV_NOTE_STRUCT_H {
 
 // The connection's send cache: a loop buffer of 16 KiB, allocated the first
 // time it is prepared.
-struct ILAN_PSND_CACHE_STRUCT_H {
-    std::unique_ptr<uint8_t[]> area;
-    uint32_t write = 0;
-    uint32_t read = 0;
-};
+struct ILAN_PSND_CACHE_STRUCT_H : Loop_Buffer {};
 
 // The receive buffer of a sub-connection: answers are read to its end and
 // parsed from its start.

@@ -326,10 +326,10 @@ int32_t ICMD_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {
     return 0;
 }
 
-void ICMD_Packet_Read(Services_State& e) {
-    uint32_t received = 0;
-    const uint8_t* buf = Received_Body(e, kIcmdTag, kSubHeadSize, received);
-    if (buf == nullptr) return;
+void ICMD_Packet_Read(Services_State& e, std::span<const uint8_t> body) {
+    if (body.size() < kSubHeadSize) return;
+    const uint8_t* buf = body.data();
+    const auto received = static_cast<uint32_t>(body.size());
     const ICMD_SUB_HEAD_STRUCT_H head = Read_ICMD_Sub_Head(Sub_Head_Of(buf));
     ICMD_ENTRY_STRUCT_H entry;
     entry.user = head.session;

@@ -168,7 +168,7 @@ void ICMD_Init(Services_State& e);
 // mode's make operation (the setup type for the setup mode).
 void ICMD_Command(Services_State& e, uint32_t user, uint32_t access, uint32_t mode, uint32_t arg);
 [[nodiscard]] int32_t ICMD_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry);
-void ICMD_Packet_Read(Services_State& e);
+void ICMD_Packet_Read(Services_State& e, std::span<const uint8_t> body);
 void ICMD_RW_Read_Event(Services_State& e, const ICMD_ENTRY_STRUCT_H& entry);
 void ICMD_RW_Write_Event(Services_State& e, const ICMD_ENTRY_STRUCT_H& entry);
 // Answers a received write with Backs to the slots that should see it.
