@@ -96,11 +96,11 @@ bool Client_SoftwareAppDelegate::initAPP(std::string& error) {
     MainView& w = *window_;
     w.Attach_Engine(*engine_, views_);
     w.backup_folder = locations_.backup_dir;
-    engine_->draw_image.rgb = w.Video_Pixels();
+    Set_Video_Pixels(*engine_, w.Video_Pixels());
     // The window's presenter shows each picture when it is due: the tick may
     // decode it up to one tick ahead.
-    engine_->present_ahead_ms = kServiceTickMs;
-    engine_->YUV_ptr = w.Panel_Pixels();
+    Set_Present_Ahead_Ms(*engine_, kServiceTickMs);
+    Set_Panel_Pixels(*engine_, w.Panel_Pixels());
     w.ControlView->setPluginNum(plugin_num);
     w.ControlView->setFocus();
     w.on_close = [this] {

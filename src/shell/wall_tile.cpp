@@ -6,7 +6,6 @@
 #include "engine/engine.h"
 #include "engine/engine_face.h"
 #include "engine/inet_main.h"
-#include "skin/IE_COM.h"
 
 namespace vistrel {
 
@@ -70,7 +69,7 @@ void Wall_Tile::Stop() {
 }
 
 bool Wall_Tile::Show_View(int32_t layout) {
-    return state_ == State::Live && IE_Choose_Live_View(*engine_, layout);
+    return state_ == State::Live && Show_Live_Layout(*engine_, layout);
 }
 
 std::string Wall_Tile::Picture_Time() const {
