@@ -464,11 +464,13 @@ void Client_SoftwareAppDelegate::Button_FullScreen() {
 
 void Client_SoftwareAppDelegate::Button_ShowMode() {
     if (Connect_Flag != 1) return;
-    DRAW_IMAGE_STRUCT_H& d = engine_->draw_image;
-    d.native = d.native == 0 ? 1 : 0;
-    window_->Set_Native(d.native == 1);
+    Picture_Status picture;
+    Read_Picture_Status(*engine_, picture);
+    const bool native = !picture.native;
+    Set_Native_Size(*engine_, native);
+    window_->Set_Native(native);
     // The button tells which size a press switches to.
-    window_->ShowMode_Btn->setText(d.native == 1 ? "Fit size" : "Native size");
+    window_->ShowMode_Btn->setText(native ? "Fit size" : "Native size");
     window_->ImageView_Clear();
 }
 

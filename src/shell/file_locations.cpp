@@ -3,9 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <cstring>
 
-#include "engine/engine.h"
+#include "engine/session_verbs.h"
 
 namespace vistrel {
 
@@ -19,16 +18,6 @@ bool Exists(const QString& path) {
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-bool Copy_Path(char (&field)[256], const std::string& path, const char* what, std::string& error) {
-    if (path.size() >= sizeof field) {
-        error = std::string("the ") + what + " path is longer than 255 bytes: " + path;
-        return false;
-    }
-    std::memset(field, 0, sizeof field);
-    std::memcpy(field, path.data(), path.size());
-    return true;
 }
 
 }  // namespace
@@ -135,9 +124,27 @@ bool Make_Config_Dir(const File_Locations& locations, std::string& error) {
 }
 
 bool Set_Engine_File_Names(Engine& e, const File_Locations& locations, std::string& error) {
-    return Copy_Path(e.YUV2_FileName, locations.skin_file, "skin file", error) &&
-           Copy_Path(e.DVR_FileName, locations.dvr_file, "DVR list", error) &&
-           Copy_Path(e.APP_FileName, locations.backup_dir, "backup folder", error);
+    const Engine_Files files{locations.skin_file, locations.dvr_file, locations.backup_dir};
+    const char* what = nullptr;
+    std::string path;
+    switch (Set_Engine_Files(e, files)) {
+        case Files_Result::Set:
+            return true;
+        case Files_Result::Skin_Too_Long:
+            what = "skin file";
+            path = files.skin_file;
+            break;
+        case Files_Result::Dvr_Too_Long:
+            what = "DVR list";
+            path = files.dvr_file;
+            break;
+        case Files_Result::Backup_Too_Long:
+            what = "backup folder";
+            path = files.backup_dir;
+            break;
+    }
+    error = std::string("the ") + what + " path is longer than 255 bytes: " + path;
+    return false;
 }
 
 }  // namespace vistrel
