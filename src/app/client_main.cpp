@@ -1,4 +1,5 @@
-// vistrel-client: the desktop application.
+#include "app/client_main.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <cstdio>
@@ -19,9 +20,10 @@
 #include "shell/credential_store.h"
 #include "shell/demo_recorder.h"
 #include "shell/file_locations.h"
-#include "shell/paint_log.h"
 
-int main(int argc, char** argv) {
+namespace vistrel {
+
+int Run_Client(int argc, char** argv, Strip_Reader strip_reader) {
     const std::string usage = vistrel::help::Help_Text(vistrel::Client_Help());
     // The usage and the version need no display: they are printed before Qt
     // looks for one.
@@ -78,7 +80,9 @@ int main(int argc, char** argv) {
     // Declared after the delegate, so it stops before the engine goes.
     vistrel::Demo_Recorder demo;
     if (options.demo) {
-        if (!demo.Start(error)) {
+        const std::string program =
+            vistrel::Find_Recorder_Program(QCoreApplication::applicationDirPath().toStdString());
+        if (!demo.Start(program, error)) {
             std::fprintf(stderr, "vistrel-client: the demo recorder did not start: %s\n",
                          error.c_str());
             return 1;
@@ -105,7 +109,7 @@ int main(int argc, char** argv) {
     };
     vistrel::Paint_Log paint_log;
     if (!options.paint_log.empty() &&
-        !paint_log.Start(options.paint_log, *window.SplitView, engine)) {
+        !paint_log.Start(options.paint_log, *window.SplitView, engine, std::move(strip_reader))) {
         std::fprintf(stderr, "vistrel-client: cannot write %s\n", options.paint_log.c_str());
         return 1;
     }
@@ -135,3 +139,5 @@ int main(int argc, char** argv) {
     }
     return app.exec();
 }
+
+}  // namespace vistrel
