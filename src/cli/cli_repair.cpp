@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/cli_options.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "core/time_text.h"
@@ -36,9 +37,10 @@ std::string Said(const QT_Repair_Result& r) {
 
 int Run_Repair(int argc, char** argv) {
     if (argc < 2) return Command_Usage(kCommand, "");
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '-') return Command_Usage(kCommand, Argument_Problem(argv[i]));
-    }
+    // No options: every word is a file.
+    const Cli_Options table{{}, [](const char* word) { return Word_Answer{word[0] != '-', ""}; }};
+    if (Parsed_Options parsed = Parse_Option_Table(argc, argv, table); !parsed.Ok())
+        return Command_Usage(kCommand, parsed.text);
     // The writer's tables are large: one writer for every file.
     auto writer = std::make_unique<QT_Writer>();
     int status = 0;
