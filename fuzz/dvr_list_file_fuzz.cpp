@@ -13,7 +13,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "shell/dvr_list_file.h"
+#include "core/dvr_list_file.h"
 
 namespace {
 

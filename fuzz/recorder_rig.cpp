@@ -170,11 +170,9 @@ void Recorder_Rig::Reset_Media() {
     VIDO_PIVOT_STRUCT_H& vido = e_.vido_pivot;
     auto vido_buf = std::move(vido.vido_packet_buf);
     auto vido_snd = std::move(vido.vido_packet_snd_buf);
-    auto vido_tmp = std::move(vido.rcv_tmp_buf);
     vido = VIDO_PIVOT_STRUCT_H{};
     vido.vido_packet_buf = std::move(vido_buf);
     vido.vido_packet_snd_buf = std::move(vido_snd);
-    vido.rcv_tmp_buf = std::move(vido_tmp);
     PLAY_PIVOT_STRUCT_H& player = e_.play_pivot;
     PLAY_LOOP_BUF_STRUCT_H video = std::move(player.video);
     PLAY_LOOP_BUF_STRUCT_H audio = std::move(player.audio);

@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "app/client_help.h"
+#include "engine/backup_verbs.h"
 #include "engine/engine.h"
 #include "help/version.h"
-#include "movie/movie_state.h"
-#include "movie/watermark_key.h"
 #include "shell/Client_SoftwareAppDelegate.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
@@ -71,7 +70,7 @@ int Run_Client(int argc, char** argv, Strip_Reader strip_reader) {
 
     vistrel::Keychain_Credential_Store store;
     vistrel::Client_SoftwareAppDelegate delegate(locations, store);
-    vistrel::Set_Watermark_Key(delegate.engine(), key);
+    vistrel::Set_Backup_Mark_Key(delegate.engine(), key);
     if (!delegate.applicationDidFinishLaunching(error)) {
         std::fprintf(stderr, "vistrel-client: %s\n", error.c_str());
         return 1;

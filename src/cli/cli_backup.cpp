@@ -28,13 +28,8 @@
 #include "cli/commands.h"
 #include "core/A_Function.h"
 #include "core/time_text.h"
+#include "engine/engine_face.h"
 #include "engine/inet_main.h"
-#include "movie/backup_download.h"
-#include "movie/movie_state.h"
-#include "movie/qt_format.h"
-#include "movie/watermark_key.h"
-#include "services/icmd_command_service.h"
-#include "services/inet_control.h"
 
 namespace vistrel::cli {
 
@@ -117,8 +112,8 @@ struct Progress {
 
 constexpr uint64_t kRedrawUs = 200000;
 
-void Show_Progress(const Engine& e, const Backup_Options& o, uint64_t now_us, Progress& p) {
-    const uint32_t now = e.play_pivot.cur_time;
+void Show_Progress(const Backup_Status& b, const Backup_Options& o, uint64_t now_us, Progress& p) {
+    const uint32_t now = b.reached;
     int percent = 0;
     if (now > o.from) {
         const uint64_t q = uint64_t(now - o.from) * 100u / (o.to - o.from);
@@ -152,14 +147,13 @@ void Show_Progress(const Engine& e, const Backup_Options& o, uint64_t now_us, Pr
 
 // A download that ended before its end time: why, where, and that the
 // files listed are complete all the same.
-std::string Ended_Early(const Engine& e, const Backup_Options& o) {
-    const uint32_t reached = e.play_pivot.cur_time > o.from ? e.play_pivot.cur_time : o.from;
+std::string Ended_Early(const Backup_Status& b, const Backup_Options& o) {
+    const uint32_t reached = b.reached > o.from ? b.reached : o.from;
     char when[32], end[32];
     get_Time_String(reached, when, sizeof when, 0);
     get_Time_String(o.to, end, sizeof end, 0);
-    std::string text =
-        e.backup_outcome.ended_early + " after " + when + ": the download ended before " + end;
-    if (e.backup_outcome.files.empty()) return text + "; no file was written";
+    std::string text = b.ended_early + " after " + when + ": the download ended before " + end;
+    if (b.files.empty()) return text + "; no file was written";
     return text + "; the files listed are complete up to there";
 }
 
@@ -183,24 +177,17 @@ int Run_Backup(int argc, char** argv) {
         return Usage(key_problem);
 
     Cli_Client client;
-    Set_Watermark_Key(*client.engine, key);
+    Set_Backup_Mark_Key(*client.engine, key);
     if (std::string problem = Open_Recorder(client, o.login); !problem.empty())
         return Fail(problem);
     if (std::string problem = Wait_For_Session(client, kSessionLimitMs); !problem.empty())
         return Fail(problem);
     Engine& e = *client.engine;
-    if (o.channel > e.max_channels)
-        return Fail("the recorder has " + std::to_string(e.max_channels) + " cameras");
-
-    ICMD_PIVOT_STRUCT_H& state = e.icmd.icmd_pivot[0];
-    INet_Use_Mode_Change(e, state, kUseBackup);
-    state.backup_block.channel = static_cast<uint32_t>(o.channel - 1);
-    state.backup_block.start_time = o.from;
-    state.backup_block.end_time = o.to;
-    const std::string name = Get_Backup_FileName(static_cast<uint32_t>(o.channel), o.from,
-                                                 Get_Now_Time_Stamp(client.time));
-    const std::string path = o.out_dir + "/" + name;
-    if (INet_BackUp_Status_Change(e, state, 1, path.c_str()) != 1)
+    const Backup_Start_Result start =
+        Start_Backup(e, static_cast<uint32_t>(o.channel - 1), o.from, o.to, o.out_dir);
+    if (start.outcome == Backup_Start::kNoSuchCamera)
+        return Fail("the recorder has " + std::to_string(start.cameras) + " cameras");
+    if (start.outcome != Backup_Start::kStarted)
         return Fail("the download could not start (path too long?)");
 
     for (int signal : kStopSignals) std::signal(signal, On_Interrupt);
@@ -210,50 +197,55 @@ int Run_Backup(int argc, char** argv) {
     Progress progress;
     progress.terminal = isatty(STDERR_FILENO) != 0;
     const bool terminal = progress.terminal;
-    const int32_t ended = e.backup_outcome.downloads_ended;
+    Backup_Status status;
+    Read_Backup_Status(e, status);
+    const int32_t ended = status.downloads_ended;
     const uint64_t deadline = client.time.wall_us() + kHardLimitUs;
     bool stopped = false;
-    while (e.backup_outcome.downloads_ended == ended && client.time.wall_us() < deadline) {
+    while (status.downloads_ended == ended && client.time.wall_us() < deadline) {
         if (g_stop != 0 && !stopped) {
             stopped = true;
-            INet_Backup_State_Change(e, &e.play_pivot, kBackupFinishFile);
+            Stop_Backup(e);
         }
-        const uint32_t bodies = e.ilan_rcv_cache[0].add_count;
+        const uint32_t bodies = status.units_received;
         Timer10ms_Loop(e);
         if (std::string fault = Fault_Message(e); !fault.empty()) {
             // The connection is gone: finish what was written.
-            INet_Backup_State_Change(e, &e.play_pivot, kBackupIdle);
+            Close_Backup(e);
+            Read_Backup_Status(e, status);
             if (terminal) std::fputc('\n', stderr);
-            for (const std::string& f : e.backup_outcome.files) std::printf("%s\n", f.c_str());
+            for (const std::string& f : status.files) std::printf("%s\n", f.c_str());
             return Fail(fault);
         }
-        Show_Progress(e, o, client.time.wall_us(), progress);
-        Wait_For_Recorder(e, e.ilan_rcv_cache[0].add_count != bodies);
+        Read_Backup_Status(e, status);
+        Show_Progress(status, o, client.time.wall_us(), progress);
+        Wait_For_Recorder(e, status.units_received != bodies);
     }
     for (int signal : kStopSignals) std::signal(signal, SIG_DFL);
     // The end of the download is told to the recorder before the connection
     // closes.
     Send_Queued(client, kSendLimitMs);
+    Read_Backup_Status(e, status);
     if (terminal) std::fputc('\n', stderr);
-    for (const std::string& f : e.backup_outcome.files) std::printf("%s\n", f.c_str());
+    for (const std::string& f : status.files) std::printf("%s\n", f.c_str());
     std::fflush(stdout);
     const int stop_status = stopped ? 128 + static_cast<int>(g_stop) : 0;
-    if (!e.backup_outcome.error.empty()) return Fail(e.backup_outcome.error);
-    if (!e.backup_outcome.ended_early.empty()) return Fail(Ended_Early(e, o));
+    if (!status.error.empty()) return Fail(status.error);
+    if (!status.ended_early.empty()) return Fail(Ended_Early(status, o));
     // Faults of the recorder's data are no success, though the files are
     // complete with everything that could go in them.
-    if (const std::string faults = Backup_Faults(e.backup_outcome); !faults.empty()) {
-        if (e.backup_outcome.files.empty()) return Fail(faults + "; no file was written");
-        return Fail(faults + "; the files listed hold the rest");
+    if (!status.faults.empty()) {
+        if (status.files.empty()) return Fail(status.faults + "; no file was written");
+        return Fail(status.faults + "; the files listed hold the rest");
     }
-    if (e.backup_outcome.files.empty()) {
+    if (status.files.empty()) {
         if (stopped)
             return Command_Fail(kCommand, "stopped before any video was written", stop_status);
         return Fail("no video of that camera in that time");
     }
-    if (e.backup_outcome.recording_end != 0) {
+    if (status.recording_end != 0) {
         char when[32], end[32];
-        get_Time_String(e.backup_outcome.recording_end, when, sizeof when, 0);
+        get_Time_String(status.recording_end, when, sizeof when, 0);
         get_Time_String(o.to, end, sizeof end, 0);
         std::fprintf(stderr, "vistrel-cli backup: the recording ends at %s, before %s\n", when,
                      end);

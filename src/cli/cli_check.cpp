@@ -22,18 +22,17 @@
 #include <thread>
 #include <vector>
 
-#include "cli/cli_identity.h"
 #include "cli/cli_json.h"
 #include "cli/cli_options.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
-#include "cli/dvr_list_read.h"
 #include "cli/keyring_password.h"
 #include "core/A_Function.h"
+#include "core/dvr_list_file.h"
 #include "core/text_escape.h"
 #include "engine/engine.h"
+#include "engine/engine_face.h"
 #include "engine/inet_main.h"
-#include "services/inet_command_service.h"
 
 namespace vistrel::cli {
 
@@ -110,9 +109,9 @@ int Parse_Options(int argc, char** argv, Options& o) {
 // otherwise. A usage problem or a list that cannot be read: the exit status.
 int Targets_From_List(Options& o) {
     std::string error;
-    const std::vector<Listed_Recorder> list = Read_Dvr_List(o.list, error);
+    const std::vector<DVR_Entry> list = Read_Dvr_Entries(o.list, error);
     if (!error.empty()) return Fail(error, 2);
-    for (const Listed_Recorder& r : list) {
+    for (DVR_Entry r : list) {
         Target t;
         t.name = r.name;
         t.login.host = r.address;
@@ -120,7 +119,8 @@ int Targets_From_List(Options& o) {
         t.login.user = o.login.user.empty() ? r.user_id : o.login.user;
         // The password of the user who logs in: with --user, that of the
         // window's entry for that user, if it has one.
-        t.key = Keyring_Key(t.login.user, r.address, r.port, r.name);
+        r.user_id = t.login.user;
+        t.key = Credential_Key(r);
         o.targets.push_back(std::move(t));
     }
     if (o.targets.empty()) return Fail(o.list + " lists no recorder", 2);
@@ -150,9 +150,10 @@ std::string Target_Text(const Target& t) {
 }
 
 std::string Login_Result(const Engine& e) {
-    const ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
-    if (record.login_state == kLoggedIn) return "ok";
-    if (record.fault == kIlanFaultLoginRefused || record.fault == kIlanFaultLoginBadAnswer)
+    const Connection_Status status = Read_Connection_Status(e);
+    if (status.logged_in) return "ok";
+    if (status.fault == Connection_Fault::Login_Refused ||
+        status.fault == Connection_Fault::Login_Bad_Answer)
         return "refused";
     return "failed";
 }
@@ -164,8 +165,10 @@ bool Wait_For_Picture(Cli_Client& client) {
     const uint64_t deadline_us = client.time.wall_us() + uint64_t{kPictureLimitMs} * 1000u;
     while (client.time.wall_us() < deadline_us) {
         Timer10ms_Loop(e);
-        if (e.ilan_pivot[0].fault != kIlanFaultNone) return false;
-        if (e.sheetSec >= 1 && e.nowPlay_Time_Stamp.year != 0) return true;
+        if (Read_Connection_Status(e).fault != Connection_Fault::None) return false;
+        Picture_Status picture;
+        Read_Picture_Status(e, picture);
+        if (picture.drawn_this_tick >= 1 && picture.has_time) return true;
         Pause_Tick();
     }
     return false;
@@ -189,16 +192,19 @@ void Check_One(const Target& target, const std::string* fallback, Check_Row& row
         row.reachable = true;
         problem = Wait_For_Session(client, kSessionLimitMs);
         row.login = Login_Result(*client.engine);
-    } else if (client.engine->ilan_pivot[0].sub_state == 1) {
+    } else if (Read_Connection_Status(*client.engine).socket_open) {
         row.reachable = true;
     }
     if (problem.empty()) {
         const Engine& e = *client.engine;
-        row.channels = get_i32le(e.inet.inet_pivot[0].second_reply + kInetChannelsAt);
-        row.model = Identity_Text(e, kInetModelTextAt);
+        const Recorder_Identity identity = Read_Connection_Status(e).identity;
+        row.channels = identity.channels;
+        row.model = identity.model;
         if (Wait_For_Picture(client)) {
             row.have_time = true;
-            row.recorder_stamp = Time_To_Stamp(e.nowPlay_Time_Stamp);
+            Picture_Status picture;
+            Read_Picture_Status(e, picture);
+            row.recorder_stamp = picture.stamp;
             row.offset_s = int64_t{row.recorder_stamp} - int64_t{Get_Now_Time_Stamp(client.time)};
         }
     }

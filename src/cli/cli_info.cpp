@@ -7,14 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "cli/cli_identity.h"
 #include "cli/cli_json.h"
 #include "cli/cli_options.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "core/text_escape.h"
-#include "engine/engine.h"
-#include "services/inet_command_service.h"
+#include "engine/engine_face.h"
 
 namespace vistrel::cli {
 
@@ -44,38 +42,36 @@ int Parse_Options(int argc, char** argv, Recorder_Login& login, bool& json) {
 }
 
 // The recorder's texts go to a terminal: nothing in them may steer it.
-std::string Shown(const Engine& e, uint32_t offset) {
-    return Escape_Text(Identity_Text(e, offset));
+std::string Shown(const std::string& text) {
+    return Escape_Text(text);
 }
 
-void Print_Identity(const Engine& e) {
-    const uint8_t* reply = e.inet.inet_pivot[0].second_reply;
-    std::printf("channels: %d\n", get_i32le(reply + kInetChannelsAt));
-    std::printf("logo: %u\n", get_u32le(reply + kInetLogoAt));
-    std::printf("os: %s\n", Shown(e, kInetOsTextAt).c_str());
-    std::printf("serial: %s\n", Shown(e, kInetSerialTextAt).c_str());
-    std::printf("board: %s\n", Shown(e, kInetBoardTextAt).c_str());
-    std::printf("model: %s\n", Shown(e, kInetModelTextAt).c_str());
-    std::printf("video-standard: %d\n", get_u32le(reply + kInetVideoStdAt) == 0 ? 30 : 25);
-    std::printf("secondary-channel: %u\n", INET_Mach_Type_Word(e, kMachSecondaryChannelAt));
-    std::printf("numbered-bodies: %u\n", INET_Mach_Type_Word(e, kMachNumberedBodiesAt));
-    std::printf("audio-output-mode: %u\n", INET_Mach_Type_Word(e, kMachAudioOutputAt));
+void Print_Identity(const Recorder_Identity& id) {
+    std::printf("channels: %d\n", id.channels);
+    std::printf("logo: %u\n", id.logo);
+    std::printf("os: %s\n", Shown(id.os).c_str());
+    std::printf("serial: %s\n", Shown(id.serial).c_str());
+    std::printf("board: %s\n", Shown(id.board).c_str());
+    std::printf("model: %s\n", Shown(id.model).c_str());
+    std::printf("video-standard: %d\n", id.video_standard);
+    std::printf("secondary-channel: %u\n", id.secondary_channel);
+    std::printf("numbered-bodies: %u\n", id.numbered_bodies);
+    std::printf("audio-output-mode: %u\n", id.audio_output_mode);
 }
 
 // The same as one JSON object on one line.
-void Print_Identity_Json(const Engine& e) {
-    const uint8_t* reply = e.inet.inet_pivot[0].second_reply;
+void Print_Identity_Json(const Recorder_Identity& id) {
     Json_Object o;
-    o.Add("channels", int64_t{get_i32le(reply + kInetChannelsAt)})
-        .Add("logo", int64_t{get_u32le(reply + kInetLogoAt)})
-        .Add("os", Identity_Text(e, kInetOsTextAt))
-        .Add("serial", Identity_Text(e, kInetSerialTextAt))
-        .Add("board", Identity_Text(e, kInetBoardTextAt))
-        .Add("model", Identity_Text(e, kInetModelTextAt))
-        .Add("video_standard", int64_t{get_u32le(reply + kInetVideoStdAt) == 0 ? 30 : 25})
-        .Add("secondary_channel", int64_t{INET_Mach_Type_Word(e, kMachSecondaryChannelAt)})
-        .Add("numbered_bodies", int64_t{INET_Mach_Type_Word(e, kMachNumberedBodiesAt)})
-        .Add("audio_output_mode", int64_t{INET_Mach_Type_Word(e, kMachAudioOutputAt)});
+    o.Add("channels", int64_t{id.channels})
+        .Add("logo", int64_t{id.logo})
+        .Add("os", id.os)
+        .Add("serial", id.serial)
+        .Add("board", id.board)
+        .Add("model", id.model)
+        .Add("video_standard", int64_t{id.video_standard})
+        .Add("secondary_channel", int64_t{id.secondary_channel})
+        .Add("numbered_bodies", int64_t{id.numbered_bodies})
+        .Add("audio_output_mode", int64_t{id.audio_output_mode});
     std::printf("%s\n", o.Text().c_str());
 }
 
@@ -90,10 +86,11 @@ int Run_Info(int argc, char** argv) {
     if (std::string problem = Wait_For_Session(client, kExchangeLimitMs); !problem.empty()) {
         return Fail(problem);
     }
+    const Connection_Status status = Read_Connection_Status(*client.engine);
     if (json) {
-        Print_Identity_Json(*client.engine);
+        Print_Identity_Json(status.identity);
     } else {
-        Print_Identity(*client.engine);
+        Print_Identity(status.identity);
     }
     return 0;
 }

@@ -15,11 +15,8 @@
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "core/text_escape.h"
-#include "engine/engine.h"
+#include "engine/engine_face.h"
 #include "engine/inet_main.h"
-#include "media/Trumpet.h"
-#include "media/audio_output.h"
-#include "services/icmd_command_service.h"
 
 namespace vistrel::cli {
 
@@ -111,25 +108,21 @@ int Run_Listen(int argc, char** argv) {
         return Fail(problem);
     }
     Engine& e = *client.engine;
-    if (o.channel > e.max_channels) {
-        return Fail("the recorder has " + std::to_string(e.max_channels) + " cameras");
+    Picture_Status picture;
+    Read_Picture_Status(e, picture);
+    if (o.channel > picture.cameras) {
+        return Fail("the recorder has " + std::to_string(picture.cameras) + " cameras");
     }
     // The session's set-up has opened the sound output and started the audio thread.
-    if (e.audio_pivot.output.unavailable_said) {
+    if (picture.sound_unavailable) {
         std::fprintf(stderr, "vistrel-cli listen: %s\n",
                      Escape_Text(client.last_diagnostic).c_str());
     }
     std::vector<uint8_t> kept;
-    {
-        std::lock_guard<std::mutex> guard(e.audio_pivot.lock);
-        kept.reserve(size_t(o.seconds) * kWavRate + kWavRate);
-        e.audio_pivot.ring_sink = &Keep_Samples;
-        e.audio_pivot.ring_sink_context = &kept;
-    }
-    auto ask_for_sound = [&] {
-        Key_Change_Write(e, 0, e.max_channels, 0, 0, o.channel - 1, 0);
-        Trumpet_Status_Switch(e);  // sound on, as a click on the icon
-    };
+    kept.reserve(size_t(o.seconds) * kWavRate + kWavRate);
+    Set_Sound_Sink(e, &Keep_Samples, &kept);
+    // The camera alone, sound on as a click on the icon.
+    auto ask_for_sound = [&] { (void)Listen(e, o.channel - 1); };
     ask_for_sound();
     uint64_t start_us = client.time.wall_us();
     const uint64_t end_us = start_us + uint64_t(o.seconds) * 1000000u;
@@ -139,9 +132,10 @@ int Run_Listen(int argc, char** argv) {
     const Interrupt_Watch interrupt;
     while (client.time.wall_us() < end_us && !interrupt.Interrupted()) {
         Timer10ms_Loop(e);
-        heard = heard || e.audio_pivot.present != 0;
+        Read_Picture_Status(e, picture);
+        heard = heard || picture.sound_present;
         if (!heard && client.time.wall_us() - start_us > kNoSoundLimitMs * 1000ull) break;
-        if (e.ilan_pivot[0].fault != kIlanFaultNone) {
+        if (!Fault_Message(e).empty()) {
             // The recorder went away: listen on once it is back, until the end.
             lost = Reconnect(client, end_us);
             if (!lost.empty()) break;
@@ -150,8 +144,7 @@ int Run_Listen(int argc, char** argv) {
         }
         Pause_Tick();
     }
-    Audio_Thread_Stop(e);
-    cleanUpOpenAL(e);
+    Close_Sound(e);
     if (!lost.empty()) return Fail(lost);
     const bool interrupted = interrupt.Interrupted();
     if (!heard && !interrupted)

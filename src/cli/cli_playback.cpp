@@ -3,18 +3,12 @@
 #include <cstdio>
 
 #include "engine/inet_main.h"
-#include "services/pbba_command_service.h"
-#include "skin/Month.h"
 
 namespace vistrel::cli {
 
 namespace {
 
 constexpr int kAnswerLimitMs = 10000;
-// The request times that make the recorder's window start on the grid's
-// first day and on the day's midnight.
-constexpr uint32_t kMonthRequestOffset_s = 22 * kSecondsPerDay;
-constexpr uint32_t kDayRequestOffset_s = 45000;
 
 bool Valid_Date(const Time_Struct_HEADER& t) {
     return t.year >= 2000 && t.year <= 2099 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
@@ -65,47 +59,31 @@ bool Parse_Date_Time(const char* text, Time_Struct_HEADER& t) {
     return Valid_Date(t) && Valid_Time(t);
 }
 
-std::string Ask_Recordings(Cli_Client& client, uint32_t kind, uint32_t camera,
-                           const Time_Struct_HEADER& t, uint32_t& first) {
+std::string Ask_Recordings(Cli_Client& client, Recordings_Kind kind, uint32_t camera,
+                           const Time_Struct_HEADER& t, Recordings_Answer& answer) {
     Engine& e = *client.engine;
-    const uint32_t stamp = Time_To_Stamp(t);
-    uint32_t request = 0;
-    if (kind == kPbbaKindMonth) {
-        // The calendar's own grid for that month, as the panel shows it.
-        Get_Time_Array(e, stamp, 0);
-        request = static_cast<uint32_t>(e.UI_Main_Doing.Mon_First_Day) + kMonthRequestOffset_s;
-    } else {
-        request = stamp - stamp % kSecondsPerDay + kDayRequestOffset_s;
-    }
-    const PBBA_PIVOT_STRUCT_H& bar = e.pbba.pbba_pivot[0];
-    const uint32_t answers = bar.answers[kind];
-    const uint32_t refused = bar.refused[kind];
-    auto ask = [&] {
-        PBBA_Command_Write_Ctrl(e, e.ilan_pivot[0].session_number, kind, kPbbaRead, camera,
-                                request);
-    };
-    ask();
-    first = bar.request[kind].start;
+    const Recordings_Question question = Ask_Recordings(e, kind, camera, t);
     const uint64_t deadline_us = client.time.wall_us() + kAnswerLimitMs * 1000ull;
-    while (bar.answers[kind] == answers) {
-        if (bar.refused[kind] != refused) {
-            return "the recorder at " + client.target + " answered " +
-                   PBBA_Refusal_Text(bar.refusal[kind]) + ": its answer was refused";
+    for (;;) {
+        answer = Read_Recordings(e, question);
+        if (answer.state == Recordings_State::Answered) return "";
+        if (answer.state == Recordings_State::Refused) {
+            return "the recorder at " + client.target + " answered " + answer.refusal +
+                   ": its answer was refused";
         }
         if (client.time.wall_us() >= deadline_us) {
             return "the recorder at " + client.target +
                    " did not say which times hold recordings within 10 seconds";
         }
         Timer10ms_Loop(e);
-        if (e.ilan_pivot[0].fault != kIlanFaultNone) {
+        if (!Fault_Message(e).empty()) {
             // Asked again of the recorder once it is back, in the same session's terms.
             if (std::string problem = Reconnect(client, deadline_us); !problem.empty())
                 return problem;
-            ask();
+            Ask_Recordings_Again(e, question);
         }
         Pause_Tick();
     }
-    return "";
 }
 
 }  // namespace vistrel::cli

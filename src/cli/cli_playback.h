@@ -8,6 +8,7 @@
 
 #include "cli/cli_session.h"
 #include "core/A_Function.h"
+#include "engine/calendar_verbs.h"
 
 namespace vistrel::cli {
 
@@ -18,11 +19,11 @@ bool Parse_Day(const char* text, Time_Struct_HEADER& t);
 bool Parse_Date_Time(const char* text, Time_Struct_HEADER& t);
 
 // Asks for the recording flags of the 42 days from the calendar grid of the
-// month of `t` (kind 4) or of the 48 half hours of the day of `t` (kind 7) on
-// `camera` (0-based) and ticks until the answer came. On success `first` is
-// the stamp of flag 0; the flags are the panel's (Mon_Rec_Day or IE_Data).
+// month of `t` or of the 48 half hours of the day of `t` on `camera`
+// (0-based) and ticks until the answer came, asking again after a
+// reconnection. On success `answer` holds the flags and the stamp of flag 0.
 // Returns the problem as the user should read it, or an empty text.
-std::string Ask_Recordings(Cli_Client& client, uint32_t kind, uint32_t camera,
-                           const Time_Struct_HEADER& t, uint32_t& first);
+std::string Ask_Recordings(Cli_Client& client, Recordings_Kind kind, uint32_t camera,
+                           const Time_Struct_HEADER& t, Recordings_Answer& answer);
 
 }  // namespace vistrel::cli

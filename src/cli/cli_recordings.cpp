@@ -13,8 +13,7 @@
 #include "cli/cli_playback.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
-#include "services/pbba_command_service.h"
-#include "skin/Month.h"
+#include "engine/engine_face.h"
 
 namespace vistrel::cli {
 
@@ -72,14 +71,14 @@ int Parse_Options(int argc, char** argv, Recordings_Options& o) {
 }
 
 // The days of `month` that hold recordings, as "YYYY-MM-DD".
-std::vector<std::string> Recorded_Days(const Engine& e, const Time_Struct_HEADER& month,
-                                       uint32_t first) {
+std::vector<std::string> Recorded_Days(const Recordings_Answer& answer,
+                                       const Time_Struct_HEADER& month) {
     std::vector<std::string> days;
-    for (int i = 0; i < kMonthCells; ++i) {
+    for (size_t i = 0; i < answer.flags.size(); ++i) {
         const Time_Struct_HEADER t =
-            Stamp_To_Time(first + static_cast<uint32_t>(i) * kSecondsPerDay);
+            Stamp_To_Time(answer.first + static_cast<uint32_t>(i) * answer.cell_s);
         if (t.year != month.year || t.month != month.month) continue;
-        if (e.UI_Main_Doing.Mon_Rec_Day[i] == 0) continue;
+        if (answer.flags[i] == 0) continue;
         char text[48];
         std::snprintf(text, sizeof text, "%04u-%02u-%02u", t.year, t.month, t.day);
         days.push_back(text);
@@ -88,11 +87,11 @@ std::vector<std::string> Recorded_Days(const Engine& e, const Time_Struct_HEADER
 }
 
 // The half hours of the day asked for that hold recordings, as "HH:MM-HH:MM".
-std::vector<std::string> Recorded_Half_Hours(const Engine& e) {
+std::vector<std::string> Recorded_Half_Hours(const Recordings_Answer& answer) {
     std::vector<std::string> spans;
-    for (int i = 0; i < kDayBarCells; ++i) {
-        if (e.UI_Main_Doing.IE_Data[i] == 0) continue;
-        const int from = i * 30;
+    for (size_t i = 0; i < answer.flags.size(); ++i) {
+        if (answer.flags[i] == 0) continue;
+        const int from = static_cast<int>(i) * 30;
         const int to = from + 30;
         char text[32];
         std::snprintf(text, sizeof text, "%02d:%02d-%02d:%02d", from / 60, from % 60, to / 60,
@@ -130,19 +129,21 @@ int Run_Recordings(int argc, char** argv) {
         return Fail(problem);
     if (std::string problem = Wait_For_Session(client, kSessionLimitMs); !problem.empty())
         return Fail(problem);
-    Engine& e = *client.engine;
-    if (o.channel > e.max_channels) {
-        return Fail("the recorder has " + std::to_string(e.max_channels) + " cameras");
+    Picture_Status picture;
+    Read_Picture_Status(*client.engine, picture);
+    if (o.channel > picture.cameras) {
+        return Fail("the recorder has " + std::to_string(picture.cameras) + " cameras");
     }
-    const uint32_t kind = o.month ? kPbbaKindMonth : kPbbaKindDay;
-    uint32_t first = 0;
+    const Recordings_Kind kind =
+        o.month ? Recordings_Kind::Month_Days : Recordings_Kind::Day_Half_Hours;
+    Recordings_Answer answer;
     if (std::string problem =
-            Ask_Recordings(client, kind, static_cast<uint32_t>(o.channel - 1), o.when, first);
+            Ask_Recordings(client, kind, static_cast<uint32_t>(o.channel - 1), o.when, answer);
         !problem.empty()) {
         return Fail(problem);
     }
     const std::vector<std::string> items =
-        o.month ? Recorded_Days(e, o.when, first) : Recorded_Half_Hours(e);
+        o.month ? Recorded_Days(answer, o.when) : Recorded_Half_Hours(answer);
     if (o.json) {
         Print_Json(o, items);
         return 0;

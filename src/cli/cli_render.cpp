@@ -16,12 +16,8 @@
 #include "cli/png_writer.h"
 #include "core/time_source.h"
 #include "engine/engine.h"
+#include "engine/engine_face.h"
 #include "engine/headless_window.h"
-#include "skin/UI_A_Variable.h"
-#include "skin/UI_Key_C.h"
-#include "skin/YUV2.h"
-#include "skin/YUV2_Input.h"
-#include "skin/YUV2_Paint.h"
 
 namespace vistrel::cli {
 
@@ -108,38 +104,6 @@ bool Parse_Options(int argc, char** argv, Options& o) {
     return parsed.Ok() && o.skin != nullptr && o.out != nullptr;
 }
 
-// A variable by name: a binding name first, then the few unbound ones that
-// change how the panel looks.
-bool Find_Variable(Engine& e, const std::string& name, UI_Var_Ref& v) {
-    for (int i = 0; i < kUiMainDoingLinks; ++i) {
-        if (name == UI_Main_Doing_Link[i].name) {
-            v = Get_Var_Binding(e, name.c_str());
-            return true;
-        }
-    }
-    UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
-    const struct {
-        const char* name;
-        UI_Var_Ref ref;
-    } extra[] = {
-        {"UI_Key_Mode", {&d.UI_Key_Mode, 1}},
-        {"UI_Repaint_Req", {&d.UI_Repaint_Req, 1}},
-        {"Bar_Pos", {d.Bar_Pos, 3}},
-        {"Bar_Value", {d.Bar_Value, 3}},
-        {"Mon_Rec_Day", {d.Mon_Rec_Day, 42}},
-        {"A_Num", {&d.A_Num, 1}},
-        {"Dont_Paint_UI_EN", {&e.yuv2_paint.Dont_Paint_UI_EN, 1}},
-        {"YUV2_Base_EN_Mod", {&e.yuv2_input.YUV2_Base_EN_Mod, 1}},
-    };
-    for (const auto& x : extra) {
-        if (name == x.name) {
-            v = x.ref;
-            return true;
-        }
-    }
-    return false;
-}
-
 // NAME=VALUE, NAME[i]=VALUE or NAME=V0,V1,... (from index 0 or i).
 bool Apply_Set(Engine& e, const std::string& text) {
     const size_t eq = text.find('=');
@@ -159,8 +123,8 @@ bool Apply_Set(Engine& e, const std::string& text) {
         }
         name.resize(bracket);
     }
-    UI_Var_Ref v;
-    if (!Find_Variable(e, name, v)) {
+    const int32_t count = Panel_Variable_Entries(e, name);
+    if (count < 0) {
         std::fprintf(stderr, "render-skin: no panel variable \"%s\"\n", name.c_str());
         return false;
     }
@@ -173,12 +137,11 @@ bool Apply_Set(Engine& e, const std::string& text) {
             std::fprintf(stderr, "render-skin: bad value in \"%s\"\n", text.c_str());
             return false;
         }
-        if (i >= v.count) {
-            std::fprintf(stderr, "render-skin: \"%s\" has only %d entries\n", name.c_str(),
-                         v.count);
+        if (Write_Panel_Variable(e, name, i, static_cast<int32_t>(value)) !=
+            Panel_Variable_Write::Written) {
+            std::fprintf(stderr, "render-skin: \"%s\" has only %d entries\n", name.c_str(), count);
             return false;
         }
-        Var_Write(v, i, static_cast<int32_t>(value));
         if (*end == '\0') return true;
         p = end + 1;
     }
@@ -200,44 +163,41 @@ int Run_Render_Skin(int argc, char** argv) {
     HeadlessWindow window;
     auto engine = std::make_unique<Engine>(time, window);
     Engine& e = *engine;
-    e.diagnostic_sink = Print_Diagnostic;
-    e.YUV_ptr = window.Panel_Pixels();
-    if (std::snprintf(e.YUV2_FileName, sizeof e.YUV2_FileName, "%s", o.skin) >=
-        static_cast<int>(sizeof e.YUV2_FileName)) {
-        std::fprintf(stderr, "render-skin: skin path too long\n");
-        return 1;
-    }
+    Panel_Diagnostics_To(e, Print_Diagnostic, nullptr);
+    Set_Panel_Pixels(e, window.Panel_Pixels());
     // The panel's start-up, as the client does it.
-    e.yuv2_paint.Bef_Mov = {-2, -2};
-    Init_UI_Main_Doing(e);
-    Load_YUV2(e, e.YUV2_FileName);
-    const Add_YUV2_list_STRUCT_H& panel = e.yuv2.Ctrl_YUV2.list[0];
-    if (panel.active != 1) {
-        std::fprintf(stderr, "render-skin: cannot load skin %s\n", o.skin);
-        return 1;
+    Panel_Size panel;
+    switch (Load_Panel_Skin(e, o.skin, panel)) {
+        case Panel_Load::Loaded:
+            break;
+        case Panel_Load::Path_Too_Long:
+            std::fprintf(stderr, "render-skin: skin path too long\n");
+            return 1;
+        case Panel_Load::Not_Loaded:
+            std::fprintf(stderr, "render-skin: cannot load skin %s\n", o.skin);
+            return 1;
     }
     for (const std::string& s : o.sets) {
         if (!Apply_Set(e, s)) return 2;
     }
-    if (o.hover.set) YUV2_View_Mouse_Moved(e, o.hover.x, o.hover.y);
+    if (o.hover.set) Panel_Pointer_Moved(e, o.hover.x, o.hover.y);
     if (o.press.set) {
-        YUV2_View_Mouse_Moved(e, o.press.x, o.press.y);
-        YUV2_View_Mouse_Down(e, o.press.x, o.press.y);
-        if (o.release) YUV2_View_Mouse_Up(e, o.press.x, o.press.y);
+        Panel_Pointer_Moved(e, o.press.x, o.press.y);
+        Panel_Pointer_Down(e, o.press.x, o.press.y);
+        if (o.release) Panel_Pointer_Up(e, o.press.x, o.press.y);
     }
-    Paint_YUV2(e, 1);
-    if (e.yuv2_paint.paints == 0) {
+    if (!Paint_Panel(e)) {
         std::fprintf(stderr, "render-skin: nothing was painted\n");
         return 1;
     }
     if (size_t(panel.width) * size_t(panel.height) * 4 > window.Panel_Pixels_Size()) return 1;
     std::string error;
-    if (!Write_Png(o.out, e.YUV_ptr, uint32_t(panel.width), uint32_t(panel.height),
+    if (!Write_Png(o.out, window.Panel_Pixels(), uint32_t(panel.width), uint32_t(panel.height),
                    size_t(panel.width) * 4, 4, error)) {
         std::fprintf(stderr, "render-skin: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s: %d x %d, %d keys\n", o.out, panel.width, panel.height, panel.count);
+    std::printf("%s: %d x %d, %d keys\n", o.out, panel.width, panel.height, panel.keys);
     return 0;
 }
 

@@ -5,15 +5,13 @@
 // plays. A partial file takes its complete name when that name is free.
 // Prints the path of each file that plays now; exits 0 when every file does.
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "cli/cli_options.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "core/time_text.h"
-#include "movie/qt_format.h"
-#include "movie/qt_repair.h"
+#include "engine/engine_face.h"
 
 namespace vistrel::cli {
 
@@ -21,13 +19,13 @@ namespace {
 
 constexpr const char* kCommand = "repair";
 
-std::string Said(const QT_Repair_Result& r) {
+std::string Said(const Backup_Repair_Result& r) {
     char first[32], last[32];
-    get_Time_String(r.first_stamp + r.stamp_corr, first, sizeof first, 0);
-    get_Time_String(r.last_stamp + r.stamp_corr, last, sizeof last, 0);
+    get_Time_String(r.first_time, first, sizeof first, 0);
+    get_Time_String(r.last_time, last, sizeof last, 0);
     std::string text = r.file + ": " + std::to_string(r.video_samples) + " pictures from " + first +
-                       " to " + last + ", " + std::to_string(r.audio_bytes / 8000) +
-                       " s of sound, " + std::to_string(r.text_samples) + " time texts";
+                       " to " + last + ", " + std::to_string(r.sound_seconds) + " s of sound, " +
+                       std::to_string(r.text_samples) + " time texts";
     if (r.cut_bytes != 0)
         text += "; " + std::to_string(r.cut_bytes) + " bytes at the end could not be kept";
     return text;
@@ -41,12 +39,11 @@ int Run_Repair(int argc, char** argv) {
     const Cli_Options table{{}, [](const char* word) { return Word_Answer{word[0] != '-', ""}; }};
     if (Parsed_Options parsed = Parse_Option_Table(argc, argv, table); !parsed.Ok())
         return Command_Usage(kCommand, parsed.text);
-    // The writer's tables are large: one writer for every file.
-    auto writer = std::make_unique<QT_Writer>();
+    Backup_Repairer repairer;  // one for every file
     int status = 0;
     for (int i = 1; i < argc; ++i) {
-        QT_Repair_Result r;
-        if (QT_Repair_File(*writer, argv[i], nullptr, r) != 0) {
+        Backup_Repair_Result r;
+        if (!repairer.Repair(argv[i], r)) {
             status =
                 Command_Fail(kCommand, std::string("cannot repair ") + argv[i] + ": " + r.problem);
             continue;

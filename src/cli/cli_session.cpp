@@ -1,10 +1,6 @@
 #include "cli/cli_session.h"
 
 #include <poll.h>
-
-#include "cli/cli_help.h"
-
-#include <poll.h>
 #include <time.h>
 
 #include <cstdio>
@@ -12,9 +8,10 @@
 #include <cstring>
 #include <iostream>
 
+#include "cli/cli_help.h"
 #include "core/text_escape.h"
+#include "engine/engine_face.h"
 #include "engine/inet_main.h"
-#include "services/inet_command_service.h"
 
 namespace vistrel::cli {
 
@@ -38,33 +35,24 @@ void Keep_Last_Line(void* context, const char* line) {
     static_cast<std::string*>(context)->assign(line);
 }
 
-bool Session_Ready(const Engine& e) {
-    return e.ilan_pivot[0].connected == 1 && e.max_channels > 0 && INET_Mach_Type_Received(e);
+Recorder_Address Address_Of(const Cli_Client& client) {
+    return Recorder_Address{client.login.host, client.login.port, client.login.user,
+                            client.password};
 }
 
-void Open_Connection(Cli_Client& client) {
-    ILAN_PIVOT_STRUCT_H& record = client.engine->ilan_pivot[0];
-    std::snprintf(record.address, sizeof record.address, "%s", client.login.host.c_str());
-    record.port = client.login.port;
-    std::snprintf(record.user_id, sizeof record.user_id, "%s", client.login.user.c_str());
-    std::snprintf(record.password, sizeof record.password, "%s", client.password.c_str());
-    Connect_Ctrl(*client.engine, 0, 0);
+bool Connect_Under_Way(const Connection_Status& status) {
+    return status.phase == Connection_Phase::Looking_Up ||
+           status.phase == Connection_Phase::Connecting;
 }
 
 // Ticks while the connect is under way (the host name being looked up, or a
 // recorder slow to answer): the tick completes it or gives it up in 20 s.
 void Wait_For_Connect(Cli_Client& client) {
     Engine& e = *client.engine;
-    while (e.ilan_pivot[0].connect_pending == 1) {
+    while (Connect_Under_Way(Read_Connection_Status(e))) {
         Timer10ms_Loop(e);
         Pause_Tick();
     }
-}
-
-// Losses worth trying again; a refused login or a key too long would only be
-// refused again.
-bool Worth_Retrying(uint32_t fault) {
-    return fault != kIlanFaultLoginRefused && fault != kIlanFaultUserKeyTooLong;
 }
 
 // While the session is being set up the next tick runs as soon as the
@@ -73,13 +61,13 @@ bool Worth_Retrying(uint32_t fault) {
 // not a tick. Only the set-up runs this way; afterwards the ticks keep their
 // pace.
 void Pause_For_Answer(const Engine& e) {
-    const ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
-    if (record.reply_pending == 0) return;
-    if (record.socket <= 0) {
+    const Connection_Status status = Read_Connection_Status(e);
+    if (!status.answer_awaited) return;
+    if (status.socket <= 0) {
         Pause_Tick();
         return;
     }
-    pollfd p{record.socket, POLLIN, 0};
+    pollfd p{status.socket, POLLIN, 0};
     (void)poll(&p, 1, static_cast<int>(kTickNs / 1'000'000));
 }
 
@@ -87,15 +75,14 @@ void Pause_For_Answer(const Engine& e) {
 // connection failed or the deadline passed.
 bool Attempt(Cli_Client& client, uint64_t deadline_us) {
     Engine& e = *client.engine;
-    ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
-    ILAN_Disconnect(e, record);
-    Open_Connection(client);
+    static_cast<void>(Connect(e, Address_Of(client)));
     Wait_For_Connect(client);
     while (client.time.wall_us() < deadline_us) {
-        if (record.sub_state != 1) return false;
+        if (!Read_Connection_Status(e).socket_open) return false;
         Timer10ms_Loop(e);
-        if (record.fault != kIlanFaultNone) return false;
-        if (Session_Ready(e) && record.login_state == kLoggedIn) return true;
+        const Connection_Status status = Read_Connection_Status(e);
+        if (status.fault != Connection_Fault::None) return false;
+        if (status.phase == Connection_Phase::Connected) return true;
         Pause_For_Answer(e);
     }
     return false;
@@ -186,23 +173,19 @@ std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login) {
 
 std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login,
                           const std::string& password) {
-    ILAN_PIVOT_STRUCT_H& record = client.engine->ilan_pivot[0];
-    if (login.user.size() >= sizeof record.user_id || password.size() >= sizeof record.password ||
-        login.host.size() >= sizeof record.address) {
+    if (!Recorder_Fields_Fit(Recorder_Address{login.host, login.port, login.user, password})) {
         return "user id, password and host name are limited to 31, 31 and 63 characters";
     }
     Engine& e = *client.engine;
-    e.sound_output = client.sound ? 1 : 0;
-    e.diagnostic_sink = Keep_Last_Line;
-    e.diagnostic_context = &client.last_diagnostic;
-    if (INET_FormCreate(e) != 0) return "the engine was already started";
+    const Start_Options options{client.sound, Keep_Last_Line, &client.last_diagnostic};
+    if (Start_Engine(e, options) != Start_Result::Started) return "the engine was already started";
 
     client.login = login;
     client.password = password;
     client.target = login.host + ":" + std::to_string(login.port);
-    Open_Connection(client);
+    static_cast<void>(Connect(e, Address_Of(client)));
     Wait_For_Connect(client);
-    if (record.sub_state != 1) {
+    if (!Read_Connection_Status(e).socket_open) {
         const std::string fault = Fault_Message(e);
         return "cannot reach the recorder at " + client.target +
                (fault.empty() ? "" : ": " + fault);
@@ -213,10 +196,10 @@ std::string Open_Recorder(Cli_Client& client, const Recorder_Login& login,
 std::string Wait_For_Session(Cli_Client& client, int limit_ms) {
     Engine& e = *client.engine;
     const uint64_t deadline_us = client.time.wall_us() + uint64_t(limit_ms) * 1000u;
-    while (!Session_Ready(e)) {
+    while (Read_Connection_Status(e).phase != Connection_Phase::Connected) {
         if (client.time.wall_us() >= deadline_us) {
             const std::string seconds = std::to_string(limit_ms / 1000);
-            if (e.ilan_pivot[0].login_state != kLoggedIn) {
+            if (!Read_Connection_Status(e).logged_in) {
                 return "no valid answer to the login from " + client.target + " in " + seconds +
                        " s: " + Receive_Detail(e);
             }
@@ -243,8 +226,8 @@ std::string Reconnect(Cli_Client& client, uint64_t deadline_us) {
         return first + "; then, trying again: " + last;
     };
     for (;;) {
-        const uint32_t fault = e.ilan_pivot[0].fault;
-        if (fault != kIlanFaultNone && !Worth_Retrying(fault)) {
+        const Connection_Fault fault = Read_Connection_Status(e).fault;
+        if (fault != Connection_Fault::None && !Worth_Retrying(fault)) {
             last = Fault_Message(e);
             return cause_text();
         }
@@ -272,29 +255,21 @@ std::string Reconnect(Cli_Client& client, uint64_t deadline_us) {
 
 void Send_Queued(Cli_Client& client, int limit_ms) {
     Engine& e = *client.engine;
-    const ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
     const uint64_t deadline_us = client.time.wall_us() + uint64_t(limit_ms) * 1000u;
-    while (client.time.wall_us() < deadline_us && record.fault == kIlanFaultNone &&
-           record.psnd_cache != nullptr) {
-        const ILAN_PSND_CACHE_STRUCT_H& cache = *record.psnd_cache;
-        if (cache.write == cache.read && record.reply_pending == 0) return;
+    while (client.time.wall_us() < deadline_us) {
+        const Connection_Status status = Read_Connection_Status(e);
+        if (status.fault != Connection_Fault::None || !status.sends_pending) return;
         Timer10ms_Loop(e);
         Pause_Tick();
     }
 }
 
 std::string Fault_Message(const Engine& e) {
-    const ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
-    if (record.fault == kIlanFaultNone) return "";
-    char text[kIlanFaultDetailSize + 160];
-    ILAN_Fault_Message(record, text, sizeof text);
-    return text;
+    return Read_Connection_Status(e).fault_message;
 }
 
 std::string Receive_Detail(const Engine& e) {
-    char text[kIlanFaultDetailSize * 2];
-    ILAN_Receive_Detail(e.ilan_pivot[0], text, sizeof text);
-    return text;
+    return Read_Connection_Status(e).receive_detail;
 }
 
 void Pause_Tick() {
@@ -303,16 +278,16 @@ void Pause_Tick() {
 }
 
 void Wait_For_Recorder(const Engine& e, bool units_came) {
-    const ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
+    const Connection_Status status = Read_Connection_Status(e);
     pollfd fds[2] = {};
     nfds_t n = 0;
-    for (int32_t fd : {record.socket, record.qvrt_socket}) {
+    for (int32_t fd : {status.socket, status.secondary_socket}) {
         if (fd > 0) fds[n++] = pollfd{fd, POLLIN, 0};
     }
     if (n == 0) return Pause_Tick();
     // No answer awaited: after one that brought units the next tick asks
     // for more at once; an idle recorder is polled at the tick's pace.
-    if (record.connected != 1 || record.reply_pending == 0) {
+    if (!status.session_up || !status.answer_awaited) {
         if (!units_came) Pause_Tick();
         return;
     }

@@ -28,10 +28,8 @@
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "core/text_escape.h"
-#include "engine/engine.h"
+#include "engine/engine_face.h"
 #include "engine/inet_main.h"
-#include "services/Setup_Apply.h"
-#include "services/icmd_setup_records.h"
 
 namespace vistrel::cli {
 
@@ -103,80 +101,33 @@ int Parse(int argc, char** argv, Settings_Request& r) {
     return 0;
 }
 
-// The setup pages' view of the records, for reading them and for a set.
-struct Pages {
-    Engine& e;
-    ICMD_PIVOT_STRUCT_H& state() { return e.icmd.icmd_pivot[0]; }
-    uint32_t logo() const { return get_u32le(e.inet.inet_pivot[0].second_reply + kInetLogoAt); }
-};
-
-// Types that arrived, as the setup window reads Setup_Write_flag.
-uint32_t Types_Of_Flag(int32_t flag) {
-    switch (flag) {
-        case 1:
-            return kSetupTypeBitrate;
-        case 2:
-            return kSetupTypePppoe;
-        case 3:
-            return kSetupTypeDdns;
-        case 4:
-            return kSetupTypeSmtp;
-        case 8:
-            return kSetupTypeSmtp2;
-        case 9:
-            return kSetupTypeSmtp | kSetupTypeSmtp2;
-        default:
-            return 0;
-    }
-}
-
 // Ticks until every type of `types` arrived and the recorder answered each
 // applied type of `confirm`, then only when every such answer held the
 // values sent; a problem text or empty.
 std::string Wait_For(Cli_Client& client, uint32_t types, uint32_t confirm = 0) {
     Engine& e = *client.engine;
-    ICMD_PIVOT_STRUCT_H& state = e.icmd.icmd_pivot[0];
     const uint64_t deadline_us = client.time.wall_us() + uint64_t(kExchangeLimitMs) * 1000u;
     uint32_t arrived = 0;
-    auto done = [&] { return (state.pending_mask & confirm) == 0 && (arrived & types) == types; };
-    while (!done()) {
+    auto answered = [&] {
+        return Apply_Outcome_Of(Read_Setup_Status(e), confirm) != Setup_Apply_Outcome::Waiting;
+    };
+    while (!(answered() && (arrived & types) == types)) {
         if (client.time.wall_us() >= deadline_us) {
             return confirm ? "the recorder did not confirm the settings"
                            : "the recorder did not send its settings";
         }
         Timer10ms_Loop(e);
-        arrived |= Types_Of_Flag(e.Setup_Write_flag);
-        e.Setup_Write_flag = 0;
-        e.isSetupSuccessful = 0;
-        if (e.ilan_pivot[0].fault != kIlanFaultNone) return ILAN_Fault_Text(e.ilan_pivot[0].fault);
+        arrived |= Take_Setup_Notice(e).records;
+        if (std::string fault = Read_Connection_Status(e).fault_text; !fault.empty()) return fault;
         Pause_Tick();
     }
-    if ((state.unconfirmed_mask & confirm) != 0)
+    if (Apply_Outcome_Of(Read_Setup_Status(e), confirm) == Setup_Apply_Outcome::Not_Confirmed)
         return "the recorder answered with settings other than those sent: not confirmed";
     return "";
 }
 
-struct Page_Of {
-    const char* name;
-    int32_t page;
-    uint32_t types;
-};
-constexpr Page_Of kPages[] = {
-    {"bitrate", kSetupPageBitrate, kSetupTypeBitrate},
-    {"pppoe", kSetupPagePppoe, kSetupTypePppoe},
-    {"ddns", kSetupPageDdns, kSetupTypeDdns},
-    {"email", kSetupPageSmtp, kSetupTypeSmtp | kSetupTypeSmtp2},
-};
-
-const Page_Of* Find_Page(const std::string& name) {
-    for (const Page_Of& p : kPages) {
-        if (name == p.name) return &p;
-    }
-    return nullptr;
-}
-
-std::string Read_Page(Cli_Client& client, const Page_Of& p) {
-    Setup_Change(*client.engine, 0, p.page);
+std::string Read_Page(Cli_Client& client, const Setup_Page_Info& p) {
+    Read_Settings(*client.engine, p.page);
     return Wait_For(client, p.types);
 }
 
@@ -188,7 +139,7 @@ struct Setting {
 };
 
 // The settings of page `p`, passwords masked unless `show`.
-std::vector<Setting> Page_Settings(Pages& pg, const Page_Of& p, bool show) {
+std::vector<Setting> Page_Settings(const Setup_Status& s, const Setup_Page_Info& p, bool show) {
     std::vector<Setting> out;
     auto text = [&out](std::string key, std::string value) {
         out.push_back({std::move(key), std::move(value), false});
@@ -196,33 +147,32 @@ std::vector<Setting> Page_Settings(Pages& pg, const Page_Of& p, bool show) {
     auto number = [&out](std::string key, long value) {
         out.push_back({std::move(key), std::to_string(value), true});
     };
-    ICMD_PIVOT_STRUCT_H& s = pg.state();
     auto secret = [show](const std::string& v) { return show ? v : std::string(kMask); };
     if (p.page == kSetupPageBitrate) {
         // The level as the window's list names it: stored 0 to 9, "Level 1" to 10.
-        const uint32_t stored = Read_Bitrate_Record(s.bitrate_record);
+        const uint32_t stored = s.records.bitrate_level;
         if (stored < static_cast<uint32_t>(kBitrateLevels)) {
             number("bitrate", long{stored} + 1);
         } else {
             text("bitrate", "other (stored " + std::to_string(stored) + ")");
         }
     } else if (p.page == kSetupPagePppoe) {
-        const Setup_PPPoE r = Read_PPPoE_Record(s.pppoe_record);
+        const Setup_PPPoE& r = s.records.pppoe;
         text("pppoe-mode", r.mode == 1 ? "on" : r.mode == 0 ? "off" : "other");
         text("pppoe-name", r.user_name);
         text("pppoe-password", secret(r.password));
     } else if (p.page == kSetupPageDdns) {
-        const Setup_DDNS r = Read_DDNS_Record(s.ddns_record);
+        const Setup_DDNS& r = s.records.ddns;
         static const char* kEntries[] = {"off", "first", "second"};
         text("ddns-provider", kEntries[Ddns_Index_Shown(r.provider)]);
         text("ddns-name", r.user_name);
         text("ddns-password", secret(r.password));
         text("ddns-host", r.host_name);
     } else {
-        const Setup_SMTP r = Read_SMTP_Record(s.smtp_record);
+        const Setup_SMTP& r = s.records.smtp;
         static const char* kModes[] = {"off", "on", "default"};
         const std::array<std::string, kSmtpFields>& f = r.fields;
-        text("email-mode", kModes[r.valid ? Smtp_Mode_Shown(f[kSmtpMode], pg.logo()) : 0]);
+        text("email-mode", kModes[r.valid ? Smtp_Mode_Shown(f[kSmtpMode], s.logo) : 0]);
         text("email-server", f[kSmtpServer]);
         number("email-port", long{Smtp_Port_Shown(f[kSmtpPort])});
         text("email-name", f[kSmtpUser]);
@@ -234,7 +184,7 @@ std::vector<Setting> Page_Settings(Pages& pg, const Page_Of& p, bool show) {
         }
         text("email-subject", f[kSmtpSubject]);
         text("email-location", f[kSmtpLocation]);
-        number("email-interval", long{Read_SMTP2_Record(s.smtp2_record)});
+        number("email-interval", long{s.records.smtp_interval});
     }
     return out;
 }
@@ -312,10 +262,10 @@ int Index_Of(const std::string& v, std::initializer_list<const char*> names) {
 
 // Fills values, count and strings of a set from the current records and the
 // options; a problem text or empty.
-std::string Build_Set(Pages& pg, const Settings_Request& r, const Page_Of& p, const Set_Options& o,
-                      const std::string& password, std::vector<int32_t>& values, int32_t& count,
+std::string Build_Set(const Setup_Status& s, const Settings_Request& r, const Setup_Page_Info& p,
+                      const Set_Options& o, const std::string& password,
+                      std::vector<int32_t>& values, int32_t& count,
                       std::vector<std::string>& strings) {
-    ICMD_PIVOT_STRUCT_H& s = pg.state();
     auto take = [&o](const char* key, std::string& into) {
         auto it = o.one.find(key);
         if (it != o.one.end()) into = it->second;
@@ -335,7 +285,7 @@ std::string Build_Set(Pages& pg, const Settings_Request& r, const Page_Of& p, co
     }
     if (p.page == kSetupPagePppoe) {
         if (std::string bad = allowed({"mode", "name"}, false); !bad.empty()) return bad;
-        Setup_PPPoE cur = Read_PPPoE_Record(s.pppoe_record);
+        Setup_PPPoE cur = s.records.pppoe;
         std::string mode = cur.mode == 1 ? "on" : "off";
         take("mode", mode);
         take("name", cur.user_name);
@@ -348,7 +298,7 @@ std::string Build_Set(Pages& pg, const Settings_Request& r, const Page_Of& p, co
     if (p.page == kSetupPageDdns) {
         if (std::string bad = allowed({"provider", "name", "host"}, false); !bad.empty())
             return bad;
-        Setup_DDNS cur = Read_DDNS_Record(s.ddns_record);
+        Setup_DDNS cur = s.records.ddns;
         static const char* kEntries[] = {"off", "first", "second"};
         std::string provider = kEntries[Ddns_Index_Shown(cur.provider)];
         take("provider", provider);
@@ -366,12 +316,12 @@ std::string Build_Set(Pages& pg, const Settings_Request& r, const Page_Of& p, co
         !bad.empty()) {
         return bad;
     }
-    const Setup_SMTP cur = Read_SMTP_Record(s.smtp_record);
+    const Setup_SMTP& cur = s.records.smtp;
     std::array<std::string, kSmtpFields> f = cur.fields;
     static const char* kModes[] = {"off", "on", "default"};
-    std::string mode = kModes[cur.valid ? Smtp_Mode_Shown(f[kSmtpMode], pg.logo()) : 0];
+    std::string mode = kModes[cur.valid ? Smtp_Mode_Shown(f[kSmtpMode], s.logo) : 0];
     std::string check = f[kSmtpCheck] == "1" ? "1" : "0";
-    std::string interval = std::to_string(Read_SMTP2_Record(s.smtp2_record));
+    std::string interval = std::to_string(s.records.smtp_interval);
     take("mode", mode);
     take("server", f[kSmtpServer]);
     take("port", f[kSmtpPort]);
@@ -386,8 +336,8 @@ std::string Build_Set(Pages& pg, const Settings_Request& r, const Page_Of& p, co
         for (size_t i = 0; i < 3; ++i) f[kSmtpReceiver1 + i] = i < o.to.size() ? o.to[i] : "";
     }
     const int m = Index_Of(mode, {"off", "on", "default"});
-    if (m < 0 || (m == 2 && !Brand_Variant(pg.logo()))) {
-        return Brand_Variant(pg.logo()) ? "--mode is off, on or default" : "--mode is off or on";
+    if (m < 0 || (m == 2 && !s.brand)) {
+        return s.brand ? "--mode is off, on or default" : "--mode is off or on";
     }
     if (check != "0" && check != "1") return "--check is 0 or 1";
     char* end = nullptr;
@@ -403,7 +353,7 @@ std::string Build_Set(Pages& pg, const Settings_Request& r, const Page_Of& p, co
 }
 
 // The setup pages cut a 32-character text silently; a script is told instead.
-std::string Check_Lengths(const Page_Of& p, const std::vector<std::string>& strings) {
+std::string Check_Lengths(const Setup_Page_Info& p, const std::vector<std::string>& strings) {
     if (p.page != kSetupPagePppoe && p.page != kSetupPageDdns) return "";
     static const char* kNames[] = {"user name", "password", "host name"};
     for (size_t i = 0; i < strings.size(); ++i) {
@@ -419,25 +369,18 @@ std::string Check_Lengths(const Page_Of& p, const std::vector<std::string>& stri
 int Apply(Cli_Client& client, int32_t page, std::vector<int32_t>& values, int32_t count,
           const std::vector<std::string>& strings) {
     Engine& e = *client.engine;
-    std::vector<const char*> texts;
-    for (const std::string& s : strings) texts.push_back(s.c_str());
     values.resize(2, 0);
-    const char* refused = nullptr;
-    e.isSetupSuccessful = 0;
-    ICMD_PIVOT_STRUCT_H& state = e.icmd.icmd_pivot[0];
-    state.unconfirmed_mask = 0;
-    if (Setup_Apply(e, 0, page, values.data(), count, texts.data(), &refused) != 0) {
-        return Fail(std::string("not sent: the ") + (refused ? refused : "record") +
-                    " does not fit");
-    }
+    const Setup_Applied sent = Apply_Setup(e, {page, values, count, strings});
+    if (sent.result == Setup_Apply_Result::Refused)
+        return Fail("not sent: the " + sent.refused_field + " does not fit");
     // The types this apply sent, each to be answered with the values sent.
     // The second e-mail record is not held back from the recorder's answer,
     // so its value is compared once that answer is in.
-    const uint32_t applied = state.pending_mask;
     const uint32_t second = page == kSetupPageSmtp ? kSetupTypeSmtp2 : 0;
-    if (std::string problem = Wait_For(client, second, applied); !problem.empty())
+    if (std::string problem = Wait_For(client, second, sent.types); !problem.empty())
         return Fail(problem);
-    if (second != 0 && Read_SMTP2_Record(state.smtp2_record) != std::clamp(values[1], 0, kSmtp2Max))
+    if (second != 0 &&
+        Read_Setup_Status(e).records.smtp_interval != std::clamp(values[1], 0, kSmtp2Max))
         return Fail("the recorder answered with settings other than those sent: not confirmed");
     std::printf("confirmed\n");
     return 0;
@@ -449,7 +392,8 @@ int Run_Settings(int argc, char** argv) {
     Settings_Request r;
     if (int status = Parse(argc, argv, r); status != 0) return status;
     const bool all = r.verb == "get" && r.what == "all";
-    const Page_Of* page = r.verb == "email-test" ? Find_Page("email") : Find_Page(r.what);
+    const Setup_Page_Info* page =
+        r.verb == "email-test" ? Find_Setup_Page("email") : Find_Setup_Page(r.what);
     if (!all && page == nullptr) return Usage();
     if (r.verb == "get" && !r.args.empty()) return Usage();
     Set_Options options;
@@ -476,7 +420,7 @@ int Run_Settings(int argc, char** argv) {
     }
 
     // The window's rule: only the setup account sees the setup pages.
-    if (!Setup_Allowed(r.login.user.c_str())) {
+    if (Setup_Access_Of(r.login.user) == Setup_Access::Refused) {
         return Fail("account \"" + r.login.user +
                         "\" may not read or change the recorder's settings (only the setup "
                         "account \"9\" may, as in the window)",
@@ -493,12 +437,12 @@ int Run_Settings(int argc, char** argv) {
     if (std::string problem = Wait_For_Session(client, kExchangeLimitMs); !problem.empty()) {
         return Fail(problem);
     }
-    Pages pg{*client.engine};
     if (all) {
         std::vector<Setting> settings;
-        for (const Page_Of& p : kPages) {
+        for (const Setup_Page_Info& p : kSetupPageRows) {
             if (std::string problem = Read_Page(client, p); !problem.empty()) return Fail(problem);
-            const std::vector<Setting> page_settings = Page_Settings(pg, p, r.show_passwords);
+            const std::vector<Setting> page_settings =
+                Page_Settings(Read_Setup_Status(*client.engine), p, r.show_passwords);
             settings.insert(settings.end(), page_settings.begin(), page_settings.end());
         }
         Print(settings, r.json);
@@ -506,7 +450,7 @@ int Run_Settings(int argc, char** argv) {
     }
     if (std::string problem = Read_Page(client, *page); !problem.empty()) return Fail(problem);
     if (r.verb == "get") {
-        Print(Page_Settings(pg, *page, r.show_passwords), r.json);
+        Print(Page_Settings(Read_Setup_Status(*client.engine), *page, r.show_passwords), r.json);
         return 0;
     }
     if (r.verb == "email-test") {
@@ -514,7 +458,8 @@ int Run_Settings(int argc, char** argv) {
         keep.keep_password = true;
         int32_t count = 0;
         std::vector<std::string> strings;
-        if (std::string bad = Build_Set(pg, keep, *page, {}, "", values, count, strings);
+        if (std::string bad = Build_Set(Read_Setup_Status(*client.engine), keep, *page, {}, "",
+                                        values, count, strings);
             !bad.empty()) {
             return Fail(bad, 2);
         }
@@ -525,7 +470,8 @@ int Run_Settings(int argc, char** argv) {
     int32_t count = 0;
     std::vector<std::string> strings;
     if (page->page != kSetupPageBitrate) {
-        if (std::string bad = Build_Set(pg, r, *page, options, password, values, count, strings);
+        if (std::string bad = Build_Set(Read_Setup_Status(*client.engine), r, *page, options,
+                                        password, values, count, strings);
             !bad.empty()) {
             return Fail(bad, 2);
         }

@@ -21,11 +21,8 @@
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "cli/png_writer.h"
-#include "engine/engine.h"
+#include "engine/engine_face.h"
 #include "engine/inet_main.h"
-#include "services/icmd_command_service.h"
-#include "services/inet_control.h"
-#include "services/pbba_command_service.h"
 
 namespace vistrel::cli {
 
@@ -33,7 +30,8 @@ namespace {
 
 constexpr int kSessionLimitMs = 15000;
 constexpr int kPictureLimitMs = 20000;
-constexpr int32_t kSplitKey = 0x10;
+constexpr uint32_t kSecondsPerDay = 86400;
+constexpr uint32_t kHalfHour_s = 1800;
 
 struct Snapshot_Options {
     Recorder_Login login;
@@ -89,24 +87,20 @@ int Parse_Options(int argc, char** argv, Snapshot_Options& o) {
     return 0;
 }
 
-// The panel's view key for the chosen view: a camera index, or a split page.
-bool View_Code(const Snapshot_Options& o, int32_t& code) {
+// The view chosen: a camera alone, or one of the split pages the panel has.
+bool View_Of(const Snapshot_Options& o, Live_View& view) {
     if (o.split == 0) {
-        code = o.channel - 1;
+        view = Live_View::Camera(o.channel - 1);
         return true;
     }
     struct Page {
         int split;
         int first;
-        int32_t code;
     };
-    static constexpr Page kPages[] = {{4, 1, kSplitKey | 0}, {4, 5, kSplitKey | 1},
-                                      {4, 9, kSplitKey | 2}, {4, 13, kSplitKey | 3},
-                                      {9, 1, kSplitKey | 4}, {9, 10, kSplitKey | 5},
-                                      {16, 1, kSplitKey | 6}};
+    static constexpr Page kPages[] = {{4, 1}, {4, 5}, {4, 9}, {4, 13}, {9, 1}, {9, 10}, {16, 1}};
     for (const Page& p : kPages) {
         if (p.split == o.split && p.first == o.first) {
-            code = p.code;
+            view = Live_View::Split(o.split, o.first - 1);
             return true;
         }
     }
@@ -115,35 +109,16 @@ bool View_Code(const Snapshot_Options& o, int32_t& code) {
 
 // Why no picture came, for the time-out message: pictures left out for a
 // size their frame head does not claim, else what the recorder last sent.
-std::string No_Picture_Cause(const Engine& e) {
-    const PICTURE_SIZE_CHECK_STRUCT_H& c = e.picture_check;
-    const uint64_t damaged = e.inet_decoder.pictures_damaged[0];
-    if (c.mismatches == 0 && damaged != 0) {
-        return std::to_string(damaged) + " pictures not shown: the decoder reports them damaged";
+std::string No_Picture_Cause(const Engine& e, const Picture_Status& p) {
+    if (p.size_mismatches == 0 && p.pictures_damaged != 0) {
+        return std::to_string(p.pictures_damaged) +
+               " pictures not shown: the decoder reports them damaged";
     }
-    if (c.mismatches == 0) return Receive_Detail(e);
-    return std::to_string(c.mismatches) + " pictures not shown: decoded " +
-           std::to_string(c.decoded_w) + " x " + std::to_string(c.decoded_h) +
-           ", their frame heads say " + std::to_string(c.claimed_w) + " x " +
-           std::to_string(c.claimed_h);
-}
-
-// The picture as the composer placed it in the frame buffer, clipped to it.
-struct Picture_Rect {
-    uint32_t x = 0, y = 0, w = 0, h = 0;
-};
-
-// The picture drawn last, at its decoded size: a picture is drawn only when
-// that is the size its frame head claims.
-Picture_Rect Composed_Picture(const DRAW_IMAGE_STRUCT_H& d, const PICTURE_SIZE_CHECK_STRUCT_H& c) {
-    Picture_Rect r;
-    r.w = std::min(c.drawn_w, kVideoFrameWidth);
-    r.h = std::min(c.drawn_h, kVideoFrameHeight);
-    r.x = d.frame_w > r.w ? (d.frame_w - r.w) / 2 : 0;
-    r.y = d.frame_h > r.h ? (d.frame_h - r.h) / 2 : 0;
-    r.w = std::min(r.w, kVideoFrameWidth - r.x);
-    r.h = std::min(r.h, kVideoFrameHeight - r.y);
-    return r;
+    if (p.size_mismatches == 0) return Receive_Detail(e);
+    return std::to_string(p.size_mismatches) + " pictures not shown: decoded " +
+           std::to_string(p.decoded_w) + " x " + std::to_string(p.decoded_h) +
+           ", their frame heads say " + std::to_string(p.claimed_w) + " x " +
+           std::to_string(p.claimed_h);
 }
 
 // Ticks until a picture of time `from` or later is drawn and stays, then
@@ -154,39 +129,39 @@ int Write_First_Picture(Cli_Client& client, const std::string& out, uint32_t fro
                         const std::function<void()>& ask) {
     Engine& e = *client.engine;
     HeadlessWindow& window = client.window;
+    Picture_Status p;
     const uint64_t deadline_us = client.time.wall_us() + kPictureLimitMs * 1000ull;
     while (client.time.wall_us() < deadline_us) {
         const int clears = window.video_clears;
         Timer10ms_Loop(e);
+        Read_Picture_Status(e, p);
         // A picture whose size changed was greyed again in the same tick; the
         // next one stays.
-        const PICTURE_SIZE_CHECK_STRUCT_H& check = e.picture_check;
-        if (e.sheetSec >= 1 && window.video_clears == clears &&
-            check.drawn_w == e.draw_image.pic_w && check.drawn_h == e.draw_image.pic_h &&
-            (from == 0 || Time_To_Stamp(e.nowPlay_Time_Stamp) >= from)) {
-            const Picture_Rect r = Composed_Picture(e.draw_image, check);
+        if (p.drawn_this_tick >= 1 && window.video_clears == clears && p.size_settled &&
+            (from == 0 || p.stamp >= from)) {
+            const Picture_Rect& r = p.picture;
             std::string error;
             if (r.w == 0 || r.h == 0) return Fail("the recorder sent an empty picture");
-            const uint8_t* first =
-                window.Video_Pixels() + size_t(r.y) * kVideoFrameStride + r.x * 3;
-            if (!Write_Png(out, first, r.w, r.h, kVideoFrameStride, 3, error)) return Fail(error);
+            const uint8_t* first = window.Video_Pixels() + size_t(r.y) * p.frame_stride + r.x * 3;
+            if (!Write_Png(out, first, r.w, r.h, p.frame_stride, 3, error)) return Fail(error);
             if (from == 0) {
                 std::printf("%s: %ux%u\n", out.c_str(), r.w, r.h);
             } else {
-                const Time_Struct_HEADER& t = e.nowPlay_Time_Stamp;
+                const Time_Struct_HEADER& t = p.time;
                 std::printf("%s: %ux%u at %04u-%02u-%02u %02u:%02u:%02u\n", out.c_str(), r.w, r.h,
                             t.year, t.month, t.day, t.hour, t.minute, t.second);
             }
             return 0;
         }
-        if (e.ilan_pivot[0].fault != kIlanFaultNone) {
+        if (!Fault_Message(e).empty()) {
             if (std::string problem = Reconnect(client, deadline_us); !problem.empty())
                 return Fail(problem);
             ask();
         }
         Pause_Tick();
     }
-    return Fail("no picture from " + client.target + " within 20 seconds: " + No_Picture_Cause(e));
+    return Fail("no picture from " + client.target +
+                " within 20 seconds: " + No_Picture_Cause(e, p));
 }
 
 // The first half hour at or after `at` that holds the camera's recording:
@@ -201,16 +176,17 @@ std::string Find_Recorded(Cli_Client& client, uint32_t camera, Time_Struct_HEADE
     for (int day = 0; day < kGapSearchDays; ++day) {
         const uint32_t day_start = midnight + static_cast<uint32_t>(day) * kSecondsPerDay;
         const Time_Struct_HEADER t = Stamp_To_Time(day == 0 ? asked : day_start);
-        uint32_t first = 0;
-        if (std::string problem = Ask_Recordings(client, kPbbaKindDay, camera, t, first);
+        Recordings_Answer answer;
+        if (std::string problem =
+                Ask_Recordings(client, Recordings_Kind::Day_Half_Hours, camera, t, answer);
             !problem.empty()) {
             return problem;
         }
         const int from = day == 0 ? t.hour * 2 + (t.minute >= 30 ? 1 : 0) : 0;
-        for (int slot = from; slot < 48; ++slot) {
-            if (client.engine->UI_Main_Doing.IE_Data[slot] == 0) continue;
+        for (int slot = from; slot < static_cast<int>(answer.flags.size()); ++slot) {
+            if (answer.flags[static_cast<size_t>(slot)] == 0) continue;
             if (day == 0 && slot == from) return "";  // recorded where asked
-            at = Stamp_To_Time(day_start + static_cast<uint32_t>(slot) * 1800u);
+            at = Stamp_To_Time(day_start + static_cast<uint32_t>(slot) * kHalfHour_s);
             return "";
         }
     }
@@ -221,26 +197,13 @@ std::string Find_Recorded(Cli_Client& client, uint32_t camera, Time_Struct_HEADE
            std::to_string(kGapSearchDays) + " days after " + text;
 }
 
-// As a user does it: the camera alone in live view, then the playback page
-// (paused), the start time picked, then play, which sends the playback block
-// with that time.
-void Start_Playback(Engine& e, int32_t view_code, uint32_t at) {
-    Key_Change_Write(e, 0, e.max_channels, 0, 0, view_code, 0);
-    constexpr int32_t kPlaybackPage = 1;
-    constexpr int32_t kPause = 2;  // the panel's controls: reverse, stop, pause, play
-    constexpr int32_t kPlay = 3;
-    Key_Change_Write(e, 0, e.max_channels, kPlaybackPage, kPause, view_code, 1);
-    INet_Time_Sel_Finish(e, e.icmd.icmd_pivot[0], 0, at);
-    Key_Change_Write(e, 0, e.max_channels, kPlaybackPage, kPlay, view_code, 0);
-}
-
 }  // namespace
 
 int Run_Snapshot(int argc, char** argv) {
     Snapshot_Options o;
     if (int status = Parse_Options(argc, argv, o); status != 0) return status;
-    int32_t view_code = 0;
-    if (!View_Code(o, view_code)) {
+    Live_View view;
+    if (!View_Of(o, view)) {
         return Usage(
             "--first for --split 4 is 1, 5, 9 or 13; for --split 9 it is 1 or 10; "
             "for --split 16 it is 1");
@@ -252,12 +215,14 @@ int Run_Snapshot(int argc, char** argv) {
         return Fail(problem);
     }
     Engine& e = *client.engine;
-    if (o.channel > e.max_channels || (o.split != 0 && o.first > e.max_channels)) {
-        return Fail("the recorder has " + std::to_string(e.max_channels) + " cameras");
+    Picture_Status picture;
+    Read_Picture_Status(e, picture);
+    if (o.channel > picture.cameras || (o.split != 0 && o.first > picture.cameras)) {
+        return Fail("the recorder has " + std::to_string(picture.cameras) + " cameras");
     }
     if (!o.at_given) {
         // From this press on, units made for the earlier view are dropped.
-        auto ask = [&] { Key_Change_Write(e, 0, e.max_channels, 0, 0, view_code, 0); };
+        auto ask = [&] { (void)Show_Live(e, view); };
         ask();
         return Write_First_Picture(client, o.out, 0, ask);
     }
@@ -274,7 +239,9 @@ int Run_Snapshot(int argc, char** argv) {
                      o.at.year, o.at.month, o.at.day, o.at.hour, o.at.minute, o.at.second);
     }
     const uint32_t at = Time_To_Stamp(o.at);
-    auto ask = [&] { Start_Playback(e, view_code, at); };
+    // As a user does it: the camera alone in live view, then playback of it
+    // from that time.
+    auto ask = [&] { (void)Play_Back(e, static_cast<int32_t>(camera), at); };
     ask();
     return Write_First_Picture(client, o.out, at, ask);
 }

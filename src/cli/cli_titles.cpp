@@ -23,11 +23,8 @@
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "core/text_escape.h"
-#include "engine/engine.h"
+#include "engine/engine_face.h"
 #include "engine/inet_main.h"
-#include "media/title_render.h"
-#include "services/Setup_Apply.h"
-#include "services/vdtt_command_service.h"
 
 namespace vistrel::cli {
 
@@ -125,16 +122,23 @@ std::string Tick_Until(Cli_Client& client, int limit_ms, Done done, const char* 
     return "";
 }
 
+// The titles part of the engine's status.
+Title_Status Titles(const Engine& e) {
+    return Read_Title_Status(e);
+}
+
 std::string Download(Cli_Client& client) {
-    VDTT_PIVOT_STRUCT_H& state = client.engine->vdtt.vdtt_pivot[0];
-    const uint32_t before = state.titles_received;
-    const uint32_t refused = state.titles_refused;
-    Setup_Change(*client.engine, 0, kSetupPageTitles);
+    const Engine& e = *client.engine;
+    const Title_Status before = Titles(e);
+    Read_Settings(*client.engine, kSetupPageTitles);
     std::string problem = Tick_Until(
         client, kExchangeLimitMs,
-        [&] { return state.titles_received != before || state.titles_refused != refused; },
+        [&] {
+            const Title_Status now = Titles(e);
+            return now.received != before.received || now.refused != before.refused;
+        },
         "the recorder did not send its titles");
-    if (problem.empty() && state.titles_received == before)
+    if (problem.empty() && Titles(e).received == before.received)
         problem = "the recorder ended the transfer before all of its titles had arrived";
     return problem;
 }
@@ -155,8 +159,7 @@ void Show_Progress(uint32_t percent, bool terminal) {
 // Uploads the titles and bitmaps and waits for the recorder's end of it.
 int Upload(Cli_Client& client) {
     Engine& e = *client.engine;
-    VDTT_PIVOT_STRUCT_H& state = e.vdtt.vdtt_pivot[0];
-    if (Setup_Apply(e, 0, kSetupPageTitles, nullptr, 0, nullptr) != 0) {
+    if (Upload_Titles(e).result != Setup_Apply_Result::Sent) {
         return Fail("the titles could not be sent");
     }
     uint32_t shown = 101;
@@ -165,28 +168,31 @@ int Upload(Cli_Client& client) {
     // A recorder that went away gets the whole upload again.
     auto again = [&] {
         // The title page has no text of its own to refuse: it always goes out.
-        static_cast<void>(Setup_Apply(e, 0, kSetupPageTitles, nullptr, 0, nullptr));
+        static_cast<void>(Upload_Titles(e));
         shown = 101;
         reached_all = false;
     };
     // The upload's own time-out ends a transfer the recorder stopped asking for.
     const std::string problem = Tick_Until(
-        client, static_cast<int>(kTitleUploadTimeoutMs) * 4,
+        client, static_cast<int>(Title_Upload_Timeout_Ms()) * 4,
         [&] {
-            const uint32_t percent = VDTT_Snd_Percent(state);
-            if (state.upload_active == 1 && percent != shown) {
+            const Title_Status now = Titles(e);
+            const uint32_t percent = now.upload_percent;
+            if (now.upload_active && percent != shown) {
                 shown = percent;
                 Show_Progress(percent, terminal);
             }
-            reached_all = reached_all || percent == 100;
-            return state.upload_active == 0;
+            // The end can come in the tick that sent the last chunk.
+            reached_all = reached_all || percent == 100 || now.upload_complete;
+            return !now.upload_active;
         },
         "the upload did not end", again);
     if (terminal) std::fprintf(stderr, "\n");
     if (!problem.empty()) return Fail(problem);
-    if (state.upload_failed == kTitleUploadTimedOut)
+    const Title_Upload_Failure failure = Titles(e).upload_failure;
+    if (failure == Title_Upload_Failure::Timed_Out)
         return Fail("the recorder stopped asking for the titles");
-    if (state.upload_failed == kTitleUploadIncomplete || !reached_all)
+    if (failure == Title_Upload_Failure::Incomplete || !reached_all)
         return Fail("the recorder ended the upload before it had every title");
     std::printf("uploaded\n");
     return 0;
@@ -194,18 +200,10 @@ int Upload(Cli_Client& client) {
 
 // Renders every title; `clipped`, when given, says for each channel whether
 // its title is drawn wider than the picture's room for it.
-void Render_All(Engine& e, const Titles_Request& r, std::vector<bool>* clipped = nullptr) {
-    Title_Renderer renderer(e);
-    VDTT_PIVOT_STRUCT_H& state = e.vdtt.vdtt_pivot[0];
-    if (r.ratio != 0) Video_Title_FontSize_Change(state, r.ratio);
+std::vector<bool> Render_All(Engine& e, const Titles_Request& r) {
+    if (r.ratio != 0) Set_Title_Ratio(e, r.ratio);
     // The sizes the window gives titles from the recorder, in its font or --font.
-    const int32_t ratio = Title_Font_Ratio(Title_Data_View(state.title_data, kTitleDataSize));
-    renderer.Set_Fonts(r.font.empty() ? VDTT_Font_Name(state) : r.font,
-                       Title_Fonts_Received(ratio));
-    renderer.Rebuild_Channels(e.max_channels);
-    if (clipped == nullptr) return;
-    clipped->assign(kTitleChannels, false);
-    for (int c = 0; c < kTitleChannels; ++c) (*clipped)[c] = renderer.Title_Clipped(c);
+    return Render_Titles(e, r.font);
 }
 
 }  // namespace
@@ -225,7 +223,7 @@ int Run_Titles(int argc, char** argv) {
         return Fail("no font named \"" + r.font + "\" (fc-list shows the fonts there are)", 2);
     }
     // The titles are edited on the setup pages: the window's account rule.
-    if (!Setup_Allowed(r.login.user.c_str())) {
+    if (Setup_Access_Of(r.login.user) == Setup_Access::Refused) {
         return Fail("account \"" + r.login.user +
                         "\" may not read or change the channel titles (only the setup account "
                         "\"9\" may, as in the window)",
@@ -237,47 +235,45 @@ int Run_Titles(int argc, char** argv) {
     if (std::string problem = Wait_For_Session(client, kExchangeLimitMs); !problem.empty())
         return Fail(problem);
     Engine& e = *client.engine;
-    VDTT_PIVOT_STRUCT_H& state = e.vdtt.vdtt_pivot[0];
     if (r.verb == "load") {
-        const char* why = nullptr;
-        if (Video_Title_Load_File(e, state, r.args[0].c_str(), &why) != 0)
-            return Fail(r.args[0] + ": " + why);
+        if (const Title_File_Result loaded = Load_Titles(e, r.args[0]); !loaded.ok)
+            return Fail(r.args[0] + ": " + loaded.why);
         Render_All(e, r);
         return Upload(client);
     }
     if (std::string problem = Download(client); !problem.empty()) return Fail(problem);
     if (r.verb == "get") {
+        const Title_Status titles = Titles(e);
         if (r.json) {
             // {"titles":[16 texts]}, camera 1 first.
-            std::vector<std::string> titles;
+            std::vector<std::string> texts;
             for (int c = 0; c < kTitleChannels; ++c)
-                titles.push_back(Json_String(VDTT_Title_Text(state, c)));
-            std::printf("%s\n", Json_Object().Add_Raw("titles", Json_Array(titles)).Text().c_str());
+                texts.push_back(Json_String(titles.texts[static_cast<size_t>(c)]));
+            std::printf("%s\n", Json_Object().Add_Raw("titles", Json_Array(texts)).Text().c_str());
             return 0;
         }
         for (int c = 0; c < kTitleChannels; ++c)
-            std::printf("%d: %s\n", c + 1, Escape_Text(VDTT_Title_Text(state, c)).c_str());
+            std::printf("%d: %s\n", c + 1,
+                        Escape_Text(titles.texts[static_cast<size_t>(c)]).c_str());
         return 0;
     }
     if (r.verb == "save") {
         Render_All(e, r);
-        const char* why = nullptr;
-        if (Video_Title_Save_File(state, r.args[0].c_str(), &why) != 0)
-            return Fail(r.args[0] + ": " + why);
+        if (const Title_File_Result saved = Save_Titles(e, r.args[0]); !saved.ok)
+            return Fail(r.args[0] + ": " + saved.why);
         std::printf("saved\n");
         return 0;
     }
-    if (channel >= e.max_channels) {
-        return Fail("the recorder has " + std::to_string(e.max_channels) + " cameras");
+    const int32_t channels = Read_Setup_Status(e).channels;
+    if (channel >= channels) {
+        return Fail("the recorder has " + std::to_string(channels) + " cameras");
     }
-    const std::string& text = r.args[1];
-    VDTT_Text_Change(e, state, text.c_str(), channel);
-    if (VDTT_Title_Text(state, channel).size() < text.size()) {
+    const Title_Change changed = Set_Title(e, channel, r.args[1]);
+    if (changed.cut) {
         std::fprintf(stderr, "vistrel-cli titles: the title is cut to \"%s\" (63 bytes at most)\n",
-                     Escape_Text(VDTT_Title_Text(state, channel)).c_str());
+                     Escape_Text(changed.stored).c_str());
     }
-    std::vector<bool> clipped;
-    Render_All(e, r, &clipped);
+    const std::vector<bool> clipped = Render_All(e, r);
     if (clipped[channel]) {
         std::fprintf(stderr,
                      "vistrel-cli titles: the title of camera %d is wider than the picture's "

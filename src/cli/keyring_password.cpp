@@ -67,11 +67,6 @@ Keyring_Deadline::~Keyring_Deadline() {
     g_object_unref(cancellable_);
 }
 
-std::string Keyring_Key(const std::string& user_id, const std::string& address, uint32_t port,
-                        const std::string& name) {
-    return user_id + "@" + address + ":" + std::to_string(port) + "/" + name;
-}
-
 Keyring_Answer Keyring_Password(const std::string& service, const std::string& key,
                                 const Keyring_Deadline& deadline, std::string& password,
                                 std::string& error) {

@@ -2,12 +2,12 @@
 // Secret Service through libsecret (the command-line client has no Qt).
 //
 // The window stores each password through QtKeychain under the service
-// "Vistrel Client Software" and the key "<user id>@<address>:<port>/<display
-// name>" of its list entry. QtKeychain's libsecret backend files it with the
-// schema "org.qt.keychain" and the attributes "user" (the key), "server" (the
-// service) and "type": "plaintext" for a text password, stored as it is, or
-// "base64" for binary data, stored base64-encoded. A read looks for the
-// plain text first, then for base64, as QtKeychain does.
+// "Vistrel Client Software" and the key of its list entry (Credential_Key in
+// core/dvr_list_file.h: "<user id>@<address>:<port>/<display name>"). QtKeychain's libsecret
+// backend files it with the schema "org.qt.keychain" and the attributes "user" (the key), "server"
+// (the service) and "type": "plaintext" for a text password, stored as it is, or "base64" for
+// binary data, stored base64-encoded. A read looks for the plain text first, then for base64, as
+// QtKeychain does.
 #pragma once
 
 #include <condition_variable>
@@ -21,10 +21,6 @@ struct _GCancellable;
 namespace vistrel::cli {
 
 constexpr const char* kKeyringService = "Vistrel Client Software";
-
-// The window's key of a DVR list entry.
-std::string Keyring_Key(const std::string& user_id, const std::string& address, uint32_t port,
-                        const std::string& name);
 
 enum class Keyring_Answer { Found, Not_Found, Unavailable };
 

@@ -5,6 +5,7 @@
 #include "media/play_links.h"
 #include "media/play_pb_clock.h"
 #include "movie/backup_download.h"
+#include "skin/panel_notices.h"
 
 namespace vistrel {
 
@@ -31,6 +32,25 @@ void Wire_Net_Hooks(Engine& e) {
     };
 }
 
+// What the services ask of the media pipeline and the backup download, in
+// the order the notice lists it.
+void Take_Pipeline_Notice(Engine& e, const Pipeline_Notice& n) {
+    if (n.audio_key_reset) Audio_Key_Reset(e);
+    if (n.backup_path != nullptr) INet_BackUp_Prepare(e, n.backup_path);
+    if (n.backup_state) INet_Backup_State_Change(e, n.player, *n.backup_state);
+    if (n.close_display_avout) e.audio_pivot.close_display_avout = *n.close_display_avout;
+    if (n.free_player_channel && n.player != nullptr) {
+        PLAY_Packet_Free(e, *n.player, *n.free_player_channel);
+    }
+    if (n.clear_video_cache && n.connection != nullptr) Clear_Cache_Rcv(*n.connection);
+    if (n.key_change_done) {
+        Trumpet_Status_Change(e, 0, 0, 0, 0);
+        // The key's change of mode and view is complete: the audio step may
+        // go on with the new view.
+        Audio_Publish_View(e);
+    }
+}
+
 // The services' follow-ups go to the media pipeline and the panel.
 void Wire_Services_Hooks(Engine& e) {
     Services_Hooks& h = e.services_hooks;
@@ -46,40 +66,16 @@ void Wire_Services_Hooks(Engine& e) {
     h.view_changed = [](void* c, int32_t split_mode, int32_t split_first, int32_t channel) {
         IE_DOING_Set(Owner(c), split_mode, split_first, channel);
     };
-    h.time_shown = [](void* c, int32_t force) { Refresh_YUV2(Owner(c), force); };
-    h.panel_variable = [](void* c, const char* name) { return Get_Var_Address(Owner(c), name); };
-    h.player_free = [](void* c, PLAY_PIVOT_STRUCT_H& player, uint32_t channel) {
-        PLAY_Packet_Free(Owner(c), player, channel);
+    h.times_shown = [](void* c, const Panel_Times_Notice& notice) {
+        Panel_Take_Times(Owner(c), notice);
     };
-    h.player_time = [](void*, PLAY_PIVOT_STRUCT_H& player) { return player.cur_time; };
-    h.set_player_time = [](void*, PLAY_PIVOT_STRUCT_H& player, uint32_t stamp) {
-        player.cur_time = stamp;
-    };
-    h.command_received = [](void*, ILAN_PIVOT_STRUCT_H& connection, uint32_t sequence) {
-        if (connection.vido_pivot != nullptr) connection.vido_pivot->icmd_seq = sequence;
-    };
-    h.video_cache_clear = [](void*, ILAN_PIVOT_STRUCT_H& connection) {
-        Clear_Cache_Rcv(connection);
-    };
-    h.audio_key_reset = [](void* c) { Audio_Key_Reset(Owner(c)); };
-    h.close_display_avout = [](void* c, int32_t value) {
-        Owner(c).audio_pivot.close_display_avout = value;
-    };
-    h.trumpet_status_change = [](void* c, int32_t shown, int32_t present, int32_t on,
-                                 int32_t on_last) {
-        Engine& owner = Owner(c);
-        Trumpet_Status_Change(owner, shown, present, on, on_last);
-        // The key's change of mode and view is complete: the audio step may
-        // go on with the new view.
-        Audio_Publish_View(owner);
+    h.shown_backup_end = [](void* c) {
+        return static_cast<uint32_t>(Owner(c).UI_Main_Doing.Mon_B_T_T);
     };
     h.bar_flags = [](void* c, uint32_t kind, const int32_t* flags, int32_t count) {
         Month_Bar_Flags(Owner(c), kind, flags, count);
     };
-    h.backup_state_change = [](void* c, PLAY_PIVOT_STRUCT_H* player, int32_t state) {
-        INet_Backup_State_Change(Owner(c), player, state);
-    };
-    h.backup_prepare = [](void* c, const char* path) { INet_BackUp_Prepare(Owner(c), path); };
+    h.pipeline = [](void* c, const Pipeline_Notice& n) { Take_Pipeline_Notice(Owner(c), n); };
 }
 
 // The playback clock reads the calendar's request values.
@@ -92,8 +88,14 @@ void Wire_Media_Hooks(Engine& e) {
         if (control == kPbBarDay) return static_cast<uint32_t>(d.Mon_PB_Day);
         return 0;
     };
-    h.backup_data = [](void* c, PLAY_PIVOT_STRUCT_H& player) {
-        return INet_BackUp_Data(Owner(c), player);
+}
+
+// The backup download's notices go to the panel.
+void Wire_Movie_Hooks(Engine& e) {
+    Movie_Hooks& h = e.movie_hooks;
+    h.context = &e;
+    h.backup_panel = [](void* c, const Backup_Panel_Notice& notice) {
+        Panel_Take_Backup(Owner(c), notice);
     };
 }
 
@@ -103,6 +105,7 @@ Engine::Engine(TimeSource& time_source, Window& window_in) : Skin_State(time_sou
     Wire_Net_Hooks(*this);
     Wire_Services_Hooks(*this);
     Wire_Media_Hooks(*this);
+    Wire_Movie_Hooks(*this);
 }
 
 }  // namespace vistrel

@@ -6,7 +6,10 @@
 #pragma once
 
 #include "engine/backup_verbs.h"
+#include "engine/calendar_verbs.h"
 #include "engine/engine_status.h"
+#include "engine/panel_verbs.h"
 #include "engine/session_verbs.h"
 #include "engine/setup_verbs.h"
 #include "engine/view_verbs.h"
+#include "engine/window_verbs.h"

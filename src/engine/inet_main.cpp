@@ -193,6 +193,8 @@ void Timer1_Process(Engine& e) {
 
 void Timer3_Process(Engine& e) {
     PLAY_Service_Routine(e);
+    // A backup download takes the units the player has, after it.
+    Backup_Download_Step(e);
 }
 
 void Timer4_Process(Engine& e) {

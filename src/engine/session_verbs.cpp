@@ -1,5 +1,80 @@
 #include "engine/session_verbs.h"
 
-#include "engine/engine.h"
+#include <algorithm>
+#include <cstring>
 
-namespace vistrel {}  // namespace vistrel
+#include "engine/engine.h"
+#include "engine/inet_main.h"
+#include "net/inet_lan.h"
+#include "net/login_answer_watch.h"
+#include "skin/IE_COM.h"
+
+namespace vistrel {
+
+namespace {
+
+// Copies at most `max_chars` bytes of `text` into a zeroed field.
+template <size_t N>
+void Copy_Field(char (&field)[N], const std::string& text, size_t max_chars) {
+    static_assert(N > 0);
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), std::min({text.size(), max_chars, N - 1}));
+}
+
+}  // namespace
+
+Start_Result Start_Engine(Engine& e, const Start_Options& options) {
+    e.sound_output = options.sound ? 1 : 0;
+    if (options.diagnostic_sink != nullptr) {
+        e.diagnostic_sink = options.diagnostic_sink;
+        e.diagnostic_context = options.diagnostic_context;
+    }
+    return INET_FormCreate(e) == 0 ? Start_Result::Started : Start_Result::Already_Started;
+}
+
+bool Recorder_Fields_Fit(const Recorder_Address& to) {
+    return to.address.size() <= kAddressMaxChars && to.user_id.size() <= kUserIdMaxChars &&
+           to.password.size() <= kPasswordMaxChars;
+}
+
+Connect_Result Connect(Engine& e, const Recorder_Address& to) {
+    ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
+    ILAN_Disconnect(e, record);
+    Copy_Field(record.address, to.address, kAddressMaxChars);
+    record.port = to.port;
+    Copy_Field(record.user_id, to.user_id, kUserIdMaxChars);
+    Copy_Field(record.password, to.password, kPasswordMaxChars);
+    Connect_Ctrl(e, 0, 0);
+    if (record.connect_pending == 1) return Connect_Result::Under_Way;
+    return record.sub_state == 1 ? Connect_Result::Open : Connect_Result::Failed;
+}
+
+void Disconnect(Engine& e) {
+    ILAN_Disconnect(e, e.ilan_pivot[0]);
+}
+
+void Close_Connection(Engine& e) {
+    ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
+    ILAN_Disconnect(e, record);
+    CloseSocket(e, record);
+}
+
+void Show_Unconnected_Panel(Engine& e) {
+    Init_UI_Main_IE(e);
+    e.yuv2_paint.Bef_Mov.element = -2;
+    e.yuv2_paint.Bef_Mov.instance = -2;
+}
+
+void Recorder_Changed(Engine& e) {
+    e.thread_run = 0;
+}
+
+void Forget_Sound(Engine& e) {
+    e.audio_pivot.present = 0;
+}
+
+bool Watch_Login_Answer(Engine& e) {
+    return ILAN_Login_Answer_Watch(e, e.ilan_pivot[0]);
+}
+
+}  // namespace vistrel

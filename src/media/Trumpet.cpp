@@ -33,7 +33,7 @@ void Trumpet_Init(Media_State& e) {
 
 namespace {
 
-int32_t Icon_State(Media_State& e, int32_t shown, int32_t present, int32_t on) {
+int32_t Icon_State(const Media_State& e, int32_t shown, int32_t present, int32_t on) {
     int32_t state = kTrumpetNone;
     const ICMD_PIVOT_STRUCT_H* icmd = e.ilan_pivot[0].icmd_pivot;
     if (shown != 0 && present != 0 && icmd != nullptr) {
@@ -55,7 +55,7 @@ void Trumpet_Status_Change(Media_State& e, int32_t shown, int32_t present, int32
     e.audio_pivot.image_visible_state = Icon_State(e, shown, present, on);
 }
 
-int32_t Trumpet_Switchable(Media_State& e) {
+int32_t Trumpet_Switchable(const Media_State& e) {
     const AUDIO_PIVOT_STRUCT_H& a = e.audio_pivot;
     return Icon_State(e, 1, a.present, a.on);
 }

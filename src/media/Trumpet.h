@@ -24,7 +24,7 @@ void Trumpet_Status_Change(Media_State& e, int32_t shown, int32_t present, int32
 // can be switched (audio arriving for camera 1 or 2 alone, live or
 // playback), 0 otherwise. The window keeps it in sight, dimmed, between
 // pointer movements.
-int32_t Trumpet_Switchable(Media_State& e);
+int32_t Trumpet_Switchable(const Media_State& e);
 // A click on an icon: the sound toggles.
 void Trumpet_Status_Switch(Media_State& e);
 // Each tick: the icon hides 2 s after the last pointer movement.

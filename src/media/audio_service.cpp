@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/loop_buffer.h"
 #include "media/frame_head.h"
 #include "media/media_state.h"
 #include "media/play_links.h"
 #include "media/play_service.h"
-#include "net/lan_service.h"
 #include "services/icmd_command_service.h"
 #include "services/inet_command_service.h"
 
@@ -41,7 +41,7 @@ void Reset_Ring(AUDIO_PIVOT_STRUCT_H& a) {
 // Moves past `count` bytes of a body; a body cut short empties the buffer,
 // since nothing after it can be trusted.
 void Skip(PLAY_LOOP_BUF_STRUCT_H& s, uint32_t count) {
-    if (count != 0 && add_Loop_Buf_Read_P(count, s.write, &s.read, s.size) != 0) Empty_Stream(s);
+    if (count != 0 && s.Consume(count) != 0) Empty_Stream(s);
 }
 
 // Step 3: the VIDO head of the next unit, taken out of the buffer; on the
@@ -52,7 +52,7 @@ bool Take_Head(AUDIO_PIVOT_STRUCT_H& a, PLAY_LOOP_BUF_STRUCT_H& s, const View& v
     if (v.qvrt != 0) {
         if (check_qvrt_data_stream(s) != 1) return false;
         uint8_t raw[kFrameHeadSize];
-        copy_Loop_Buf(s.area.get(), raw, kFrameHeadSize, s.write, s.read, s.size);
+        static_cast<void>(s.Peek(raw, kFrameHeadSize));  // the check found the unit stored
         const H_File_Head_rec_H fh = Read_FHead_Rec(raw);
         head = VIDO_HEAD_STRUCT_H{};
         head.body_len = kVidoHeadSize + FHead_Unit_Len(fh);
@@ -64,7 +64,7 @@ bool Take_Head(AUDIO_PIVOT_STRUCT_H& a, PLAY_LOOP_BUF_STRUCT_H& s, const View& v
         return true;
     }
     uint8_t raw[kVidoHeadSize];
-    if (sub_Loop_Buf(s.area.get(), raw, kVidoHeadSize, &s.write, &s.read, s.size) != 0) {
+    if (s.Take(raw, kVidoHeadSize) != 0) {
         return false;
     }
     head = Read_VIDO_Head(raw);
@@ -123,7 +123,7 @@ int Gate_And_Write(AUDIO_PIVOT_STRUCT_H& a, PLAY_LOOP_BUF_STRUCT_H& s, const Vie
     const uint32_t shown = a.view.frame_index[rec];
     if (shown != 0 && index > shown) {
         // Ahead of the picture: the whole body waits in the buffer.
-        sub_Loop_Buf_Read_P(body_len, s.write, &s.read, s.size);
+        static_cast<void>(s.Unread(body_len));
         return 1;
     }
     if (channel == -1) {
@@ -184,7 +184,7 @@ int Audio_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const View& v) {
         return 0;
     }
     uint8_t raw[kFrameHeadSize];
-    if (sub_Loop_Buf(s.area.get(), raw, kFrameHeadSize, &s.write, &s.read, s.size) != 0) {
+    if (s.Take(raw, kFrameHeadSize) != 0) {
         Empty_Stream(s);
         return 0;
     }
@@ -199,8 +199,7 @@ int Audio_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const View& v) {
         std::copy(raw, raw + kFrameHeadSize, dest);
         pos = kFrameHeadSize;
     }
-    if (rest > dest_size - pos || (rest != 0 && sub_Loop_Buf(s.area.get(), dest + pos, rest,
-                                                             &s.write, &s.read, s.size) != 0)) {
+    if (rest > dest_size - pos || (rest != 0 && s.Take(dest + pos, rest) != 0)) {
         Skip(s, rest);
         return 0;
     }
@@ -214,10 +213,7 @@ int Audio_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const View& v) {
         // The unit as far as its body brought it: a head that claims more
         // would hand the writer stale bytes of the decode buffer behind it.
         player.dec_len = std::min(FHead_Unit_Len(fh), pos + rest);
-        Media_Backup_Data(e, player);
-        // A unit the step could not take yet waits in the decode buffer for
-        // the next step, as a picture does.
-        return player.dec_len != 0 ? 1 : 0;
+        return kPlayUnitWaiting;  // the download takes it from the decode buffer
     }
     if (v.output_mode == 2) return 0;  // the recorder plays its audio itself
     const uint32_t whole = built ? rest + kFrameHeadSize : head.body_len;
@@ -257,11 +253,16 @@ int Audio_Thread_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player) {
 }
 
 int Audio_Stream_Append(Media_State& e, const uint8_t* body, uint32_t len, bool strict_room) {
+    if (body == nullptr) return -1;
+    return Audio_Stream_Append(e, Loop_Pieces{{body, len}, {}}, strict_room);
+}
+
+int Audio_Stream_Append(Media_State& e, const Loop_Pieces& body, bool strict_room) {
     PLAY_LOOP_BUF_STRUCT_H& s = e.play_pivot.audio;
     std::lock_guard<std::mutex> guard(e.audio_pivot.lock);
     if (!s.area) return -1;
-    if (strict_room && get_Loop_Buf_Free(s.write, s.read, s.size) <= len) return -1;
-    const int stored = add_Loop_Buf(body, s.area.get(), len, &s.write, &s.read, s.size);
+    if (strict_room && s.Room() <= body.size()) return -1;
+    const int stored = s.Append(body);
     if (stored == 0) {
         e.audio_pivot.wake_pending = true;
         e.audio_pivot.wake.notify_one();
@@ -272,7 +273,7 @@ int Audio_Stream_Append(Media_State& e, const uint8_t* body, uint32_t len, bool 
 uint32_t Audio_Stream_Len(Media_State& e) {
     PLAY_LOOP_BUF_STRUCT_H& s = e.play_pivot.audio;
     std::lock_guard<std::mutex> guard(e.audio_pivot.lock);
-    return s.area ? get_Loop_Buf_Len(s.write, s.read, s.size) : 0;
+    return s.Stored();
 }
 
 void Audio_Publish_View(Media_State& e) {

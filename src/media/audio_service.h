@@ -22,6 +22,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/loop_buffer.h"
 #include "media/audio_output.h"
 
 namespace vistrel {
@@ -105,7 +106,9 @@ struct AUDIO_PIVOT_STRUCT_H {
 
 // Resets the ring (read = write = 0, size 8 MiB), allocating it once.
 void DirectSound_Init(Media_State& e);
-// One audio step on the main thread (backup download); 1 ends the caller's loop.
+// One audio step on the main thread (backup download): the next sound unit
+// is taken into the decode buffer and left there for the download
+// (kPlayUnitWaiting); 1 ends the caller's loop, 0 goes on without a unit.
 [[nodiscard]] int get_Decode_Audio_Stream(Media_State& e, PLAY_PIVOT_STRUCT_H& player);
 // One audio step on the audio thread; in backup download it does nothing (1).
 [[nodiscard]] int Audio_Thread_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player);
@@ -115,6 +118,9 @@ void DirectSound_Init(Media_State& e);
 // body. 0 when it was stored.
 [[nodiscard]] int Audio_Stream_Append(Media_State& e, const uint8_t* body, uint32_t len,
                                       bool strict_room);
+// The same for a body that lies in another loop buffer (the receive cache's
+// store, the secondary channel's stream), copied from there directly.
+[[nodiscard]] int Audio_Stream_Append(Media_State& e, const Loop_Pieces& body, bool strict_room);
 // Bytes in the player's audio stream buffer (under the lock).
 uint32_t Audio_Stream_Len(Media_State& e);
 

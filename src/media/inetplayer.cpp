@@ -10,6 +10,7 @@ extern "C" {
 #include "core/bytes.h"
 #include "media/media_state.h"
 #include "media/mobile_service.h"
+#include "media/play_service.h"
 
 namespace vistrel {
 
@@ -69,17 +70,60 @@ bool Starts_With_Sps(const uint8_t* data, int32_t len) {
     return len > kNalLengthSize && (data[kNalLengthSize] & kNalTypeMask) == kNalTypeSps;
 }
 
+static_assert(kDecoderInputPadding >= AV_INPUT_BUFFER_PADDING_SIZE);
+
+void Keep_Player_Buffer(void* /*opaque*/, uint8_t* /*data*/) {}
+
+// The player's decode buffer, as libavcodec takes it, when the frame of `len`
+// bytes at `data` lies in it with kDecoderInputPadding zero bytes behind it;
+// else null, and the frame is copied.
+AVBufferRef* Frame_In_Player_Buffer(Media_State& e, const uint8_t* data, int32_t len) {
+    PLAY_PIVOT_STRUCT_H& player = e.play_pivot;
+    uint8_t* base = player.decode_buf.get();
+    if (base == nullptr) return nullptr;
+    const auto at = reinterpret_cast<uintptr_t>(data);
+    const auto from = reinterpret_cast<uintptr_t>(base);
+    if (at < from || at - from > player.decode_size) return nullptr;
+    const size_t offset = at - from;
+    if (static_cast<size_t>(len) + kDecoderInputPadding > player.decode_size - offset) {
+        return nullptr;
+    }
+    const uint8_t* padding = base + offset + len;
+    for (uint32_t i = 0; i < kDecoderInputPadding; ++i) {
+        if (padding[i] != 0) return nullptr;
+    }
+    AVBufferRef*& frames = e.inet_decoder.player_frames;
+    if (frames != nullptr && (frames->data != base || frames->size != player.decode_size)) {
+        av_buffer_unref(&frames);  // the player's buffer is another one now
+    }
+    if (frames == nullptr) {
+        frames = av_buffer_create(base, player.decode_size, Keep_Player_Buffer, nullptr, 0);
+    }
+    // Only while libavcodec holds nothing of an earlier frame from there.
+    return frames != nullptr && av_buffer_is_writable(frames) != 0 ? frames : nullptr;
+}
+
 // Sends one frame and takes what comes out; with several pictures the later
-// one is kept. Returns true with a picture in header.frame.
-bool Run_Decoder(INET_VIDEO_STREAM_STRUCT_H& header, const uint8_t* data, int32_t len) {
-    // The input buffer is reused for every frame; libavcodec gives up its
-    // reference once the frame is decoded, so it is ours again here.
-    if (av_buffer_is_writable(header.input) == 0) return false;
-    std::memcpy(header.input->data, data, static_cast<size_t>(len));
-    std::memset(header.input->data + len, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-    header.packet->buf = av_buffer_ref(header.input);
-    if (header.packet->buf == nullptr) return false;
-    header.packet->data = header.input->data;
+// one is kept. Returns true with a picture in header.frame. The frame is
+// read where it lies when it is in `in_place`, else copied into the input
+// buffer.
+bool Run_Decoder(INET_VIDEO_STREAM_STRUCT_H& header, AVBufferRef* in_place, const uint8_t* data,
+                 int32_t len) {
+    if (in_place != nullptr) {
+        header.packet->buf = av_buffer_ref(in_place);
+        if (header.packet->buf == nullptr) return false;
+        // libavcodec only reads a packet's bytes.
+        header.packet->data = const_cast<uint8_t*>(data);
+    } else {
+        // The input buffer is reused for every frame; libavcodec gives up its
+        // reference once the frame is decoded, so it is ours again here.
+        if (av_buffer_is_writable(header.input) == 0) return false;
+        std::memcpy(header.input->data, data, static_cast<size_t>(len));
+        std::memset(header.input->data + len, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+        header.packet->buf = av_buffer_ref(header.input);
+        if (header.packet->buf == nullptr) return false;
+        header.packet->data = header.input->data;
+    }
     header.packet->size = len;
     const int sent = avcodec_send_packet(header.context, header.packet);
     av_packet_unref(header.packet);
@@ -117,6 +161,7 @@ INET_DECODER_STRUCT_H::~INET_DECODER_STRUCT_H() {
         av_buffer_unref(&header.input);
         avcodec_free_context(&header.context);
     }
+    av_buffer_unref(&player_frames);
 }
 
 int32_t Decode_File2(Media_State& e, int32_t n) {
@@ -168,7 +213,7 @@ INET_OUTPUT_IMAGE_STRUCT_H* decode(Media_State& e, INET_VIDEO_STREAM_STRUCT_H& h
             d.arm.exhausted[n] = 0;
         }
     }
-    if (!Run_Decoder(header, data, len)) {
+    if (!Run_Decoder(header, Frame_In_Player_Buffer(e, data, len), data, len)) {
         ++d.frames_failed[n];
         return nullptr;
     }

@@ -21,6 +21,10 @@ struct Media_State;
 
 // Largest frame handed to the decoder in one call (the player's decode buffer).
 constexpr int32_t kDecoderMaxFrameBytes = 4 * 1024 * 1024;
+// Bytes libavcodec may read past the end of a frame. A frame in the player's
+// decode buffer with this many zero bytes behind it (the player writes them)
+// is decoded where it lies; any other is copied into a padded input buffer.
+constexpr uint32_t kDecoderInputPadding = 64;
 // Display size of a stream header before its first picture.
 constexpr int32_t kDecoderInitialWidth = 640;
 constexpr int32_t kDecoderInitialHeight = 512;
@@ -77,6 +81,10 @@ struct INET_DECODER_STRUCT_H {
     // corrupt), which are not shown, and how many of them came in a row.
     uint64_t pictures_damaged[kDecoderInstances] = {};
     uint64_t damaged_run[kDecoderInstances] = {};
+
+    // The player's decode buffer as a libavcodec buffer (it frees nothing),
+    // made when a frame is first decoded from there.
+    AVBufferRef* player_frames = nullptr;
 };
 
 // Opens decoder instance n (0 or 1): demuxer record, stream header "avc1" at

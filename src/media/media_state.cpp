@@ -8,16 +8,12 @@ Media_State::Media_State(TimeSource& time_source, Window& window_in)
     : Services_State(time_source), window(window_in) {
     // Each connection record points at its receive cache for its whole life.
     for (int i = 0; i < kConnectionRecords; ++i) ilan_pivot[i].rcv_cache = &ilan_rcv_cache[i];
+    vido_seq = &vido_pivot;
 }
 
 uint32_t Media_Calendar_Request(Media_State& e, uint32_t control) {
     const Media_Hooks& h = e.media_hooks;
     return h.calendar_request == nullptr ? 0 : h.calendar_request(h.context, control);
-}
-
-int Media_Backup_Data(Media_State& e, PLAY_PIVOT_STRUCT_H& player) {
-    const Media_Hooks& h = e.media_hooks;
-    return h.backup_data == nullptr ? 1 : h.backup_data(h.context, player);
 }
 
 Media_State::~Media_State() {

@@ -23,9 +23,6 @@ struct Media_Hooks {
     void* context = nullptr;
     // The calendar's request value for playback-bar control 4 (month) or 7 (day).
     uint32_t (*calendar_request)(void* context, uint32_t control) = nullptr;
-    // The backup step of a backup download, in place of the presentation
-    // step; 1 ends the player's loop for this tick.
-    int (*backup_data)(void* context, PLAY_PIVOT_STRUCT_H& player) = nullptr;
 };
 
 struct Media_State : Services_State {
@@ -74,7 +71,5 @@ struct Media_State : Services_State {
 };
 
 [[nodiscard]] uint32_t Media_Calendar_Request(Media_State& e, uint32_t control);
-// The backup step; without one the waiting unit stays and the loop ends.
-int Media_Backup_Data(Media_State& e, PLAY_PIVOT_STRUCT_H& player);
 
 }  // namespace vistrel

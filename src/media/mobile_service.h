@@ -5,14 +5,12 @@
 
 #include <cstdint>
 
+#include "media/video_frame.h"
+
 namespace vistrel {
 
 struct Media_State;
 struct ILAN_PIVOT_STRUCT_H;
-
-constexpr uint32_t kVideoFrameWidth = 960;
-constexpr uint32_t kVideoFrameHeight = 576;
-constexpr uint32_t kVideoFrameStride = kVideoFrameWidth * 3;  // R, G, B bytes
 
 struct DRAW_IMAGE_STRUCT_H {
     uint32_t pic_h = 0;  // size of the last picture announced by the player

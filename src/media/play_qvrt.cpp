@@ -2,21 +2,17 @@
 // after the other, each starting with its frame head and without a VIDO
 // head, so the player finds them by the head's marker.
 #include "core/bytes.h"
+#include "core/loop_buffer.h"
 #include "media/frame_head.h"
 #include "media/media_state.h"
 #include "media/play_links.h"
 #include "media/play_service.h"
-#include "net/lan_service.h"
 
 namespace vistrel {
 
 namespace {
 
 constexpr uint32_t kSerialModulo = 1024;
-
-uint32_t Stored(const PLAY_LOOP_BUF_STRUCT_H& v) {
-    return get_Loop_Buf_Len(v.write, v.read, v.size);
-}
 
 bool Marker_At(const PLAY_LOOP_BUF_STRUCT_H& v, uint32_t pos) {
     const uint8_t m[4] = {0, 0, 0, 3};
@@ -28,7 +24,7 @@ bool Marker_At(const PLAY_LOOP_BUF_STRUCT_H& v, uint32_t pos) {
 
 // Moves the read position to the next marker after it, or empties the buffer.
 void Seek_Marker(PLAY_LOOP_BUF_STRUCT_H& v, uint32_t from_offset) {
-    uint32_t stored = Stored(v);
+    uint32_t stored = v.Stored();
     for (uint32_t off = from_offset; off + 4 <= stored; ++off) {
         uint32_t pos = (v.read + off) % v.size;
         if (Marker_At(v, pos)) {
@@ -43,11 +39,11 @@ void Seek_Marker(PLAY_LOOP_BUF_STRUCT_H& v, uint32_t from_offset) {
 
 int check_qvrt_data_stream(PLAY_LOOP_BUF_STRUCT_H& v) {
     if (!v.area) return -1;
-    uint32_t stored = Stored(v);
+    uint32_t stored = v.Stored();
     if (stored == 0) return -1;
     if (stored < kFrameHeadSize) return -3;  // the head itself is not complete yet
     uint8_t raw[kFrameHeadSize];
-    copy_Loop_Buf(v.area.get(), raw, kFrameHeadSize, v.write, v.read, v.size);
+    static_cast<void>(v.Peek(raw, kFrameHeadSize));
     if (get_u32le(raw) == kFrameHeadMarker) {
         uint32_t unit_len = FHead_Unit_Len(Read_FHead_Rec(raw));
         // A length that cannot hold its own head, or could never fit, is a
@@ -72,21 +68,19 @@ int Play_Qvrt_Unit(Media_State& e, PLAY_PIVOT_STRUCT_H& player, VIDO_HEAD_STRUCT
         if (check == -1 && Play_Mach_Alt(e) != 1) e.cover_display_vout = 1;
         return 1;
     }
-    uint8_t raw[kFrameHeadSize];
-    copy_Loop_Buf(v.area.get(), raw, kFrameHeadSize, v.write, v.read, v.size);
+    uint8_t raw[kFrameHeadSize];  // the check above found the whole unit stored
+    static_cast<void>(v.Peek(raw, kFrameHeadSize));
     const H_File_Head_rec_H fh = Read_FHead_Rec(raw);
     const uint32_t unit_len = FHead_Unit_Len(fh);
     head = VIDO_HEAD_STRUCT_H{};
     head.body_len = kVidoHeadSize + unit_len;
     if (FHead_Unit_Kind(fh) == kUnitKindAudio) {
-        uint8_t* tmp = player.audio_tmp_buf.get();
-        if (tmp == nullptr || unit_len > kPlayAudioTmpSize) {
-            add_Loop_Buf_Read_P(unit_len, v.write, &v.read, v.size);
-            return 0;
-        }
-        sub_Loop_Buf(v.area.get(), tmp, unit_len, &v.write, &v.read, v.size);
-        if (Audio_Stream_Append(e, tmp, unit_len, true) == 0 && player.started == 1 &&
-            Play_Use_Mode(e) != kUseModeBackup) {
+        // Moved from the video buffer into the audio buffer as it lies; a
+        // unit larger than the audio scratch size is dropped, as before.
+        const bool fits = unit_len <= kPlayAudioTmpSize;
+        const int stored = fits ? Audio_Stream_Append(e, v.Pieces(v.read, unit_len), true) : -1;
+        static_cast<void>(v.Consume(unit_len));
+        if (stored == 0 && player.started == 1 && Play_Use_Mode(e) != kUseModeBackup) {
             Trumpet_Audio_Present(e);
         }
         return 0;
@@ -105,7 +99,7 @@ void play_stream_data_in(Media_State& e, const uint8_t* bytes, uint32_t len) {
     Play_Qvrt_Stream_Arrived(e);
     PLAY_LOOP_BUF_STRUCT_H& v = e.play_pivot.video;
     if (!v.area || bytes == nullptr) return;
-    add_Loop_Buf(bytes, v.area.get(), len, &v.write, &v.read, v.size);
+    static_cast<void>(v.Append(bytes, len));
 }
 
 }  // namespace vistrel

@@ -1,5 +1,6 @@
 #include "media/play_service.h"
 
+#include "core/loop_buffer.h"
 #include "media/audio_service.h"
 #include "media/inetplayer.h"
 #include "media/media_state.h"
@@ -7,7 +8,6 @@
 #include "media/vido_cache.h"
 #include "media/vido_command_service.h"
 #include "net/inet_lan.h"
-#include "net/lan_service.h"
 
 namespace vistrel {
 
@@ -16,17 +16,6 @@ namespace {
 constexpr uint32_t kDueSlackMs = 15;           // a frame this close to its time is shown
 constexpr uint32_t kFarAheadMs = 10000;        // further ahead than this: a clock jump, show now
 constexpr uint32_t kDecodeMsWhenInstant = 10;  // a decode measured as 0 ms counts as this
-
-void Alloc_Loop(PLAY_LOOP_BUF_STRUCT_H& buf) {
-    if (!buf.area) {
-        // Allocated once but not zeroed: a loop buffer is read only where it
-        // was written, and pages never written are never touched.
-        buf.area = std::make_unique_for_overwrite<uint8_t[]>(kPlayBufferSize);
-        buf.size = kPlayBufferSize;
-    }
-    buf.write = 0;
-    buf.read = 0;
-}
 
 void Restart_Channel_Clock(Media_State& e, uint32_t channel) {
     Start_C_Time(e.clocks, e.time, kPlayClockSlot0 + static_cast<int>(channel));
@@ -70,8 +59,7 @@ uint32_t Play_Channel_Ms(Media_State& e, uint32_t channel) {
 }
 
 uint32_t Play_Video_Free(const PLAY_PIVOT_STRUCT_H& player) {
-    if (!player.video.area) return 0;
-    return get_Loop_Buf_Free(player.video.write, player.video.read, player.video.size);
+    return player.video.Room();
 }
 
 void PLAY_Init(Media_State& e) {
@@ -79,9 +67,10 @@ void PLAY_Init(Media_State& e) {
     ILAN_PIVOT_STRUCT_H& connection = e.ilan_pivot[0];
     player.connection = &connection;
     connection.play_pivot = &player;
+    connection.play_time = &player;
     player.backup = nullptr;  // the backup record links itself when it exists
-    Alloc_Loop(player.video);
-    Alloc_Loop(player.audio);
+    player.video.Allocate(kPlayBufferSize);
+    player.audio.Allocate(kPlayBufferSize);
     if (!player.decode_buf) {
         // Read only as far as the frame written into it.
         player.decode_buf = std::make_unique_for_overwrite<uint8_t[]>(kPlayBufferSize);
@@ -92,8 +81,7 @@ void PLAY_Init(Media_State& e) {
 }
 
 void PLAY_Packet_Free(Media_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t channel) {
-    player.video.read = 0;
-    player.video.write = 0;
+    player.video.Empty();
     player.dec_len = 0;
     if (channel == 0) {
         for (uint32_t c = 0; c < kPlayChannels; ++c) Reset_Channel(e, player, c);
@@ -111,24 +99,26 @@ void PLAY_Time_Init(Media_State& e, PLAY_PIVOT_STRUCT_H& player) {
     }
 }
 
-void PLAY_Service_Routine(Media_State& e) {
+bool PLAY_Tick_Begin(Media_State& e) {
     PLAY_PIVOT_STRUCT_H& player = e.play_pivot;
     ILAN_PIVOT_STRUCT_H* connection = player.connection;
     if (connection == nullptr || connection->icmd_pivot == nullptr ||
         connection->vido_pivot == nullptr) {
-        return;
+        return false;
     }
     player.first_channel = -1;
     // A download takes what has arrived: its units are written, not shown,
     // so only the steps of the tick bound them, not the pace of a picture.
     player.budget = Play_Use_Mode(e) == kUseModeBackup ? kPlayStepsPerTick + 1 : kPlayBudget;
+    return true;
+}
+
+void PLAY_Service_Routine(Media_State& e) {
+    if (!PLAY_Tick_Begin(e)) return;
+    // The download steps after this routine, taking the units it wants.
+    if (Play_Use_Mode(e) == kUseModeBackup) return;
     for (int i = 0; i < kPlayStepsPerTick; ++i) {
-        if (get_Decode_Stream(e, player) == 1) break;
-    }
-    if (Play_Use_Mode(e) == kUseModeBackup) {
-        for (int i = 0; i < kPlayStepsPerTick; ++i) {
-            if (get_Decode_Audio_Stream(e, player) == 1) break;
-        }
+        if (get_Decode_Stream(e, e.play_pivot) == 1) break;
     }
 }
 

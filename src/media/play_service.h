@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/loop_buffer.h"
+#include "services/play_time.h"
+
 namespace vistrel {
 
 struct Media_State;
@@ -19,6 +22,9 @@ constexpr int kPlayChannels = 17;                      // cameras 0 to 15 and th
 constexpr int kPlayClockSlot0 = 10;  // clock slot of channel 0; channel c uses c + 10
 constexpr int32_t kPlayBudget = 2;   // units of the first channel shown per tick
 constexpr int kPlayStepsPerTick = 100;
+// A step's result in backup download: a unit waits in the decode buffer
+// (dec_len bytes: its frame head, then its data) for the download to take it.
+constexpr int kPlayUnitWaiting = 2;
 constexpr uint32_t kPlayMaxBody = 0x40000;  // a VIDO body this large means the buffer is corrupt
 constexpr uint32_t kPlayAudioTmpSize = kPlayMaxBody;  // one audio unit of the secondary channel
 
@@ -30,12 +36,8 @@ constexpr uint32_t kUseModeSetup = 3;
 constexpr uint32_t kUseModePlayer = 4;
 
 // A stream buffer: a loop buffer whose storage is allocated once.
-struct PLAY_LOOP_BUF_STRUCT_H {
-    uint32_t write = 0;
-    uint32_t read = 0;
-    uint32_t size = 0;  // 0 until allocated
-    std::unique_ptr<uint8_t[]> area;
-};
+// A player's stream buffer: a loop buffer, allocated once by PLAY_Init.
+struct PLAY_LOOP_BUF_STRUCT_H : Loop_Buffer {};
 
 struct PLAY_CHAN_STRUCT_H {
     uint32_t resync = 1;      // discard predicted pictures until the next key frame
@@ -49,7 +51,8 @@ struct PLAY_CHAN_STRUCT_H {
     uint32_t live_clock_ms = 0;  // live play-out clock when a presenter shows pictures when due
 };
 
-struct PLAY_PIVOT_STRUCT_H {
+// The player; its time (cur_time) is the part the services also reach.
+struct PLAY_PIVOT_STRUCT_H : PLAY_TIME_STRUCT_H {
     uint32_t play_id = 0;          // playback id last seen in the command service
     uint32_t started = 0;          // 1 once a video frame has been accepted; audio waits for it
     PLAY_LOOP_BUF_STRUCT_H video;  // PLAY_Packet_Buf
@@ -72,7 +75,6 @@ struct PLAY_PIVOT_STRUCT_H {
     // The playback-bar request values last sent, per channel and control number.
     uint32_t pb_bar_sent[kPlayChannels][8] = {};
     uint32_t cur_channel = 0;                  // 0 to 16, of the waiting frame
-    uint32_t cur_time = 0;                     // stamp + accepted stamp_corr of the waiting frame
     uint32_t ShowImageLive = 0;                // pictures handed to the decoder
     uint32_t qvrt_serial = 0;                  // serial of the last secondary-channel video unit
     std::unique_ptr<uint8_t[]> audio_tmp_buf;  // audio_tmp_buf
@@ -89,10 +91,18 @@ void PLAY_Init(Media_State& e);
 void PLAY_Packet_Free(Media_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t channel);
 // Restarts the timing of every channel.
 void PLAY_Time_Init(Media_State& e, PLAY_PIVOT_STRUCT_H& player);
-// Once per service tick: takes, checks and presents units.
+// Once per service tick: takes, checks and presents units. In backup
+// download it only readies the steps: the download takes the units itself
+// (Play_Backup_Step) after this routine.
 void PLAY_Service_Routine(Media_State& e);
+// Readies the player for this tick's steps; false when no connection feeds it.
+[[nodiscard]] bool PLAY_Tick_Begin(Media_State& e);
 // One step; 1 ends this tick's loop, 0 goes on.
 int get_Decode_Stream(Media_State& e, PLAY_PIVOT_STRUCT_H& player);
+// One step of the video stream in backup download: the next unit is taken
+// into the decode buffer and left there (kPlayUnitWaiting); 1 ends this
+// tick's steps, 0 goes on without a unit.
+[[nodiscard]] int Play_Backup_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player);
 // Presents the waiting frame when it is due; 1 when shown or waiting.
 int INet_Play_Video(Media_State& e, PLAY_PIVOT_STRUCT_H& player, int32_t display);
 

@@ -2,14 +2,15 @@
 // check it, prepare it in the decode buffer and schedule it on its channel.
 #include <algorithm>
 
+#include "core/loop_buffer.h"
 #include "media/frame_head.h"
 #include "media/h264_header.h"
+#include "media/inetplayer.h"
 #include "media/media_state.h"
 #include "media/mobile_service.h"
 #include "media/play_links.h"
 #include "media/play_service.h"
 #include "media/vido_command_service.h"
-#include "net/lan_service.h"
 
 namespace vistrel {
 
@@ -32,16 +33,11 @@ PLAY_LOOP_BUF_STRUCT_H& Video(PLAY_PIVOT_STRUCT_H& p) {
     return p.video;
 }
 
-int Present(Media_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t use_mode) {
-    if (use_mode == kUseModeBackup) return Media_Backup_Data(e, player);
-    return INet_Play_Video(e, player, e.cover_display_vout);
-}
-
 // Moves past the rest of the body and reports it taken, so that the
 // recorder's flow control keeps moving.
 int Skip(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit) {
     PLAY_LOOP_BUF_STRUCT_H& v = Video(player);
-    if (unit.rest != 0 && add_Loop_Buf_Read_P(unit.rest, v.write, &v.read, v.size) != 0) {
+    if (unit.rest != 0 && v.Consume(unit.rest) != 0) {
         v.read = v.write;  // a body cut short: nothing after it can be trusted
     }
     e.vido_pivot.info.ack_tag = unit.head.ack_tag;
@@ -51,7 +47,7 @@ int Skip(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit) {
 int Take(PLAY_PIVOT_STRUCT_H& player, Unit& unit, uint8_t* out, uint32_t count) {
     if (count > unit.rest) return -1;
     PLAY_LOOP_BUF_STRUCT_H& v = Video(player);
-    if (sub_Loop_Buf(v.area.get(), out, count, &v.write, &v.read, v.size) != 0) return -1;
+    if (v.Take(out, count) != 0) return -1;
     unit.rest -= count;
     return 0;
 }
@@ -95,7 +91,10 @@ int64_t Fill_Decode_Buffer(PLAY_PIVOT_STRUCT_H& player, Unit& unit, const H_File
     uint32_t rest = unit.rest;
     if (rest == 0 || rest > player.decode_size - pos) return -1;
     if (Take(player, unit, out + pos, rest) != 0) return -1;
-    return pos + rest;
+    // Zeros behind the frame let the decoder read it where it lies.
+    const uint32_t end = pos + rest;
+    std::fill_n(out + end, std::min(kDecoderInputPadding, player.decode_size - end), uint8_t{0});
+    return end;
 }
 
 // The live lag factor (percent): a channel more than a second behind the
@@ -204,10 +203,9 @@ void Take_Frame(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const Unit& unit,
     if (use_mode == kUseModePlayback && player.cur_time != e.last_play_time) {
         // The panel clock follows the pictures, once per second of recording.
         e.last_play_time = player.cur_time;
-        if (int32_t* shown = Services_Panel_Variable(e, "Mon_P_N_T#SD")) {
-            *shown = static_cast<int32_t>(player.cur_time);
-        }
-        Services_Time_Shown(e, e.mcc_Press);
+        Panel_Times_Notice shown;
+        shown.play_start = player.cur_time;
+        Services_Times_Shown(e, shown);
     }
     if (use_mode == kUseModeLive) {
         Play_Set_Audio_Offset(e, Play_Mach_Alt(e) == 1 ? 0x80 : 0);
@@ -250,7 +248,7 @@ int Head_Of_Unit(Media_State& e, PLAY_PIVOT_STRUCT_H& player, Unit& unit, uint32
         return -1;
     }
     uint8_t raw[kVidoHeadSize];
-    if (sub_Loop_Buf(v.area.get(), raw, kVidoHeadSize, &v.write, &v.read, v.size) != 0) {
+    if (v.Take(raw, kVidoHeadSize) != 0) {
         if (use_mode == kUseModeBackup) return 1;
         // The buffer ran dry: the next picture is drawn again. For the model
         // family with its own pacing the flag is left as it is: it is set
@@ -263,12 +261,10 @@ int Head_Of_Unit(Media_State& e, PLAY_PIVOT_STRUCT_H& player, Unit& unit, uint32
     return -1;
 }
 
-}  // namespace
-
-int get_Decode_Stream(Media_State& e, PLAY_PIVOT_STRUCT_H& player) {
-    const PLAY_COMMAND_VIEW_STRUCT_H cmd = Play_Command_View(e);
+// Takes the next unit into the decode buffer, leaving it there
+// (kPlayUnitWaiting); 1 ends the tick's steps, 0 goes on without a unit.
+int Take_Unit(Media_State& e, PLAY_PIVOT_STRUCT_H& player, const PLAY_COMMAND_VIEW_STRUCT_H& cmd) {
     const uint32_t use_mode = cmd.use_mode;
-    if (Present(e, player, use_mode) != 0) return 1;
     PLAY_LOOP_BUF_STRUCT_H& v = Video(player);
     if (!v.area) return 1;
 
@@ -284,7 +280,7 @@ int get_Decode_Stream(Media_State& e, PLAY_PIVOT_STRUCT_H& player) {
     if (!unit.built) unit.rest = head.body_len - kVidoHeadSize;
 
     if (static_cast<int32_t>(head.channel) == player.first_channel && --player.budget <= 0) {
-        if (!unit.built) sub_Loop_Buf_Read_P(kVidoHeadSize, v.write, &v.read, v.size);
+        if (!unit.built) static_cast<void>(v.Unread(kVidoHeadSize));
         return 1;
     }
     if (!player.decode_buf) return Skip(e, player, unit);
@@ -318,7 +314,20 @@ int get_Decode_Stream(Media_State& e, PLAY_PIVOT_STRUCT_H& player) {
     player.started = 1;
     Schedule(e, player, unit, fh, use_mode, rate);
     Take_Frame(e, player, unit, fh, use_mode, static_cast<uint32_t>(dec_len));
-    return Present(e, player, use_mode);
+    return kPlayUnitWaiting;
+}
+
+}  // namespace
+
+int get_Decode_Stream(Media_State& e, PLAY_PIVOT_STRUCT_H& player) {
+    const PLAY_COMMAND_VIEW_STRUCT_H cmd = Play_Command_View(e);
+    if (INet_Play_Video(e, player, e.cover_display_vout) != 0) return 1;
+    const int r = Take_Unit(e, player, cmd);
+    return r == kPlayUnitWaiting ? INet_Play_Video(e, player, e.cover_display_vout) : r;
+}
+
+int Play_Backup_Step(Media_State& e, PLAY_PIVOT_STRUCT_H& player) {
+    return Take_Unit(e, player, Play_Command_View(e));
 }
 
 }  // namespace vistrel

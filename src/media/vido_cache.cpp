@@ -1,14 +1,12 @@
 #include "media/vido_cache.h"
 
-#include <cstring>
-
+#include "core/loop_buffer.h"
 #include "media/frame_head.h"
 #include "media/media_state.h"
 #include "media/play_links.h"
 #include "media/play_service.h"
 #include "media/vido_command_service.h"
 #include "net/inet_lan.h"
-#include "net/lan_service.h"
 
 namespace vistrel {
 
@@ -84,13 +82,7 @@ uint32_t Deliver_Pass(Media_State& e, ILAN_PIVOT_STRUCT_H& connection) {
 
 void ILAN_Packet_Rcv_Tmp_Init(ILAN_PIVOT_STRUCT_H& connection) {
     ILAN_CACHE_STRUCT_H& store = connection.rcv_cache->store;
-    if (!store.area) {
-        // Not zeroed: bodies are read back only from where they were written.
-        store.area = std::make_unique_for_overwrite<uint8_t[]>(kCacheStoreSize);
-        store.size = kCacheStoreSize;
-    }
-    store.write = 0;
-    store.read = 0;
+    store.Allocate(kCacheStoreSize);
 }
 
 void Clear_Cache_Rcv(ILAN_PIVOT_STRUCT_H& connection) {
@@ -132,7 +124,7 @@ void Add_Cache_Rcv(Media_State& e, ILAN_PIVOT_STRUCT_H& connection, const uint8_
     slot.len = len;
     slot.pos = store.write;
     store.read = store.write;
-    if (add_Loop_Buf(body, store.area.get(), len, &store.write, &store.read, store.size) != 0) {
+    if (store.Append(body, len) != 0) {
         slot = ILAN_CACHE_SLOT_STRUCT_H{};
         ++cache.last_delivered;
         return;
@@ -216,24 +208,25 @@ void Sub_Cache_Rcv(Media_State& e, ILAN_PIVOT_STRUCT_H& connection, ILAN_CACHE_S
     uint32_t use_mode = Play_Use_Mode(e);
     if (len > Play_Video_Free(*player) && use_mode == kUseModeLive) {
         // Live view has fallen too far behind: start again from the next key frame.
-        video.read = 0;
-        video.write = 0;
+        video.Empty();
         return;
     }
-    if (!vido->rcv_tmp_buf || len > kVidoPacketBufSize) return;
-    uint8_t* body = vido->rcv_tmp_buf.get();
-    copy_Loop_Buf(store.area.get(), body, len, store.write, store.read, store.size);
+    // No body is longer than a VIDO payload.
+    if (len > kVidoPacketBufSize) return;
     // Recorders that stream over the secondary channel send nothing useful here.
     if (Play_Qvrt_Streaming(e)) return;
+    // The body goes from the store straight into the stream buffer (in two
+    // pieces where it wraps in either).
+    const Loop_Pieces body = store.Pieces(store.read, len);
+    if (body.size() != len) return;
     if (kind == kVidoKindAudio) {
         if (player->started != 1) return;
-        if (Audio_Stream_Append(e, body, len, false) == 0 && use_mode != kUseModeBackup) {
+        if (Audio_Stream_Append(e, body, false) == 0 && use_mode != kUseModeBackup) {
             Trumpet_Audio_Present(e);
         }
         return;
     }
-    if (!video.area) return;
-    add_Loop_Buf(body, video.area.get(), len, &video.write, &video.read, video.size);
+    static_cast<void>(video.Append(body));
 }
 
 }  // namespace vistrel

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/loop_buffer.h"
+
 namespace vistrel {
 
 struct Media_State;
@@ -26,13 +28,8 @@ constexpr uint32_t kCacheStoreSize = 2097152;  // bytes of the body ring
 // fills would stop the stream for good.
 constexpr uint64_t kCacheGapWaitMs = 250;
 
-// A loop buffer of bodies, addressed by position.
-struct ILAN_CACHE_STRUCT_H {
-    uint32_t write = 0;
-    uint32_t read = 0;
-    uint32_t size = 0;  // 0 until the store is allocated
-    std::unique_ptr<uint8_t[]> area;
-};
+// A loop buffer of bodies, addressed by position (size 0 until allocated).
+struct ILAN_CACHE_STRUCT_H : Loop_Buffer {};
 
 struct ILAN_CACHE_SLOT_STRUCT_H {
     uint32_t seq = 0;

@@ -48,9 +48,10 @@ void Write_VIDO_Info(const VIDO_INFO_STRUCT_H& info, std::span<uint8_t, kVidoInf
 void VIDO_Init(Media_State& e) {
     VIDO_PIVOT_STRUCT_H& vido = e.vido_pivot;
     if (!vido.vido_packet_buf) {
-        vido.vido_packet_buf = std::make_unique<uint8_t[]>(kVidoPacketBufSize);
+        // Bodies are read where they arrived: the buffer only sets the
+        // largest the slot takes, and its pages are never touched.
+        vido.vido_packet_buf = std::make_unique_for_overwrite<uint8_t[]>(kVidoPacketBufSize);
         vido.vido_packet_snd_buf = std::make_unique<uint8_t[]>(2 * kVidoSendBufSize);
-        vido.rcv_tmp_buf = std::make_unique<uint8_t[]>(kVidoPacketBufSize);
     }
     Add_Lan_Pivot_Point(e, kVidoTag, Lan_Read_As<Media_State, VIDO_Packet_Read>,
                         Lan_Write_As<Media_State, VIDO_Packet_Write>, vido.vido_packet_buf.get(),
@@ -64,14 +65,10 @@ void VIDO_Init(Media_State& e) {
     for (ILAN_PIVOT_STRUCT_H& record : e.ilan_pivot) ILAN_Packet_Rcv_Tmp_Init(record);
 }
 
-void VIDO_Packet_Read(Media_State& e) {
-    VIDO_PIVOT_STRUCT_H& vido = e.vido_pivot;
-    const LAN_PIVOT_STRUCT_H* slot = Find_Lan_Pivot(e, kVidoTag);
-    if (slot == nullptr || !vido.vido_packet_buf) return;
-    // Only the bytes of this payload are read, never stale ones of an earlier one.
-    uint32_t received = slot->received;
-    if (received < kVidoSubHeadSize) return;
-    const uint8_t* payload = vido.vido_packet_buf.get();
+void VIDO_Packet_Read(Media_State& e, std::span<const uint8_t> body) {
+    if (body.size() < kVidoSubHeadSize) return;
+    const uint8_t* payload = body.data();
+    const auto received = static_cast<uint32_t>(body.size());
     const VIDO_SUB_HEAD_STRUCT_H head = Read_Type_Sub_Head(Sub_Head_Of(payload));
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, head.session);
     VIDO_PIVOT_STRUCT_H* instance = Vido_Of(connection);

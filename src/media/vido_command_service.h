@@ -9,6 +9,7 @@
 
 #include "core/bytes.h"
 #include "net/lan_service.h"
+#include "services/command_seq.h"
 
 namespace vistrel {
 
@@ -71,15 +72,15 @@ struct VIDO_TYPE_ENTRY_STRUCT_H {
     Vido_Type_Write write = nullptr;
 };
 
-struct VIDO_PIVOT_STRUCT_H {
+// The video data service; the sequence it reports back (icmd_seq) is the
+// part the command service writes.
+struct VIDO_PIVOT_STRUCT_H : VIDO_SEQ_STRUCT_H {
     ILAN_PIVOT_STRUCT_H* connection = nullptr;
-    uint32_t icmd_seq = 0;            // sequence number of the last command-service packet received
     uint8_t head_template[128] = {};  // used by the data writer only
     VIDO_INFO_STRUCT_H info;
     VIDO_TYPE_ENTRY_STRUCT_H video_type_entry[2];
-    std::unique_ptr<uint8_t[]> vido_packet_buf;      // one received payload
+    std::unique_ptr<uint8_t[]> vido_packet_buf;      // the largest payload the slot takes
     std::unique_ptr<uint8_t[]> vido_packet_snd_buf;  // two send buffers
-    std::unique_ptr<uint8_t[]> rcv_tmp_buf;          // ILAN_Socket_Rcv_Tmp_Buf: one body
     LAN_ENTRY_STRUCT_H vido_lentry;
     int64_t last_report_clock = 0;  // clock() reading of the last info report
 };
@@ -87,7 +88,7 @@ struct VIDO_PIVOT_STRUCT_H {
 // Registers "VIDO", fills the type table, links the instance with the
 // connection record both ways and sets the credit to 256 KiB.
 void VIDO_Init(Media_State& e);
-void VIDO_Packet_Read(Media_State& e);
+void VIDO_Packet_Read(Media_State& e, std::span<const uint8_t> body);
 int32_t VIDO_Packet_Write(Media_State& e, LAN_ENTRY_STRUCT_H* entry);
 // Queues one VIDO packet; the client sends only type 1 (the info report).
 void VIDO_Command(Media_State& e, uint32_t session, uint32_t type, const void* data, uint32_t len,

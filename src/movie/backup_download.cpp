@@ -10,12 +10,14 @@
 
 #include "core/A_Function.h"
 #include "core/time_text.h"
+#include "media/audio_service.h"
 #include "media/frame_head.h"
 #include "media/h264_header.h"
 #include "media/inetplayer.h"
+#include "media/play_links.h"
+#include "media/play_service.h"
 #include "movie/movie_state.h"
-#include "movie/qt_repair.h"
-#include "movie/qt_samples.h"
+#include "movie/movie_writer.h"
 #include "services/icmd_command_service.h"
 #include "services/inet_control.h"
 
@@ -23,11 +25,12 @@ namespace vistrel {
 
 namespace {
 
-constexpr const char* kProgressVariable = "IE_percentage#SD";
-constexpr const char* kBackupKeyState = "IE_ST2#SD";  // 0 idle, 1 running, 2 finished
-
 ICMD_PIVOT_STRUCT_H& Command(Movie_State& e) {
     return e.icmd.icmd_pivot[0];
+}
+
+Movie_Writer& Writer(Movie_State& e) {
+    return *e.movie_writer;
 }
 
 uint64_t Now_Ms(Movie_State& e) {
@@ -48,17 +51,16 @@ H_File_Head_rec_H Head_Of(const uint8_t* unit) {
 }
 
 void Set_Progress(Movie_State& e, int32_t percent) {
-    int32_t* var = Services_Panel_Variable(e, kProgressVariable);
-    if (var != nullptr) *var = percent;
-    Services_Time_Shown(e, 0);
+    Backup_Panel_Notice notice;
+    notice.percent = percent;
+    Movie_Backup_Panel(e, notice);
 }
 
-// A download that ended on its own leaves the panel's key saying so; one the
-// user stopped has its key back at idle already.
+// A download that ended on its own leaves the panel's key saying so.
 void Mark_Panel_Done(Movie_State& e) {
-    int32_t* key = Services_Panel_Variable(e, kBackupKeyState);
-    if (key != nullptr && *key == 1) *key = 2;
-    Services_Time_Shown(e, 0);
+    Backup_Panel_Notice notice;
+    notice.ended = true;
+    Movie_Backup_Panel(e, notice);
 }
 
 // Ends the download: the state goes to "after a file" with counter 0.
@@ -101,16 +103,14 @@ void Fail(Movie_State& e, const std::string& why) {
 // pictures for the room the moov needs, and listed as complete; otherwise it
 // is left under its partial name, never reported as a complete file.
 void Write_Failed(Movie_State& e) {
-    QT_Writer& w = e.qt_writer;
-    const std::string name = w.file_name;
-    const std::string why = std::strerror(w.write_errno);
-    uint8_t mark[kQtMarkSize];
-    std::memcpy(mark, w.Watermark_Var, sizeof mark);
-    QT_Repair_Result repaired;
-    if (QT_Repair_File(w, name, mark, repaired) == 0 && !repaired.complete_already) {
-        e.backup_outcome.files.push_back(repaired.file);
+    Movie_Writer& w = Writer(e);
+    const Movie_Failed_File failed = w.Fail();
+    const std::string& name = failed.name;
+    const std::string& why = failed.why;
+    if (failed.repaired) {
+        e.backup_outcome.files.push_back(failed.repaired_name);
         char when[32];
-        get_Time_String(repaired.last_stamp + repaired.stamp_corr, when, sizeof when, 0);
+        get_Time_String(failed.last_time, when, sizeof when, 0);
         Fail(e, "could not write " + name + ": " + why +
                     "; the file was finished with the footage up to " + when);
     } else {
@@ -119,8 +119,7 @@ void Write_Failed(Movie_State& e) {
                     e.backup_outcome.partial_file +
                     " (vistrel-cli repair makes it play once there is room)");
     }
-    w.file_name.clear();
-    w.write_failed = 0;
+    w.Close();
     e.play_bu_pivot.file_counter = 0;
     e.play_bu_pivot.state = kBackupAfterFile;
 }
@@ -136,25 +135,26 @@ std::string Take_Complete_Name(const std::string& partial, const char* complete)
 // The finishing steps of the file being written; a file that never got a
 // video sample is removed instead of being left as an unplayable movie.
 void Finish_File(Movie_State& e) {
-    QT_Writer& w = e.qt_writer;
-    if (w.file_name.empty()) return;
-    e.backup_outcome.sound_lost += w.QTI.audio_dropped;
-    e.backup_outcome.sound_bad_length += w.QTI.audio_bad_length;
-    if (w.write_failed != 0) {
+    Movie_Writer& w = Writer(e);
+    if (!w.Is_Open()) return;
+    const Movie_File_Figures f = w.Figures();
+    e.backup_outcome.sound_lost += f.sound_lost;
+    e.backup_outcome.sound_bad_length += f.sound_bad_length;
+    if (w.Write_Failed()) {
         Write_Failed(e);
         return;
     }
-    if (w.QTI.header_step >= 2) {
-        if (QT_Finish_File(w) != 0 || w.write_failed != 0) {
+    if (f.picture_written) {
+        if (!w.Finish()) {
             Write_Failed(e);
             return;
         }
         e.backup_outcome.files.push_back(
-            Take_Complete_Name(w.file_name, e.play_bu_pivot.complete_name));
+            Take_Complete_Name(w.File_Name(), e.play_bu_pivot.complete_name));
     } else {
-        std::remove(w.file_name.c_str());
+        std::remove(w.File_Name().c_str());
     }
-    w.file_name.clear();
+    w.Close();
 }
 
 void Preview(Movie_State& e, PLAY_PIVOT_STRUCT_H& player, const H_File_Head_rec_H& fh,
@@ -193,18 +193,18 @@ void Preview(Movie_State& e, PLAY_PIVOT_STRUCT_H& player, const H_File_Head_rec_
 // a long run of them ends it. True when the unit is one of those.
 bool Stamp_Outside(Movie_State& e, const H_File_Head_rec_H& fh) {
     Backup_Outcome& o = e.backup_outcome;
-    const QT_INF_STRUCT_H& q = e.qt_writer.QTI;
+    Movie_Writer& w = Writer(e);
     // The download's range in the recorder's stamps (a later file of it
     // starts later, but the sound of the one before may still come).
     const int64_t stamp = fh.stamp;
     const int64_t start =
         int64_t(Command(e).backup_block.start_time) - int64_t(e.INet_BackUp_Data_Check_Diff);
-    const bool late = stamp > int64_t(q.end_stamp) + kQtEndGrace;
+    const bool late = stamp > int64_t(w.Figures().end) + kMovieEndGrace;
     if (!late && stamp + kBackupFarBeforeS >= start) {
         o.outside_run = 0;
         return false;
     }
-    if (late) QT_Note_Diagnostic(e.qt_writer, kQtDiagPastEnd, fh.stamp, q.end_stamp + kQtEndGrace);
+    if (late) w.Note_Past_End(fh.stamp);
     if (o.stamps_outside++ == 0) o.first_outside = fh.stamp + fh.stamp_corr;
     if (++o.outside_run > kBackupOutsideRunMax) {
         o.ended_early = "the recorder sent only units stamped outside the range";
@@ -216,57 +216,47 @@ bool Stamp_Outside(Movie_State& e, const H_File_Head_rec_H& fh) {
 // Writes one unit group and shows it when it is a key frame. 0 when the
 // backup end has been passed, -1 when the file must wait for a key frame.
 int32_t Write_Group(Movie_State& e, PLAY_PIVOT_STRUCT_H* player, uint8_t* group, uint32_t len) {
-    QT_Writer& w = e.qt_writer;
+    Movie_Writer& w = Writer(e);
     const H_File_Head_rec_H fh = Head_Of(group);
     uint8_t first_bytes[4] = {};
     if (len >= kFrameHeadSize + 4) std::memcpy(first_bytes, group + kFrameHeadSize, 4);
     // Sound is converted with the offset the downloaded pictures set (0x80
     // unless they are 640 or 320 pixels wide), not the one the file was
     // opened with, which is still the live view's.
-    w.Audio_Offset = e.icmd.Audio_Offset;
-    const int32_t r = Frame_Data_Adjust(w, group, len);
-    if (w.write_failed != 0) return -2;
+    w.Set_Sound_Offset(e.icmd.Audio_Offset);
+    const int32_t r =
+        FHead_Unit_Kind(fh) == kUnitKindAudio ? w.Add_Sound(group, len) : w.Add_Video(group, len);
+    if (w.Write_Failed()) return -2;
     if (player != nullptr && r != 0) Preview(e, *player, fh, first_bytes);
     return r;
-}
-
-// Whether a video frame, with the skip samples due before it, still fits the
-// file's frame table.
-bool Frames_Fit(const QT_Writer& w, const H_File_Head_rec_H& fh) {
-    const uint64_t due = Skip_Frames_Due(w.QTI, fh.stamp, FHead_Frame_No(fh));
-    return w.QTI.frame_count + due + 1 <= kQtFrameMax - 1;
 }
 
 // The fit check and the write of one group; false when the state changed
 // (the file is full, the picture size changed or the download ends).
 bool Fit_And_Write(Movie_State& e, PLAY_PIVOT_STRUCT_H* player, uint8_t* group, uint32_t len) {
     PLAY_BU_PIVOT_STRUCT_H& bu = e.play_bu_pivot;
-    QT_Writer& w = e.qt_writer;
+    Movie_Writer& w = Writer(e);
     H_File_Head_rec_H fh = Head_Of(group);
     fh.stamp_corr = e.INet_BackUp_Data_Check_Diff;
     Write_FHead_Rec(fh, std::span<uint8_t, kFrameHeadSize>(group, kFrameHeadSize));
     if (Stamp_Outside(e, fh)) return bu.state != kBackupFinishFile;
-    int32_t fit = check_file_size_one(w, fh);
+    Movie_Fit fit = w.Fit(fh);
     const bool video = FHead_Unit_Kind(fh) == kUnitKindVideo;
-    if (fit == 0 && video && w.QTI.header_step >= 1 &&
-        (fh.width_mb != w.QTI.width_mb || fh.height_mb != w.QTI.height_mb)) {
-        fit = 2;
-    }
-    if (fit < 0) {
+    if (fit == Movie_Fit::kNoRoom) {
         Finish(e);
         return false;
     }
-    if (fit == 1 && video && fh.stamp >= w.QTI.end_stamp) {
+    if (fit == Movie_Fit::kFileFull && video && fh.stamp >= w.Figures().end) {
         // The picture that tells the end has been reached comes when the file
         // is full: it is the download's last, so it ends this file (the gap
         // before it still fits the tables) instead of opening one for itself.
-        if (!Frames_Fit(w, fh)) {
+        if (!w.Picture_Fits(fh)) {
             Finish(e);
             return false;
         }
-        fit = 0;
+        fit = Movie_Fit::kFits;
     }
-    if (fit > 0) {
+    if (fit != Movie_Fit::kFits) {
         if (video && ((fh.type_byte >> 4) & 3) == kPictureKey) {
             // The key frame that closes this file opens the next one, so no
             // picture is lost at the change; the next file starts at its time.
@@ -274,7 +264,8 @@ bool Fit_And_Write(Movie_State& e, PLAY_PIVOT_STRUCT_H* player, uint8_t* group, 
             bu.state = kBackupFinishFile;
             const ICMD_BACKUP_BLOCK_STRUCT_H& b = Command(e).backup_block;
             e.INet_BackUp_Next_Start = fh.stamp + e.INet_BackUp_Data_Check_Diff;
-            if (fit == 2) e.INet_BackUp_Vsize_Change = e.INet_BackUp_Next_Start - b.start_time;
+            if (fit == Movie_Fit::kSizeChange)
+                e.INet_BackUp_Vsize_Change = e.INet_BackUp_Next_Start - b.start_time;
             e.INet_BackUp_Carry = player != nullptr ? 1 : 0;
             return false;
         }
@@ -288,7 +279,7 @@ bool Fit_And_Write(Movie_State& e, PLAY_PIVOT_STRUCT_H* player, uint8_t* group, 
     if (r == 0) {
         // The end is reached. The sound of the last pictures can still be on
         // its way behind them: the file takes it before it is finished.
-        if (video && e.backup_sound_tail_ms == 0 && w.QTI.audio_chunks > 0) {
+        if (video && e.backup_sound_tail_ms == 0 && w.Figures().sound_written) {
             e.backup_sound_tail_ms = Now_Ms(e);
             return true;
         }
@@ -309,13 +300,13 @@ bool Sound_Tail_Ended(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     }
     if (!Unit_Waiting(player)) return true;
     const H_File_Head_rec_H fh = Head_Of(player.decode_buf.get());
-    const QT_INF_STRUCT_H& q = e.qt_writer.QTI;
+    const Movie_File_Figures f = Writer(e).Figures();
     if (FHead_Unit_Kind(fh) != kUnitKindAudio) {
         Finish(e);
         return true;
     }
     const uint64_t at = uint64_t(fh.stamp) * 64 + FHead_Frame_No(fh);
-    const uint64_t last = uint64_t(q.last_stamp) * 64 + q.gap_frame;
+    const uint64_t last = uint64_t(f.last_stamp) * 64 + f.last_frame;
     if (at < last) return false;  // written as any unit
     if (at == last) Fit_And_Write(e, &player, player.decode_buf.get(), player.dec_len);
     Finish(e);
@@ -375,8 +366,13 @@ void Open_File(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     bu.last_activity = Now_Ms(e);
     bu.spare = 0;
     e.backup_sound_tail_ms = 0;
-    INet_BackUp_Init(e.qt_writer, bu.file_name, s, b.end_time, e.ictl.Watermark_Var);
-    e.qt_writer.RSA_Var = e.RSA_Var;
+    Movie_File_Open file;
+    file.file_name = bu.file_name;
+    file.start = s;
+    file.end = b.end_time;
+    file.mark = e.ictl.Watermark_Var;
+    file.key = e.RSA_Var;
+    Writer(e).Open(file);
     e.backup_cl.count = 0;
     e.backup_cl.used = 0;
     e.backup_cl.video_units = 0;
@@ -443,7 +439,7 @@ void Calibrate(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
     const uint32_t* t = e.Frame_Data_Adjust_Check_Diff_Time;
     const uint32_t corr = Backup_Calibration(t[0], t[1], t[2]);
     e.INet_BackUp_Data_Check_Diff = corr;
-    INet_Backup_Time_Adject(e.qt_writer, corr);
+    Writer(e).Correct_Times(corr);
     bu.state = kBackupWriting;
     const bool cached_this = c.count > 0 && c.video_units == kBackupCalibrationUnits;
     Write_Cached_Units(e);
@@ -461,7 +457,7 @@ void Write_Cache(Movie_State& e) {
         const uint32_t corr = Backup_Calibration(t[0], c.video_units > 1 ? t[1] : t[0],
                                                  c.video_units > 2 ? t[2] : t[0]);
         e.INet_BackUp_Data_Check_Diff = corr;
-        INet_Backup_Time_Adject(e.qt_writer, corr);
+        Writer(e).Correct_Times(corr);
     }
     bu.state = kBackupWriting;
     Write_Cached_Units(e);
@@ -664,6 +660,33 @@ int INet_BackUp_Data(Movie_State& e, PLAY_PIVOT_STRUCT_H& player) {
         default:
             Drop_Unit(e, player);
             return 0;
+    }
+}
+
+void Backup_Download_Step(Movie_State& e) {
+    if (Play_Use_Mode(e) != kUseModeBackup || !PLAY_Tick_Begin(e)) return;
+    PLAY_PIVOT_STRUCT_H& player = e.play_pivot;
+    // Pictures: the unit left waiting from the last step first, then each
+    // one the player takes, until a step says the tick is over.
+    for (int i = 0; i < kPlayStepsPerTick; ++i) {
+        if (INet_BackUp_Data(e, player) != 0) break;
+        const int r = Play_Backup_Step(e, player);
+        if (r == kPlayUnitWaiting) {
+            if (INet_BackUp_Data(e, player) == 1) break;
+        } else if (r == 1) {
+            break;
+        }
+    }
+    // Sound goes through the same decode buffer, only while no picture
+    // waits there; a sound unit not taken yet waits for the next tick.
+    for (int i = 0; i < kPlayStepsPerTick; ++i) {
+        const int r = get_Decode_Audio_Stream(e, player);
+        if (r == kPlayUnitWaiting) {
+            INet_BackUp_Data(e, player);
+            if (player.dec_len != 0) break;
+        } else if (r == 1) {
+            break;
+        }
     }
 }
 

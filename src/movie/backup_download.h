@@ -1,6 +1,6 @@
 // The backup download: the recorder streams one camera's recording in backup
-// download mode, the player hands every unit here instead of showing it, and
-// this step feeds the movie writer, splits the recording into files of at most
+// download mode, this step takes every unit the player assembles instead of
+// the player showing it, and feeds the movie writer, splits the recording into files of at most
 // 1 200 s (and at a change of picture size), shows key frames as a preview and
 // keeps the progress. A stop, a change of use mode, 15 s without a unit or a
 // full table finish the file being written, so no file is left without its
@@ -88,9 +88,13 @@ struct Backup_Outcome {
 // The faults of a download in one line ("" when there were none).
 std::string Backup_Faults(const Backup_Outcome& o);
 
-// The backup step, called by the player instead of the presentation step;
-// 1 ends the player's loop for this tick (a unit still waits, or the step
-// waits for a file to open or close), 0 lets it take the next unit.
+// Once per service tick, after the player's routine: in backup download,
+// takes the units the player has, each one as the player's step leaves it
+// in the decode buffer, the pictures first, then the sound.
+void Backup_Download_Step(Movie_State& e);
+// The backup step on the unit waiting in the player's decode buffer (if
+// any); 1 ends the tick's steps (a unit still waits, or the step waits for a
+// file to open or close), 0 lets the player take the next unit.
 int INet_BackUp_Data(Movie_State& e, PLAY_PIVOT_STRUCT_H& player);
 // Sets the backup state. A change to idle while a file is being written
 // finishes that file first.

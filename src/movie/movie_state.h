@@ -3,13 +3,39 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "media/media_state.h"
 #include "movie/backup_download.h"
+#include "movie/movie_writer.h"
 #include "movie/qt_format.h"
 #include "movie/qt_watermark.h"
 
 namespace vistrel {
+
+// A notice to the panel from the backup download: its progress in percent,
+// and whether it ended by itself (the panel's running key then shows it
+// finished; a download the user stopped has its key back at idle already).
+// The panel takes it and repaints.
+struct Backup_Panel_Notice {
+    std::optional<int32_t> percent;
+    bool ended = false;
+};
+
+// Notices kept for the panel while the panel itself has called down (see
+// Panel_Times_Kept).
+struct Backup_Panel_Kept {
+    bool any = false;
+    Backup_Panel_Notice notice;
+};
+
+// What the movie layer tells the panel above it, set by the engine at
+// start-up; an unset hook is skipped.
+struct Movie_Hooks {
+    void* context = nullptr;
+    void (*backup_panel)(void* context, const Backup_Panel_Notice& notice) = nullptr;
+};
 
 struct Movie_State : Media_State {
     Movie_State(TimeSource& time_source, Window& window_in);
@@ -31,14 +57,23 @@ struct Movie_State : Media_State {
     uint64_t backup_sound_tail_ms = 0;
 
     // The movie writer, the mark's key setting and the key pair made from
-    // it, which each file of a download takes.
+    // it, which each file of a download takes. The download writes through
+    // movie_writer only: the QuickTime container on qt_writer.
     QT_Writer qt_writer;
+    std::unique_ptr<Movie_Writer> movie_writer;
     Watermark_Key watermark_key;
     RSA_Var_STRUCT_H RSA_Var;
 
     // The download asks the window's finish step (reveal the backup folder).
     int32_t isFinishBackup = 0;
+
+    Movie_Hooks movie_hooks;
+    // Set while the panel's own call is under way.
+    Backup_Panel_Kept* backup_panel_kept = nullptr;
 };
+
+// Tells the panel of `notice`, or adds it to the notices kept for it.
+void Movie_Backup_Panel(Movie_State& e, const Backup_Panel_Notice& notice);
 
 // Takes another key setting for the marks of the files written from now on.
 void Set_Watermark_Key(Movie_State& e, const Watermark_Key& key);

@@ -23,6 +23,7 @@
 
 #include "media/frame_head.h"
 #include "media/h264_header.h"
+#include "movie/movie_writer.h"
 #include "movie/watermark_key.h"
 
 namespace vistrel {
@@ -46,9 +47,10 @@ constexpr uint32_t kQtTimeTextSize = 22;
 constexpr uint32_t kQtSkipSampleSize = 32;
 constexpr uint32_t kQtTrailerSize = 64;    // FHead_Buf: 00 00 00 02, the frame head, zeros
 constexpr uint32_t kQtFileSeconds = 1200;  // video seconds of one file
-constexpr uint32_t kQtEndGrace = 5;        // seconds past the backup end still accepted
 constexpr uint32_t kQtAudioRate = 8000;    // samples a second of the sound track
 constexpr uint8_t kQtAudioSilence = 0x80;  // unsigned 8-bit silence
+// Seconds past the backup end still accepted: the download's grace.
+constexpr uint32_t kQtEndGrace = kMovieEndGrace;
 
 // Diagnostic codes of the block at the end of the mdat.
 constexpr uint32_t kQtDiagKeyFrames = 5;

@@ -29,9 +29,7 @@ void ILAN_Init(Net_State& e) {
 void ILAN_PSnd_Cache_Init(Net_State& e, uint32_t index) {
     if (index >= static_cast<uint32_t>(kConnectionRecords)) return;
     ILAN_PSND_CACHE_STRUCT_H& cache = e.ilan.ilan_psnd_cache[index];
-    if (!cache.area) cache.area.reset(new uint8_t[kSendCacheSize]());
-    cache.write = 0;
-    cache.read = 0;
+    cache.Allocate(kSendCacheSize);
     ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[index];
     record.psnd_cache = &cache;
     record.len_queue_read = 0;

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/bytes.h"
+#include "core/loop_buffer.h"
 #include "net/packet_head.h"
 
 namespace vistrel {
@@ -28,6 +29,7 @@ struct PBBA_PIVOT_STRUCT_H;
 struct VDTT_PIVOT_STRUCT_H;
 struct ICTL_PIVOT_STRUCT_H;
 struct PLAY_PIVOT_STRUCT_H;
+struct PLAY_TIME_STRUCT_H;
 struct ILAN_RCV_CACHE_STRUCT_H;
 class Host_Lookup;
 
@@ -105,11 +107,7 @@ struct ILAN_RCV_NOTE_STRUCT_H {
 
 // The connection's send cache: a loop buffer of 16 KiB, allocated the first
 // time it is prepared.
-struct ILAN_PSND_CACHE_STRUCT_H {
-    std::unique_ptr<uint8_t[]> area;
-    uint32_t write = 0;
-    uint32_t read = 0;
-};
+struct ILAN_PSND_CACHE_STRUCT_H : Loop_Buffer {};
 
 // The receive buffer of a sub-connection: answers are read to its end and
 // parsed from its start.
@@ -149,6 +147,7 @@ struct ILAN_PIVOT_STRUCT_H {
     int32_t socket = 0;  // main socket descriptor, 0 when none
     int32_t qvrt_socket = 0;
     PLAY_PIVOT_STRUCT_H* play_pivot = nullptr;
+    PLAY_TIME_STRUCT_H* play_time = nullptr;  // the same player's time, for the services
     // 1 while the main socket's connect has not completed (its host name
     // being looked up, then the connect itself); the tick finishes it by the
     // deadline (wall clock, microseconds).

@@ -17,20 +17,20 @@ void add_ILAN_Packet_Snd_Buf(Net_State& /*e*/, ILAN_PIVOT_STRUCT_H& record, cons
                              uint32_t length) {
     ILAN_PSND_CACHE_STRUCT_H* cache = record.psnd_cache;
     if (length == 0 || data == nullptr || cache == nullptr || !cache->area) return;
-    if (length > get_Loop_Buf_Free(cache->write, cache->read, kSendCacheSize)) return;
+    if (length > cache->Room()) return;
     record.len_queue[record.len_queue_write % kLengthQueueEntries] = length;
     ++record.len_queue_write;
     if (record.len_queue_write - record.len_queue_read > kLengthQueueEntries - 1) {
         record.len_queue_write = 0;
         record.len_queue_read = 0;
     }
-    add_Loop_Buf(data, cache->area.get(), length, &cache->write, &cache->read, kSendCacheSize);
+    cache->Append(data, length);
 }
 
 uint32_t Get_Packet_Snd_Len(Net_State& /*e*/, ILAN_PIVOT_STRUCT_H& record) {
     ILAN_PSND_CACHE_STRUCT_H* cache = record.psnd_cache;
     if (cache == nullptr) return 0;
-    uint32_t queued = get_Loop_Buf_Len(cache->write, cache->read, kSendCacheSize);
+    uint32_t queued = cache->Stored();
     if (queued <= kMaxPayload) {
         record.len_queue_read = record.len_queue_write;
         return queued;
@@ -70,22 +70,18 @@ uint32_t Take_Payload(Net_State& e, ILAN_PIVOT_STRUCT_H& record, uint32_t& kind,
     ILAN_PSND_CACHE_STRUCT_H& cache = *record.psnd_cache;
     if (kind == kKindPoll) {
         Timer2_Service(e, record);
-        length = get_Loop_Buf_Len(cache.write, cache.read, kSendCacheSize);
+        length = cache.Stored();
         kind = kKindRecords;
     }
     if (kind == kKindLogin || kind == kKindLoginAnswer || kind == kKindIgnored4) {
         // These heads carry nothing; whatever was queued is discarded.
-        cache.write = 0;
-        cache.read = 0;
+        cache.Empty();
         record.len_queue_read = record.len_queue_write;
         return 0;
     }
     if (length == 0) return 0;
     length = Get_Packet_Snd_Len(e, record);
-    if (sub_Loop_Buf(cache.area.get(), staging, length, &cache.write, &cache.read,
-                     kSendCacheSize) != 0) {
-        return 0;
-    }
+    if (cache.Take(staging, length) != 0) return 0;
     return length;
 }
 
@@ -201,7 +197,7 @@ void Timer1_Service(Net_State& e, ILAN_PIVOT_STRUCT_H& record) {
     }
     if (record.login_state == kLoggedIn && record.psnd_cache != nullptr) {
         const ILAN_PSND_CACHE_STRUCT_H& cache = *record.psnd_cache;
-        uint32_t queued = get_Loop_Buf_Len(cache.write, cache.read, kSendCacheSize);
+        uint32_t queued = cache.Stored();
         // Without a socket nothing leaves; the record's state already says why.
         if (queued != 0) {
             static_cast<void>(

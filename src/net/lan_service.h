@@ -1,16 +1,18 @@
 // The packet-type registry: 32 slots, each a four-character tag with a read
 // handler, a write handler and the service's packet buffer. Services send by
 // asking the registry to run their write handler; received payloads are walked
-// record by record and each body is handed to the slot of its tag.
-//
-// Also the loop-buffer (ring buffer) arithmetic used by the send cache, the
-// video receive cache and the player's stream buffers. At most 95 % of the
-// free room may be written, so a loop buffer is never completely full.
+// record by record and each body is handed to the read handler of its tag's
+// slot where it lies in the receive buffer, as a span (no copy). A slot takes
+// no body longer than its buffer's capacity.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
+// The loop buffers' arithmetic lives in core; included here because the
+// registry's users (the transport and every service) use both.
+#include "core/loop_buffer.h"
 #include "net/packet_head.h"
 
 namespace vistrel {
@@ -30,15 +32,17 @@ struct LAN_ENTRY_STRUCT_H {
     const void* data = nullptr;
 };
 
-using Lan_Read_Handler = void (*)(Net_State&);
+// A read handler gets the body of one record whose check sum matched. The
+// span is valid only during the call: the bytes lie in the receive buffer.
+using Lan_Read_Handler = void (*)(Net_State&, std::span<const uint8_t> body);
 using Lan_Write_Handler = int32_t (*)(Net_State&, LAN_ENTRY_STRUCT_H*);
 
 // A service registers its handlers on its own layer's state; the registry
 // hands them back the state they were registered on, which is that layer's
 // (the engine derives from every layer's state).
-template <class State, void (*Read)(State&)>
-void Lan_Read_As(Net_State& e) {
-    Read(static_cast<State&>(e));
+template <class State, void (*Read)(State&, std::span<const uint8_t>)>
+void Lan_Read_As(Net_State& e, std::span<const uint8_t> body) {
+    Read(static_cast<State&>(e), body);
 }
 template <class State, int32_t (*Write)(State&, LAN_ENTRY_STRUCT_H*)>
 int32_t Lan_Write_As(Net_State& e, LAN_ENTRY_STRUCT_H* request) {
@@ -50,11 +54,8 @@ struct LAN_PIVOT_STRUCT_H {
     uint32_t tag = 0;     // first tag character in the lowest byte
     Lan_Read_Handler read = nullptr;
     Lan_Write_Handler write = nullptr;
-    uint8_t* buffer = nullptr;
-    uint32_t capacity = 0;
-    // Bytes of the body last copied into the buffer, so that a read handler
-    // never takes stale bytes of an earlier, longer record for data.
-    uint32_t received = 0;
+    uint8_t* buffer = nullptr;  // where the service builds its records
+    uint32_t capacity = 0;      // bytes of the buffer; no longer body is delivered
 };
 
 constexpr int kLanPivots = 32;
@@ -69,10 +70,6 @@ void Add_Lan_Pivot_Point(Net_State& e, uint32_t tag, Lan_Read_Handler read, Lan_
                          uint8_t* buffer, uint32_t capacity);
 // The lowest slot in use with `tag`, or null.
 LAN_PIVOT_STRUCT_H* Find_Lan_Pivot(Net_State& e, uint32_t tag);
-// For a read handler: the body last delivered into the buffer of `tag` and
-// its length, or null when no slot has the tag or the body is shorter than
-// `minimum` bytes (a service's sub-head).
-const uint8_t* Received_Body(Net_State& e, uint32_t tag, uint32_t minimum, uint32_t& length);
 // Runs the write handler of `tag` for `request`; -1 when no slot has the tag.
 [[nodiscard]] int32_t Check_Cache_Snd_Buf(Net_State& e, uint32_t tag, LAN_ENTRY_STRUCT_H* request);
 // Dispatches the service records of one received payload.
@@ -81,16 +78,5 @@ void Check_Cache_Rcv_Buf(Net_State& e, uint32_t user, const uint8_t* data, uint3
 // Writes a service record head (length, tag, check sum of the body) in front
 // of `body_length` body bytes that already follow it at record + 32.
 void Make_Service_Head(uint8_t* record, uint32_t tag, uint32_t body_length);
-
-uint32_t get_Loop_Buf_Len(uint32_t write, uint32_t read, uint32_t size);
-uint32_t get_Loop_Buf_Free(uint32_t write, uint32_t read, uint32_t size);
-int add_Loop_Buf(const uint8_t* source, uint8_t* area, uint32_t count, uint32_t* write,
-                 uint32_t* read, uint32_t size);
-int sub_Loop_Buf(uint8_t* area, uint8_t* destination, uint32_t count, uint32_t* write,
-                 uint32_t* read, uint32_t size);
-int copy_Loop_Buf(const uint8_t* area, uint8_t* destination, uint32_t count, uint32_t write,
-                  uint32_t read, uint32_t size);
-int add_Loop_Buf_Read_P(uint32_t count, uint32_t write, uint32_t* read, uint32_t size);
-int sub_Loop_Buf_Read_P(uint32_t count, uint32_t write, uint32_t* read, uint32_t size);
 
 }  // namespace vistrel

@@ -93,7 +93,7 @@ inline void Write_Type_Sub_Head(const LAN_TYPE_SUB_HEAD_STRUCT_H& h,
 }
 
 // The sub-head at the start of a received service body. The caller has
-// checked that the body holds it (Received_Body's minimum).
+// checked that the body holds it.
 inline std::span<const uint8_t, kSubHeadSize> Sub_Head_Of(const uint8_t* body) {
     return fixed_bytes<kSubHeadSize>(body);
 }

@@ -21,7 +21,7 @@ namespace {
 
 // The main connection never carries packets of this type that the client
 // acts on: the slot only keeps the tag known.
-void QVRT_Packet_Read(Net_State& /*e*/) {}
+void QVRT_Packet_Read(Net_State& /*e*/, std::span<const uint8_t> /*body*/) {}
 int32_t QVRT_Packet_Write(Net_State& /*e*/, LAN_ENTRY_STRUCT_H* /*request*/) {
     return 0;
 }

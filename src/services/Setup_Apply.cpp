@@ -112,28 +112,16 @@ void Setup_Change(Services_State& e, int32_t connection, int32_t page) {
     if (connection < 0 || connection >= kConnectionRecords) return;
     const uint32_t user = e.ilan_pivot[connection].session_number;
     ICMD_PIVOT_STRUCT_H& state = e.icmd.icmd_pivot[connection];
-    switch (page) {
-        case kSetupPageBitrate:
-            ICMD_Command(e, user, kIcmdRead, kModeSetup, kSetupTypeBitrate);
-            break;
-        case kSetupPagePppoe:
-            ICMD_Command(e, user, kIcmdRead, kModeSetup, kSetupTypePppoe);
-            break;
-        case kSetupPageDdns:
-            ICMD_Command(e, user, kIcmdRead, kModeSetup, kSetupTypeDdns);
-            break;
-        case kSetupPageSmtp:
-            ICMD_Command(e, user, kIcmdRead, kModeSetup, kSetupTypeSmtp);
-            ICMD_Command(e, user, kIcmdRead, kModeSetup, kSetupTypeSmtp2);
-            break;
-        case kSetupPageTitles: {
-            VDTT_PIVOT_STRUCT_H& titles = e.vdtt.vdtt_pivot[connection];
-            if (titles.upload_active == 0) titles.title_request = kTitleRequestDownload;
-            break;
+    if (const Setup_Page_Info* row = Find_Setup_Page_Row(page)) {
+        // One read per record type of the page, lowest type first.
+        for (uint32_t type = 1; type != 0 && type <= row->types; type <<= 1) {
+            if ((row->types & type) != 0) ICMD_Command(e, user, kIcmdRead, kModeSetup, type);
         }
-        default:
-            state.pending_mask = 0;
-            break;
+    } else if (page == kSetupPageTitles) {
+        VDTT_PIVOT_STRUCT_H& titles = e.vdtt.vdtt_pivot[connection];
+        if (titles.upload_active == 0) titles.title_request = kTitleRequestDownload;
+    } else {
+        state.pending_mask = 0;
     }
 }
 

@@ -6,18 +6,11 @@
 
 #include <cstdint>
 
+#include "services/setup_page_table.h"
+
 namespace vistrel {
 
 struct Services_State;
-
-// Pages, as the setup tabs number them.
-constexpr int32_t kSetupPageBitrate = 1;
-constexpr int32_t kSetupPagePppoe = 2;
-constexpr int32_t kSetupPageDdns = 3;
-constexpr int32_t kSetupPageSmtp = 4;
-constexpr int32_t kSetupPageTitles = 5;
-constexpr int32_t kSetupPageNone = 6;
-constexpr int32_t kSetupPageSmtpTest = 7;
 
 // The one account rule of the window and the CLI: only the recorder's setup
 // account ("9") reads and changes the recorder's settings; the window shows
@@ -28,15 +21,8 @@ bool Setup_Allowed(const char* user_id);
 // clears the pending types.
 void Setup_Change(Services_State& e, int32_t connection, int32_t page);
 
-// Sends the records of `page` built from what the page holds:
-//   1 bitrate:  values[0] list index
-//   2 PPPoE:    values[0] mode; strings user name, password
-//   3 DDNS:     values[0] list index; strings user name, password, host name
-//   4 e-mail:   values[0] mode, values[1] second list entry; count the check
-//               box; strings server, port, user, password, sender,
-//               receivers 1 to 3, subject, location
-//   5 titles:   starts the title upload
-//   7 e-mail test: as page 4, the test request only
+// Sends the records of `page` built from what the page holds (the values,
+// count and strings listed with the page numbers in setup_page_table.h).
 // `values` and `strings` hold at least what the page needs (a null string
 // counts as empty). Returns 0 when sent (or nothing to send), -1 when a text
 // does not fit its record or a value lies outside what the recorder offers

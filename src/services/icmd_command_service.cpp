@@ -18,7 +18,11 @@ ICMD_PIVOT_STRUCT_H* State_Of(ILAN_PIVOT_STRUCT_H& connection) {
 // Every make operation clears the connection's video receive cache, so that
 // no video cached before the command is assembled after it.
 void Clear_Video_Cache(Services_State& e, ICMD_PIVOT_STRUCT_H& state) {
-    if (state.connection != nullptr) Services_Video_Cache_Clear(e, *state.connection);
+    if (state.connection == nullptr) return;
+    Pipeline_Notice clear;
+    clear.connection = state.connection;
+    clear.clear_video_cache = true;
+    Services_Pipeline(e, clear);
 }
 
 // The ten reserved words of a mode block, carried through unchanged.
@@ -68,25 +72,7 @@ const ICMD_MODE_ENTRY_STRUCT_H* Find_Mode_Row(const Services_State& e, uint32_t 
 // Tells the setup pages which record arrived; both e-mail records together
 // make 9.
 void Raise_Setup_Write_Flag(Services_State& e, uint32_t type) {
-    switch (type) {
-        case 1:
-            e.Setup_Write_flag = 1;
-            break;
-        case 2:
-            e.Setup_Write_flag = 2;
-            break;
-        case 4:
-            e.Setup_Write_flag = 3;
-            break;
-        case 8:
-            e.Setup_Write_flag = e.Setup_Write_flag == 8 ? 9 : 4;
-            break;
-        case 16:
-            e.Setup_Write_flag = e.Setup_Write_flag == 4 ? 9 : 8;
-            break;
-        default:
-            break;
-    }
+    e.Setup_Write_flag = Setup_Write_Code(type, e.Setup_Write_flag);
 }
 
 }  // namespace
@@ -307,11 +293,9 @@ void ICMD_Init(Services_State& e) {
         state.live_block.height = 576;
     }
     ICMD_PIVOT_STRUCT_H& state = s.icmd_pivot[0];
-    s.icmd_type_entry[0] = {1, 1, state.bitrate_record, kSetupBitrateSize};
-    s.icmd_type_entry[1] = {1, 2, state.pppoe_record, kSetupPppoeSize};
-    s.icmd_type_entry[2] = {1, 4, state.ddns_record, kSetupDdnsSize};
-    s.icmd_type_entry[3] = {1, 8, state.smtp_record, kSetupSmtpSize};
-    s.icmd_type_entry[4] = {1, 16, state.smtp2_record, kSetupSmtp2Size};
+    int row = 0;
+    for (const Setup_Record_Slot& slot : Setup_Record_Slots(state))
+        s.icmd_type_entry[row++] = {1, slot.type, slot.bytes, slot.size};
 }
 
 void ICMD_Command(Services_State& e, uint32_t user, uint32_t access, uint32_t mode, uint32_t arg) {
@@ -346,10 +330,10 @@ int32_t ICMD_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {
     return 0;
 }
 
-void ICMD_Packet_Read(Services_State& e) {
-    uint32_t received = 0;
-    const uint8_t* buf = Received_Body(e, kIcmdTag, kSubHeadSize, received);
-    if (buf == nullptr) return;
+void ICMD_Packet_Read(Services_State& e, std::span<const uint8_t> body) {
+    if (body.size() < kSubHeadSize) return;
+    const uint8_t* buf = body.data();
+    const auto received = static_cast<uint32_t>(body.size());
     const ICMD_SUB_HEAD_STRUCT_H head = Read_ICMD_Sub_Head(Sub_Head_Of(buf));
     ICMD_ENTRY_STRUCT_H entry;
     entry.user = head.session;
@@ -361,7 +345,8 @@ void ICMD_Packet_Read(Services_State& e) {
     entry.body_length = received - kSubHeadSize;
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, entry.user);
     if (connection == nullptr) return;
-    Services_Command_Received(e, *connection, sequence);
+    // A connection with a video data service reports the number back.
+    if (connection->vido_pivot != nullptr && e.vido_seq != nullptr) e.vido_seq->icmd_seq = sequence;
     for (const ICMD_RW_ENTRY_STRUCT_H& row : e.icmd.icmd_rw_entry) {
         if (row.access != entry.access || row.handler == nullptr) continue;
         row.handler(e, entry);

@@ -12,6 +12,7 @@
 #include "net/inet_lan.h"
 #include "net/lan_service.h"
 #include "services/icmd_layout.h"
+#include "services/icmd_setup_records.h"
 
 namespace vistrel {
 
@@ -84,7 +85,9 @@ static_assert(sizeof(ICMD_LIVE_BLOCK_STRUCT_H) == kIcmdBlockSize);
 static_assert(sizeof(ICMD_PLAYBACK_BLOCK_STRUCT_H) == kIcmdBlockSize);
 static_assert(sizeof(ICMD_BACKUP_BLOCK_STRUCT_H) == kIcmdBlockSize);
 
-struct ICMD_PIVOT_STRUCT_H {
+// The setup records (bitrate, PPPoE, DDNS, e-mail and second e-mail) are
+// the Setup_Record_Bytes part, their fields named as before.
+struct ICMD_PIVOT_STRUCT_H : Setup_Record_Bytes {
     uint32_t use_mode = 0;       // 0 live, 1 playback, 2 backup, 3 setup, 4 player
     uint32_t send_sequence = 0;  // raised before every ICMD packet sent
     ICMD_LIVE_BLOCK_STRUCT_H live_block;
@@ -94,13 +97,6 @@ struct ICMD_PIVOT_STRUCT_H {
     // Applied types the recorder answered with a record that does not hold
     // the values sent (cleared by an echo that does).
     uint32_t unconfirmed_mask = 0;
-    // The setup records, wire layouts kept as bytes: bitrate, PPPoE, DDNS,
-    // e-mail and second e-mail.
-    uint8_t bitrate_record[kSetupBitrateSize] = {};
-    uint8_t pppoe_record[kSetupPppoeSize] = {};
-    uint8_t ddns_record[kSetupDdnsSize] = {};
-    uint8_t smtp_record[kSetupSmtpSize] = {};
-    uint8_t smtp2_record[kSetupSmtp2Size] = {};
     ILAN_PIVOT_STRUCT_H* connection = nullptr;
 };
 
@@ -149,7 +145,7 @@ struct ICMD_TYPE_ENTRY_STRUCT_H {
 
 constexpr int kIcmdAccessRows = 3;
 constexpr int kIcmdModeRows = 5;
-constexpr int kIcmdTypeRows = 5;
+constexpr int kIcmdTypeRows = kSetupRecordTypes;
 
 struct ICMD_Service {
     ICMD_PIVOT_STRUCT_H icmd_pivot[kConnectionRecords];
@@ -172,7 +168,7 @@ void ICMD_Init(Services_State& e);
 // mode's make operation (the setup type for the setup mode).
 void ICMD_Command(Services_State& e, uint32_t user, uint32_t access, uint32_t mode, uint32_t arg);
 [[nodiscard]] int32_t ICMD_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry);
-void ICMD_Packet_Read(Services_State& e);
+void ICMD_Packet_Read(Services_State& e, std::span<const uint8_t> body);
 void ICMD_RW_Read_Event(Services_State& e, const ICMD_ENTRY_STRUCT_H& entry);
 void ICMD_RW_Write_Event(Services_State& e, const ICMD_ENTRY_STRUCT_H& entry);
 // Answers a received write with Backs to the slots that should see it.

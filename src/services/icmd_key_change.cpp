@@ -70,7 +70,9 @@ void Key_Change_Write(Services_State& e, int32_t connection, int32_t channel_cou
     if (record.icmd_pivot == nullptr) return;
     ICMD_PIVOT_STRUCT_H& state = *record.icmd_pivot;
 
-    Services_Audio_Key_Reset(e);
+    Pipeline_Notice begin;
+    begin.audio_key_reset = true;
+    Services_Pipeline(e, begin);
     const uint32_t old_mode = state.use_mode;
     INet_Use_Mode_Change(e, state, static_cast<uint32_t>(use_mode));
     int32_t view_changed = Apply_View_Code(e, state, channel_count, view_code);
@@ -78,10 +80,11 @@ void Key_Change_Write(Services_State& e, int32_t connection, int32_t channel_cou
         Leave_Live_Split(e, record, state);
     }
 
+    Pipeline_Notice view;
     if (state.use_mode == kUsePlayback) {
         const Play_Action& action =
             play_action >= 0 && play_action < 5 ? kPlayActions[play_action] : kPlayStop;
-        Services_Close_Display_Avout(e, action.close_display_avout);
+        view.close_display_avout = action.close_display_avout;
         INet_PlayBack_Status_Change(e, state, action.play_status, action.direction);
         if ((action.play_status == 1 && view_changed != 0) || action.play_status == 2) {
             INet_Speed_Time_Change(e, state);
@@ -91,14 +94,19 @@ void Key_Change_Write(Services_State& e, int32_t connection, int32_t channel_cou
         state.backup_block.backup_status = 2;
         INet_Speed_Time_Change(e, state);
     }
+    if (state.use_mode <= kUsePlayer && record.play_pivot != nullptr) {
+        view.player = record.play_pivot;
+        view.free_player_channel = static_cast<uint32_t>(view_code + 1);
+    }
+    // The audio flag and the player's drop go together, before the send.
+    if (view.close_display_avout || view.free_player_channel) Services_Pipeline(e, view);
     if (state.use_mode <= kUsePlayer) {
-        if (record.play_pivot != nullptr) {
-            Services_Player_Free(e, *record.play_pivot, static_cast<uint32_t>(view_code + 1));
-        }
         if (no_send == 0) {
             ICMD_Command(e, record.session_number, kIcmdWrite, ICMD_Mode_Code(state.use_mode), 0);
         }
-        Services_Trumpet_Status_Change(e, 0, 0, 0, 0);
+        Pipeline_Notice done;
+        done.key_change_done = true;
+        Services_Pipeline(e, done);
     }
 }
 

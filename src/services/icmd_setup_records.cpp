@@ -195,4 +195,24 @@ bool Setup_Echo_Holds(uint32_t type, const uint8_t* sent, const uint8_t* echo) {
     }
 }
 
+std::array<Setup_Record_Slot, kSetupRecordTypes> Setup_Record_Slots(Setup_Record_Bytes& b) {
+    return {{
+        {kSetupTypeBitrate, b.bitrate_record, kBitrateRecordSize},
+        {kSetupTypePppoe, b.pppoe_record, kPppoeRecordSize},
+        {kSetupTypeDdns, b.ddns_record, kDdnsRecordSize},
+        {kSetupTypeSmtp, b.smtp_record, kSmtpRecordSize},
+        {kSetupTypeSmtp2, b.smtp2_record, kSmtp2RecordSize},
+    }};
+}
+
+Setup_Records Read_Setup_Records(const Setup_Record_Bytes& b) {
+    Setup_Records r;
+    r.bitrate_level = Read_Bitrate_Record(b.bitrate_record);
+    r.pppoe = Read_PPPoE_Record(b.pppoe_record);
+    r.ddns = Read_DDNS_Record(b.ddns_record);
+    r.smtp = Read_SMTP_Record(b.smtp_record);
+    r.smtp_interval = Read_SMTP2_Record(b.smtp2_record);
+    return r;
+}
+
 }  // namespace vistrel

@@ -14,15 +14,9 @@
 #include <string>
 
 #include "core/bytes.h"
+#include "services/setup_page_table.h"  // the setup type codes
 
 namespace vistrel {
-
-// Setup type codes (bits; several may be named in one mask).
-constexpr uint32_t kSetupTypeBitrate = 1;
-constexpr uint32_t kSetupTypePppoe = 2;
-constexpr uint32_t kSetupTypeDdns = 4;
-constexpr uint32_t kSetupTypeSmtp = 8;
-constexpr uint32_t kSetupTypeSmtp2 = 16;
 
 // --- Bitrate record, 4 bytes ------------------------------------------------
 constexpr size_t kBitrateRecordSize = 4;
@@ -110,6 +104,39 @@ struct Setup_SMTP {
     std::array<std::string, kSmtpFields> fields;
     uint8_t test_count = 0;
 };
+
+// The setup records as the client holds them, wire layouts kept as bytes.
+// A record type of the recorder's setup is added here and in
+// Setup_Record_Slots, which gives the command service its type table.
+struct Setup_Record_Bytes {
+    uint8_t bitrate_record[kBitrateRecordSize] = {};
+    uint8_t pppoe_record[kPppoeRecordSize] = {};
+    uint8_t ddns_record[kDdnsRecordSize] = {};
+    uint8_t smtp_record[kSmtpRecordSize] = {};
+    uint8_t smtp2_record[kSmtp2RecordSize] = {};
+};
+
+// One record of Setup_Record_Bytes with its type code.
+struct Setup_Record_Slot {
+    uint32_t type;
+    uint8_t* bytes;
+    uint32_t size;
+};
+constexpr int kSetupRecordTypes = 5;
+// Every record of `b`, lowest type code first.
+std::array<Setup_Record_Slot, kSetupRecordTypes> Setup_Record_Slots(Setup_Record_Bytes& b);
+
+// Every setup record as the client holds it, decoded.
+struct Setup_Records {
+    uint32_t bitrate_level = 0;  // the stored list index (0 to 9 on the page's list)
+    Setup_PPPoE pppoe;
+    Setup_DDNS ddns;
+    Setup_SMTP smtp;
+    int32_t smtp_interval = 0;  // the second e-mail record, 0 to 60
+};
+
+// Every record of `b`, decoded.
+Setup_Records Read_Setup_Records(const Setup_Record_Bytes& b);
 
 uint32_t Read_Bitrate_Record(std::span<const uint8_t, kBitrateRecordSize> b);
 void Write_Bitrate_Record(uint32_t level, Bitrate_Bytes b);

@@ -169,10 +169,10 @@ int32_t ICTL_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {
     return 0;
 }
 
-void ICTL_Packet_Read(Services_State& e) {
-    uint32_t received = 0;
-    const uint8_t* buf = Received_Body(e, kIctlTag, kSubHeadSize, received);
-    if (buf == nullptr) return;
+void ICTL_Packet_Read(Services_State& e, std::span<const uint8_t> body) {
+    if (body.size() < kSubHeadSize) return;
+    const uint8_t* buf = body.data();
+    const auto received = static_cast<uint32_t>(body.size());
     const ICTL_SUB_HEAD_STRUCT_H head = Read_ICTL_Sub_Head(Sub_Head_Of(buf));
     for (const ICTL_TYPE_ENTRY_STRUCT_H& row : e.ictl.ictl_type_entry) {
         if (row.type != head.type || row.read == nullptr) continue;

@@ -76,7 +76,7 @@ void Ctrl_Name_Run(Services_State& e, const char* name, const uint8_t* data, uin
                    uint32_t run_flag, uint32_t session);
 // The entry named `name`, or null.
 const CTRL_NAME_PIVOT_STRUCT_H* Find_Ctrl_Name_Pivot(const Services_State& e, const char* name);
-void ICTL_Packet_Read(Services_State& e);
+void ICTL_Packet_Read(Services_State& e, std::span<const uint8_t> body);
 int32_t ICTL_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry);
 
 }  // namespace vistrel

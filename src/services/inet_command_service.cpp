@@ -134,10 +134,10 @@ int32_t INET_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {
     return 0;
 }
 
-void INET_Packet_Read(Services_State& e) {
-    uint32_t received = 0;
-    const uint8_t* buf = Received_Body(e, kInetTag, kSubHeadSize, received);
-    if (buf == nullptr) return;
+void INET_Packet_Read(Services_State& e, std::span<const uint8_t> body) {
+    if (body.size() < kSubHeadSize) return;
+    const uint8_t* buf = body.data();
+    const auto received = static_cast<uint32_t>(body.size());
     const INET_SUB_HEAD_STRUCT_H head = Read_Type_Sub_Head(Sub_Head_Of(buf));
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, head.session);
     if (connection == nullptr) return;

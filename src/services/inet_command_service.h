@@ -78,7 +78,7 @@ struct INET_Service {
 void INET_Init(Services_State& e);
 // Queues one INET packet of `type` for the connection holding `session`.
 void INET_Command(Services_State& e, uint32_t session, uint32_t type);
-void INET_Packet_Read(Services_State& e);
+void INET_Packet_Read(Services_State& e, std::span<const uint8_t> body);
 int32_t INET_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry);
 
 // The channel counts a session can be set up with: 4, 8 or 16.

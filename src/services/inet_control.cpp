@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "services/icmd_command_service.h"
+#include "services/play_time.h"
 #include "services/services_state.h"
 
 namespace vistrel {
@@ -17,14 +18,13 @@ PLAY_PIVOT_STRUCT_H* Player_Of(ICMD_PIVOT_STRUCT_H& state) {
     return state.connection == nullptr ? nullptr : state.connection->play_pivot;
 }
 
-uint32_t Shown_Time(Services_State& e, ICMD_PIVOT_STRUCT_H& state) {
-    PLAY_PIVOT_STRUCT_H* player = Player_Of(state);
-    return player == nullptr ? 0 : Services_Player_Time(e, *player);
+PLAY_TIME_STRUCT_H* Player_Time_Of(ICMD_PIVOT_STRUCT_H& state) {
+    return state.connection == nullptr ? nullptr : state.connection->play_time;
 }
 
-void Set_Panel_Time(Services_State& e, const char* name, uint32_t stamp) {
-    int32_t* var = Services_Panel_Variable(e, name);
-    if (var != nullptr) *var = static_cast<int32_t>(stamp);
+uint32_t Shown_Time(ICMD_PIVOT_STRUCT_H& state) {
+    const PLAY_TIME_STRUCT_H* player = Player_Time_Of(state);
+    return player == nullptr ? 0 : player->cur_time;
 }
 
 }  // namespace
@@ -37,11 +37,16 @@ int32_t INet_Use_Mode_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state, uint
     state.playback_block.direction = 0;
     state.backup_block.backup_status = 0;
 
-    uint32_t t = Shown_Time(e, state);
-    PLAY_PIVOT_STRUCT_H* player = Player_Of(state);
-    Services_Backup_State_Change(e, player, kBackupStateIdle);
-    if (player != nullptr) Services_Player_Free(e, *player, 0);
-    if (state.connection != nullptr) Services_Video_Cache_Clear(e, *state.connection);
+    uint32_t t = Shown_Time(state);
+    // The pipeline starts over: any download ends, the player and the
+    // receive cache drop what they hold.
+    Pipeline_Notice restart;
+    restart.player = Player_Of(state);
+    restart.connection = state.connection;
+    restart.backup_state = kBackupStateIdle;
+    if (restart.player != nullptr) restart.free_player_channel = 0;
+    restart.clear_video_cache = state.connection != nullptr;
+    Services_Pipeline(e, restart);
 
     if ((mode == kUsePlayback || mode == kUseBackup) && t != 0) {
         if (old_mode == kUseLive) t -= kLiveLookBack;
@@ -106,27 +111,33 @@ int32_t INet_PlayBack_Status_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& stat
 }
 
 void INet_Speed_Time_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state) {
-    INet_PB_Time_Follow(e, state, Shown_Time(e, state), 0);
+    INet_PB_Time_Follow(e, state, Shown_Time(state), 0);
 }
 
 void INet_PB_Time_Follow(Services_State& e, ICMD_PIVOT_STRUCT_H& state, uint32_t stamp,
                          int32_t which) {
+    Panel_Times_Notice shown;
     if (stamp != 0 && which == 0) {
-        Set_Panel_Time(e, "Mon_P_N_T#SD", stamp);
-        Set_Panel_Time(e, "Mon_B_F_T#SD", stamp);
+        shown.play_start = stamp;
+        shown.backup_start = stamp;
         state.playback_block.play_time = stamp;
         state.backup_block.start_time = stamp;
-        if (PLAY_PIVOT_STRUCT_H* player = Player_Of(state))
-            Services_Set_Player_Time(e, *player, stamp);
+        if (PLAY_TIME_STRUCT_H* player = Player_Time_Of(state)) player->cur_time = stamp;
     } else if (stamp != 0 && which == 1) {
-        Set_Panel_Time(e, "Mon_B_T_T#SD", stamp);
+        shown.backup_end = stamp;
         state.backup_block.end_time = stamp;
     }
-    Services_Time_Shown(e, e.mcc_Press);
+    Services_Times_Shown(e, shown);
 }
 
 void INet_Time_Sel_Finish(Services_State& e, ICMD_PIVOT_STRUCT_H& state, int32_t which,
                           uint32_t stamp) {
+    const bool needs_end = which == 0 && state.use_mode == kUseBackup;
+    INet_Time_Sel_Finish(e, state, which, stamp, needs_end ? Services_Shown_Backup_End(e) : 0);
+}
+
+void INet_Time_Sel_Finish(Services_State& e, ICMD_PIVOT_STRUCT_H& state, int32_t which,
+                          uint32_t stamp, uint32_t shown_end) {
     uint32_t start = 0;
     uint32_t end = 0;
     uint32_t* adjust = nullptr;
@@ -136,8 +147,7 @@ void INet_Time_Sel_Finish(Services_State& e, ICMD_PIVOT_STRUCT_H& state, int32_t
         if (state.use_mode == kUsePlayback) {
             end = stamp + kMinTimeRange;
         } else if (state.use_mode == kUseBackup) {
-            int32_t* panel_end = Services_Panel_Variable(e, "Mon_B_T_T#SD");
-            end = panel_end == nullptr ? 0 : static_cast<uint32_t>(*panel_end);
+            end = shown_end;
         } else {
             // Outside playback and backup a picked start sets only the start.
             INet_PB_Time_Follow(e, state, start, 0);
@@ -165,13 +175,20 @@ int32_t INet_BackUp_Status_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state,
         state.backup_block.end_time > state.backup_block.start_time) {
         status = 1;
     }
+    Pipeline_Notice backup;
+    backup.player = player;
+    backup.connection = state.connection;
     if (status == 1) {
-        Services_Backup_Prepare(e, path);
-        Services_Backup_State_Change(e, player, kBackupStateStart);
-        Services_Player_Free(e, *player, 0);
-        Services_Set_Player_Time(e, *player, state.backup_block.start_time);
+        backup.backup_path = path;
+        backup.backup_state = kBackupStateStart;
+        backup.free_player_channel = 0;
+        Services_Pipeline(e, backup);
+        if (PLAY_TIME_STRUCT_H* time = Player_Time_Of(state)) {
+            time->cur_time = state.backup_block.start_time;
+        }
     } else {
-        Services_Backup_State_Change(e, player, kBackupStateAfterFile);
+        backup.backup_state = kBackupStateAfterFile;
+        Services_Pipeline(e, backup);
     }
     state.backup_block.backup_status = status;
     ICMD_Command(e, state.connection->session_number, kIcmdWrite, kModeBackup, 0);

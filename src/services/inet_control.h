@@ -26,13 +26,18 @@ int32_t INet_PlayBack_Status_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& stat
                                     int32_t direction);
 // Re-anchors the playback start at the time now shown.
 void INet_Speed_Time_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state);
-// Sets the start (which 0) or end (which 1) time in the state, panel and player.
+// Sets the start (which 0) or end (which 1) time in the state and the player
+// and tells the panel (which repaints, also for a 0 stamp that sets nothing).
 void INet_PB_Time_Follow(Services_State& e, ICMD_PIVOT_STRUCT_H& state, uint32_t stamp,
                          int32_t which);
 // A start (which 0) or end (which 1) picked on the panel; the range stays at
-// least 5 seconds long.
+// least 5 seconds long. A start picked in backup mode keeps the backup end
+// the panel shows: `shown_end` where the panel itself calls, otherwise asked
+// of the panel.
 void INet_Time_Sel_Finish(Services_State& e, ICMD_PIVOT_STRUCT_H& state, int32_t which,
                           uint32_t stamp);
+void INet_Time_Sel_Finish(Services_State& e, ICMD_PIVOT_STRUCT_H& state, int32_t which,
+                          uint32_t stamp, uint32_t shown_end);
 // Starts (on 1) or stops (on 0) a backup download; returns the status set.
 int32_t INet_BackUp_Status_Change(Services_State& e, ICMD_PIVOT_STRUCT_H& state, int32_t on,
                                   const char* path);

@@ -222,10 +222,10 @@ int32_t PBBA_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {
     return 0;
 }
 
-void PBBA_Packet_Read(Services_State& e) {
-    uint32_t received = 0;
-    const uint8_t* buf = Received_Body(e, kPbbaTag, kPbbaSubHeadSize, received);
-    if (buf == nullptr) return;
+void PBBA_Packet_Read(Services_State& e, std::span<const uint8_t> body) {
+    if (body.size() < kPbbaSubHeadSize) return;
+    const uint8_t* buf = body.data();
+    const auto received = static_cast<uint32_t>(body.size());
     const PBBA_SUB_HEAD_STRUCT_H sub =
         Read_PBBA_Sub_Head(std::span<const uint8_t, kPbbaSubHeadSize>(buf, kPbbaSubHeadSize));
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, sub.session);

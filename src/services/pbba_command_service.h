@@ -117,6 +117,6 @@ void PBBA_Command_Write_Ctrl(Services_State& e, uint32_t user, uint32_t kind, ui
 PBBA_WINDOW_STRUCT_H PBBA_Window(uint32_t kind, uint32_t time);
 void PBBA_Command(Services_State& e, uint32_t user, uint32_t kind, uint32_t access, uint32_t arg);
 [[nodiscard]] int32_t PBBA_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry);
-void PBBA_Packet_Read(Services_State& e);
+void PBBA_Packet_Read(Services_State& e, std::span<const uint8_t> body);
 
 }  // namespace vistrel

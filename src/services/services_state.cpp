@@ -14,50 +14,22 @@ void Services_View_Changed(Services_State& e, int32_t split_mode, int32_t split_
     if (h.view_changed != nullptr) h.view_changed(h.context, split_mode, split_first, channel);
 }
 
-void Services_Time_Shown(Services_State& e, int32_t force) {
+void Services_Times_Shown(Services_State& e, const Panel_Times_Notice& notice) {
+    if (Panel_Times_Kept* kept = e.panel_times_kept) {
+        Panel_Times_Notice& k = kept->notice;
+        if (notice.play_start) k.play_start = notice.play_start;
+        if (notice.backup_start) k.backup_start = notice.backup_start;
+        if (notice.backup_end) k.backup_end = notice.backup_end;
+        kept->any = true;
+        return;
+    }
     const Services_Hooks& h = e.services_hooks;
-    if (h.time_shown != nullptr) h.time_shown(h.context, force);
+    if (h.times_shown != nullptr) h.times_shown(h.context, notice);
 }
 
-int32_t* Services_Panel_Variable(Services_State& e, const char* name) {
+uint32_t Services_Shown_Backup_End(Services_State& e) {
     const Services_Hooks& h = e.services_hooks;
-    return h.panel_variable == nullptr ? nullptr : h.panel_variable(h.context, name);
-}
-
-void Services_Player_Free(Services_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t channel) {
-    const Services_Hooks& h = e.services_hooks;
-    if (h.player_free != nullptr) h.player_free(h.context, player, channel);
-}
-
-uint32_t Services_Player_Time(Services_State& e, PLAY_PIVOT_STRUCT_H& player) {
-    const Services_Hooks& h = e.services_hooks;
-    return h.player_time == nullptr ? 0 : h.player_time(h.context, player);
-}
-
-void Services_Set_Player_Time(Services_State& e, PLAY_PIVOT_STRUCT_H& player, uint32_t stamp) {
-    const Services_Hooks& h = e.services_hooks;
-    if (h.set_player_time != nullptr) h.set_player_time(h.context, player, stamp);
-}
-
-void Services_Command_Received(Services_State& e, ILAN_PIVOT_STRUCT_H& connection,
-                               uint32_t sequence) {
-    const Services_Hooks& h = e.services_hooks;
-    if (h.command_received != nullptr) h.command_received(h.context, connection, sequence);
-}
-
-void Services_Video_Cache_Clear(Services_State& e, ILAN_PIVOT_STRUCT_H& connection) {
-    const Services_Hooks& h = e.services_hooks;
-    if (h.video_cache_clear != nullptr) h.video_cache_clear(h.context, connection);
-}
-
-void Services_Backup_State_Change(Services_State& e, PLAY_PIVOT_STRUCT_H* player, int32_t state) {
-    const Services_Hooks& h = e.services_hooks;
-    if (h.backup_state_change != nullptr) h.backup_state_change(h.context, player, state);
-}
-
-void Services_Backup_Prepare(Services_State& e, const char* path) {
-    const Services_Hooks& h = e.services_hooks;
-    if (h.backup_prepare != nullptr) h.backup_prepare(h.context, path);
+    return h.shown_backup_end == nullptr ? 0 : h.shown_backup_end(h.context);
 }
 
 void Services_Bar_Flags(Services_State& e, uint32_t kind, const int32_t* flags, int32_t count) {
@@ -65,22 +37,9 @@ void Services_Bar_Flags(Services_State& e, uint32_t kind, const int32_t* flags, 
     if (h.bar_flags != nullptr) h.bar_flags(h.context, kind, flags, count);
 }
 
-void Services_Audio_Key_Reset(Services_State& e) {
+void Services_Pipeline(Services_State& e, const Pipeline_Notice& notice) {
     const Services_Hooks& h = e.services_hooks;
-    if (h.audio_key_reset != nullptr) h.audio_key_reset(h.context);
-}
-
-void Services_Close_Display_Avout(Services_State& e, int32_t value) {
-    const Services_Hooks& h = e.services_hooks;
-    if (h.close_display_avout != nullptr) h.close_display_avout(h.context, value);
-}
-
-void Services_Trumpet_Status_Change(Services_State& e, int32_t shown, int32_t present, int32_t on,
-                                    int32_t on_last) {
-    const Services_Hooks& h = e.services_hooks;
-    if (h.trumpet_status_change != nullptr) {
-        h.trumpet_status_change(h.context, shown, present, on, on_last);
-    }
+    if (h.pipeline != nullptr) h.pipeline(h.context, notice);
 }
 
 }  // namespace vistrel

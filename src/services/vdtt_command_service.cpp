@@ -265,12 +265,12 @@ int32_t VDTT_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry) {
     return 0;
 }
 
-void VDTT_Packet_Read(Services_State& e) {
-    uint32_t received = 0;
+void VDTT_Packet_Read(Services_State& e, std::span<const uint8_t> body) {
     // The end of an upload and a request for the whole record are the
     // sub-head alone; the handlers that read a body check it is there.
-    const uint8_t* buf = Received_Body(e, kVdttTag, kSubHeadSize, received);
-    if (buf == nullptr) return;
+    if (body.size() < kSubHeadSize) return;
+    const uint8_t* buf = body.data();
+    const auto received = static_cast<uint32_t>(body.size());
     const VDTT_SUB_HEAD_STRUCT_H head = Read_VDTT_Sub_Head(Sub_Head_Of(buf));
     ILAN_PIVOT_STRUCT_H* connection = Find_ILAN_Record(e, head.session);
     if (connection == nullptr || connection->vdtt_pivot == nullptr) return;

@@ -113,7 +113,7 @@ void VDTT_Init(Services_State& e);
 // whole title data record).
 void VDTT_Command(Services_State& e, uint32_t user, uint32_t operation, uint32_t access,
                   uint32_t area, uint32_t offset, uint32_t length);
-void VDTT_Packet_Read(Services_State& e);
+void VDTT_Packet_Read(Services_State& e, std::span<const uint8_t> body);
 int32_t VDTT_Packet_Write(Services_State& e, LAN_ENTRY_STRUCT_H* entry);
 
 // A download starts: the bytes of an earlier chunked transfer no longer count.

@@ -5,6 +5,7 @@
 
 #include "services/inet_command_service.h"
 #include "services/services_state.h"
+#include "services/setup_page_table.h"
 #include "services/vdtt_command_service.h"
 
 namespace vistrel {
@@ -82,7 +83,7 @@ void set_Title_Text(Services_State& e, VDTT_PIVOT_STRUCT_H& state) {
     // The ratio that came with the titles is kept only within 10..100, so it
     // is never sent back or saved out of range either.
     Set_Title_Font_Ratio(Data_Of(state), Title_Font_Ratio(Data_Of(state)));
-    e.Setup_Write_flag = 5;
+    e.Setup_Write_flag = kSetupWriteTitles;
 }
 
 void Show_Title_Image(Services_State& e, VDTT_PIVOT_STRUCT_H& state, int size_class, int channel) {

@@ -7,17 +7,12 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <algorithm>
-#include <cstring>
 #include <filesystem>
 
 #include "core/A_Function.h"
 #include "engine/engine.h"
+#include "engine/engine_face.h"
 #include "engine/inet_main.h"
-#include "media/play_service.h"
-#include "movie/backup_download.h"
-#include "net/inet_lan.h"
-#include "net/login_answer_watch.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
 #include "shell/credential_store.h"
@@ -26,7 +21,6 @@
 #include "shell/recorder_box_keys.h"
 #include "shell/viewer_extras.h"
 #include "shell/wall_window.h"
-#include "skin/IE_COM.h"
 
 namespace vistrel {
 
@@ -48,21 +42,6 @@ private:
     int& depth_;
 };
 
-// Copies at most `max_chars` bytes of `text` into a zeroed field.
-template <size_t N>
-void Copy_Field(char (&field)[N], const std::string& text, size_t max_chars) {
-    static_assert(N > 0);
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min({text.size(), max_chars, N - 1}));
-}
-
-// Back to the unconnected panel, repainted in full at the next paint.
-void Reset_Panel(Engine& e) {
-    Init_UI_Main_IE(e);
-    e.yuv2_paint.Bef_Mov.element = -2;
-    e.yuv2_paint.Bef_Mov.instance = -2;
-}
-
 }  // namespace
 
 Client_SoftwareAppDelegate::Client_SoftwareAppDelegate(File_Locations locations,
@@ -73,7 +52,7 @@ Client_SoftwareAppDelegate::Client_SoftwareAppDelegate(File_Locations locations,
       time_(time == nullptr ? *own_time_ : *time),
       window_(std::make_unique<MainView>()),
       engine_(std::make_unique<Engine>(time_, *window_)),
-      backoff_(time_) {
+      follow_(time_) {
     if (prompts == nullptr) {
         own_prompts_ = std::make_unique<Message_Box_Prompts>(nullptr);
         prompts = own_prompts_.get();
@@ -110,7 +89,7 @@ bool Client_SoftwareAppDelegate::applicationDidFinishLaunching(std::string& erro
 
 bool Client_SoftwareAppDelegate::initAPP(std::string& error) {
     plugin_num = ++plugin_total;
-    if (INET_FormCreate(*engine_) != 0) {
+    if (Start_Engine(*engine_) != Start_Result::Started) {
         error = "the engine was already started";
         return false;
     }
@@ -156,26 +135,25 @@ void Client_SoftwareAppDelegate::Timer10ms_Loop() {
     in_tick_ = true;
     if (answer_watch_) answer_watch_->setEnabled(false);
     vistrel::Timer10ms_Loop(*engine_);
-    ILAN_Login_Answer_Watch(*engine_, engine_->ilan_pivot[0]);
-    Picture_Watch_Step(*engine_, picture_watch_);
+    Watch_Login_Answer(*engine_);
     ++ticks_run;
     Follow_Connection();
     Follow_Backup();
+    if (viewer_ != nullptr) viewer_->After_Tick();
     in_tick_ = false;
     Watch_For_Answer();
 }
 
 // An answer awaited: taken in when its bytes arrive, not a whole tick later.
 void Client_SoftwareAppDelegate::Watch_For_Answer() {
-    const ILAN_PIVOT_STRUCT_H& record = engine_->ilan_pivot[0];
-    if (record.reply_pending == 0 || record.sub_state != 1 || record.login_state != kLoggedIn ||
-        record.socket <= 0) {
+    const Connection_Status status = Read_Connection_Status(*engine_);
+    if (!status.answer_awaited || !status.socket_open || !status.logged_in || status.socket <= 0) {
         if (answer_watch_) answer_watch_->setEnabled(false);
         return;
     }
-    if (!answer_watch_ || watched_socket_ != record.socket) {
-        answer_watch_ = std::make_unique<QSocketNotifier>(record.socket, QSocketNotifier::Read);
-        watched_socket_ = record.socket;
+    if (!answer_watch_ || watched_socket_ != status.socket) {
+        answer_watch_ = std::make_unique<QSocketNotifier>(status.socket, QSocketNotifier::Read);
+        watched_socket_ = status.socket;
         connect(answer_watch_.get(), &QSocketNotifier::activated, this, [this] { Video_Step(); });
     }
     answer_watch_->setEnabled(true);
@@ -186,8 +164,8 @@ void Client_SoftwareAppDelegate::Video_Step() {
     // over and over, and a socket closed meanwhile must not either.
     if (answer_watch_) answer_watch_->setEnabled(false);
     if (in_tick_ || action_depth_ > 0) return;
-    const ILAN_PIVOT_STRUCT_H& record = engine_->ilan_pivot[0];
-    if (record.reply_pending == 0 || record.sub_state != 1) return;
+    const Connection_Status status = Read_Connection_Status(*engine_);
+    if (!status.answer_awaited || !status.socket_open) return;
     in_tick_ = true;
     vistrel::Video_Step(*engine_);
     ++video_steps_run;
@@ -199,38 +177,28 @@ void Client_SoftwareAppDelegate::Video_Step() {
 // A download that ended says how in the window: written, ended early, or
 // failed with the file and the reason.
 void Client_SoftwareAppDelegate::Follow_Backup() {
-    const Backup_Outcome& outcome = engine_->backup_outcome;
-    const ICMD_PIVOT_STRUCT_H& command = engine_->icmd.icmd_pivot[0];
-    const ICMD_BACKUP_BLOCK_STRUCT_H& b = command.backup_block;
-    const int32_t state = engine_->play_bu_pivot.state;
-    if (outcome.downloads_ended == backups_ended_ &&
-        (state == kBackupWriting || state == kBackupCalibrate) && b.end_time > b.start_time) {
+    Backup_Status b;
+    Read_Backup_Status(*engine_, b);
+    if (b.downloads_ended == backups_ended_ && b.writing && b.to > b.from) {
         // The status line follows the download, once per percent.
-        const uint32_t now = engine_->play_pivot.cur_time;
-        const uint64_t q = now > b.start_time
-                               ? uint64_t(now - b.start_time) * 100u / (b.end_time - b.start_time)
-                               : 0;
+        const uint32_t now = b.reached;
+        const uint64_t q = now > b.from ? uint64_t(now - b.from) * 100u / (b.to - b.from) : 0;
         const int percent = q > 100 ? 100 : static_cast<int>(q);
         if (percent != backup_percent_) {
             backup_percent_ = percent;
-            window_->Backup_Progress(percent, now > b.start_time ? now : b.start_time);
+            window_->Backup_Progress(percent, now > b.from ? now : b.from);
         }
         return;
     }
-    if (outcome.downloads_ended == backups_ended_) return;
+    if (b.downloads_ended == backups_ended_) return;
     backup_percent_ = -1;
-    backups_ended_ = outcome.downloads_ended;
-    Backup_Ended_Panel(*engine_);
-    window_->Backup_Ended(outcome);
+    backups_ended_ = b.downloads_ended;
+    Show_Backup_Ended(*engine_);
+    Read_Backup_Status(*engine_, b);
+    window_->Backup_Ended(b);
 }
 
 namespace {
-
-// Losses worth trying again; a refused login or a key too long would only be
-// refused again.
-bool Worth_Retrying(uint32_t fault) {
-    return fault != kIlanFaultLoginRefused && fault != kIlanFaultUserKeyTooLong;
-}
 
 QString Sentence(const char* text) {
     QString s = QString::fromUtf8(text);
@@ -252,132 +220,88 @@ QString Client_SoftwareAppDelegate::Target_Text() const {
 // failed: the pause between them is short, the attempt itself may take 20 s.
 QString Client_SoftwareAppDelegate::Attempt_Text(const char* doing) const {
     const QString head = QString::fromUtf8(doing) + " " + Target_Text();
-    if (last_failure_.isEmpty()) return head + " ...";
+    if (follow_.Last_Failure().empty()) return head + " ...";
     return QString("%1, attempt %2 ... last try: %3")
         .arg(head)
-        .arg(backoff_.Attempts() + 1)
-        .arg(last_failure_);
+        .arg(follow_.Backoff().Attempts() + 1)
+        .arg(QString::fromStdString(follow_.Last_Failure()));
 }
 
-// What the window shows follows the connection record after every tick: the
-// picture is live only while logged in; a connection the engine ended, or one
-// that stopped delivering pictures, is said in words (over the picture too)
-// and tried again with growing pauses. The pauses start again from the
-// shortest only once pictures come (or the session is up on a page that
-// shows none), so a recorder that logs in and then fails is not hammered.
+// What the window shows follows the connection after every tick: the picture is live only
+// while logged in; a connection the engine ended, or one that stopped delivering pictures (the
+// follower closes it), is said in words (over the picture too) and tried again with growing
+// pauses. The pauses start again from the shortest only once pictures come (or the session is
+// up on a page that shows none), so a recorder that logs in and then fails is not hammered.
 void Client_SoftwareAppDelegate::Follow_Connection() {
-    if (!target_) return;
-    const ILAN_PIVOT_STRUCT_H& record = engine_->ilan_pivot[0];
-    if (record.sub_state == 1) {
-        if (record.login_state == kLoggedIn) {
-            if (picture_watch_.stalled) {
-                Picture_Stalled();
-                return;
-            }
-            const bool working =
-                picture_watch_.delivered ||
-                (record.connected == 1 && engine_->icmd.icmd_pivot[0].use_mode != kUseModeLive);
-            if (working) {
-                backoff_.Succeeded();
-                last_failure_.clear();
-                notice_->Clear();
-            }
+    const Follow_Step step = follow_.Step(*engine_);
+    switch (step) {
+        case Follow_Step::Nothing:
+            return;  // nothing wanted, or the connect is under way
+        case Follow_Step::Logged_In:
+            if (follow_.Working()) notice_->Clear();
             lost_shown_ = false;
             if (!window_->Live()) window_->Show_Time_Label("");
             window_->Set_Live(true);
             window_->Show_Status("Connected to " + Target_Text());
-        } else {
+            return;
+        case Follow_Step::Logging_In:
             window_->Set_Live(false);
             window_->Show_Time_Label("Logging in ...");
             window_->Show_Status(Attempt_Text("Logging in to"));
-        }
-        return;
+            return;
+        case Follow_Step::Waiting:
+        case Follow_Step::Refused:
+        case Follow_Step::Attempted:
+            break;
     }
-    QString cause;
-    bool retry = true;
-    if (record.fault != kIlanFaultNone) {
-        cause = Sentence(ILAN_Fault_Text(record.fault));
-        retry = Worth_Retrying(record.fault);
-    } else if (stall_wait_) {
-        cause = stall_cause_;
-    } else {
-        return;  // nothing opened yet
-    }
-    window_->Set_Live(false);
-    if (!lost_shown_) {
-        lost_shown_ = true;
-        Reset_Panel(*engine_);
-        window_->Show_Time_Label("Disconnect !");
-        Show_Picture_Notice(cause);
-    }
-    if (!retry) {
+    const QString cause = Sentence(follow_.Cause().c_str());
+    Show_Loss(cause);
+    if (step == Follow_Step::Refused) {
         window_->Show_Status(Target_Text() + ": " + cause + ".");
-        return;
+    } else if (step == Follow_Step::Attempted) {
+        Show_Attempt();
+    } else {
+        window_->Show_Status(QString("%1: %2. Trying again in %3 s ...")
+                                 .arg(Target_Text(), cause)
+                                 .arg(follow_.Seconds_Until_Attempt()));
     }
-    if (!stall_wait_) last_failure_ = QString::fromUtf8(ILAN_Fault_Text(record.fault));
-    backoff_.Failed();
-    if (backoff_.Due()) {
-        Attempt_Connection();
-        return;
-    }
-    const uint32_t seconds = (backoff_.Ms_Until_Due() + 999) / 1000;
-    window_->Show_Status(
-        QString("%1: %2. Trying again in %3 s ...").arg(Target_Text(), cause).arg(seconds));
 }
 
-// The connection is up but no picture came for a while: the recorder stopped
-// answering, or answers with what the transport drops. The window closes it,
-// says why, and tries again as after a loss.
-void Client_SoftwareAppDelegate::Picture_Stalled() {
-    const QString detail = QString::fromUtf8(picture_watch_.cause);
-    QString why = QString("no picture for %1 s").arg(kPictureStallMs / 1000);
-    if (!detail.isEmpty()) why += " (" + detail + ")";
-    stall_cause_ = Sentence(why.toUtf8().constData());
-    last_failure_ = why;
-    stall_wait_ = true;
-    ILAN_PIVOT_STRUCT_H& record = engine_->ilan_pivot[0];
-    ILAN_Disconnect(*engine_, record);
-    CloseSocket(*engine_, record);  // the recorder sees the connection end
-    lost_shown_ = false;
-    Follow_Connection();
+// A loss: the picture is no longer live; the first step that finds it says so over the picture
+// and in the time label, and puts the panel back as it is unconnected.
+void Client_SoftwareAppDelegate::Show_Loss(const QString& cause) {
+    window_->Set_Live(false);
+    if (lost_shown_) return;
+    lost_shown_ = true;
+    Show_Unconnected_Panel(*engine_);
+    window_->Show_Time_Label("Disconnect !");
+    Show_Picture_Notice(cause);
 }
 
 // Over the picture: since when there is none, and why. Only once a login
 // succeeded; a recorder never reached has its cause in the status line.
 void Client_SoftwareAppDelegate::Show_Picture_Notice(const QString& cause) {
-    if (picture_watch_.since_stamp == 0) return;
-    const Time_Struct_HEADER t = Stamp_To_Time(picture_watch_.since_stamp);
+    const Picture_Watch& watch = follow_.Watch();
+    if (watch.since_stamp == 0) return;
+    const Time_Struct_HEADER t = Stamp_To_Time(watch.since_stamp);
     notice_->Say(QString::asprintf("No picture from the recorder since %02u:%02u:%02u", t.hour,
                                    t.minute, t.second) +
                  "\n" + cause + ".");
 }
 
-// One more attempt at the recorder the user chose (the pause is over).
-void Client_SoftwareAppDelegate::Attempt_Connection() {
-    if (!target_) return;
+// An attempt at the recorder the user chose has just been made (the pause is over).
+void Client_SoftwareAppDelegate::Show_Attempt() {
     window_->Show_Time_Label("Connecting ...");
     window_->Show_Status(Attempt_Text("Connecting to"));
-    ILAN_Disconnect(*engine_, engine_->ilan_pivot[0]);
-    const DVR_Entry entry = *target_;
-    ILAN_PIVOT_STRUCT_H& record = engine_->ilan_pivot[0];
-    Copy_Field(record.address, entry.address, 63);
-    record.port = entry.port;
-    Copy_Field(record.user_id, entry.user_id, 31);
-    Copy_Field(record.password, entry.password, 31);
-    Connect_Ctrl(*engine_, 0, 0);
-    stall_wait_ = false;
     lost_shown_ = false;  // a failed attempt shows as a loss of its own
 }
 
 // No recorder is wanted any more: nothing is tried again, the picture goes.
 void Client_SoftwareAppDelegate::Drop_Target(const char* label) {
     target_.reset();
-    backoff_.Stop();
-    stall_wait_ = false;
-    Picture_Watch_Reset(picture_watch_);
+    follow_.Drop();
     notice_->Clear();
     lost_shown_ = false;
-    last_failure_.clear();
     window_->Set_Live(false);
     window_->ImageView_Clear();
     window_->Show_Time_Label(label);
@@ -403,15 +327,13 @@ bool Client_SoftwareAppDelegate::Extra_Selected() const {
 // pauses between attempts start from the shortest.
 void Client_SoftwareAppDelegate::Open_Connection(const DVR_Entry& entry) {
     target_ = entry;
-    backoff_.Stop();
-    stall_wait_ = false;
-    Picture_Watch_Reset(picture_watch_);
     notice_->Clear();
     lost_shown_ = false;
-    last_failure_.clear();
     window_->Set_Live(false);
     window_->ImageView_Clear();
-    Attempt_Connection();
+    follow_.Open(*engine_,
+                 Recorder_Address{entry.address, entry.port, entry.user_id, entry.password});
+    Show_Attempt();
     Connect_Flag = 1;
 }
 
@@ -424,12 +346,11 @@ void Client_SoftwareAppDelegate::Set_Title(const QString& name, const QString& a
 void Client_SoftwareAppDelegate::ChangeCells(int mode) {
     Action_Scope action(action_depth_);
     Engine& e = *engine_;
-    Reset_Panel(e);
-    ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
+    Show_Unconnected_Panel(e);
 
     if (Extra_Selected()) {
         // The demo recorder has no row in the list: connect to it directly.
-        ILAN_Disconnect(e, record);
+        Disconnect(e);
         if (mode == 1) {
             window_->Show_Time_Label("Connecting ...");
             Open_Connection(*extra_);
@@ -439,7 +360,7 @@ void Client_SoftwareAppDelegate::ChangeCells(int mode) {
         Set_Title(QString::fromStdString(extra_->name), QString::fromStdString(extra_->address),
                   QString::number(extra_->port));
         Link_Temp = *extra_;
-        e.thread_run = 0;
+        Recorder_Changed(e);
         return;
     }
 
@@ -457,7 +378,6 @@ void Client_SoftwareAppDelegate::ChangeCells(int mode) {
 void Client_SoftwareAppDelegate::ChangeCells_Chosen(int mode) {
     Action_Scope action(action_depth_);
     Engine& e = *engine_;
-    ILAN_PIVOT_STRUCT_H& record = e.ilan_pivot[0];
     const bool chosen = Dvr_Selected_Row(doc_->Working()) >= 0;
     if (chosen) {
         const DVR_Entry entry = doc_->Detail_Entry();
@@ -465,14 +385,14 @@ void Client_SoftwareAppDelegate::ChangeCells_Chosen(int mode) {
             // Close (mode 0) only ever disconnects: with nothing connected it
             // opens nothing.
             if (mode == 1 && !entry.address.empty()) {
-                ILAN_Disconnect(e, record);
+                Disconnect(e);
                 // The local-disk entry opens no connection.
                 if (!Is_Local_Disk_Entry(entry)) Open_Connection(entry);
             } else if (mode == 0) {
                 Drop_Target(kClosedLabel);
             }
         } else {
-            ILAN_Disconnect(e, record);
+            Disconnect(e);
             if (mode == 1) {
                 window_->Show_Time_Label("Connecting ...");
                 Connect_Flag = 0;
@@ -488,11 +408,11 @@ void Client_SoftwareAppDelegate::ChangeCells_Chosen(int mode) {
         }
         doc_->Save_DVR_List();
     }
-    e.audio_pivot.present = 0;
+    Forget_Sound(e);
     // The title shows the detail fields as they read.
     Set_Title(doc_->nameField->text(), doc_->ip_Field->text(), doc_->port_Field->text());
     Link_Temp = doc_->Detail_Entry();
-    e.thread_run = 0;
+    Recorder_Changed(e);
 }
 
 void Client_SoftwareAppDelegate::ComboBox1_Change(int index) {
@@ -539,7 +459,7 @@ void Client_SoftwareAppDelegate::Button_FullScreen() {
         window_->Leave_Full_Screen();
         return;
     }
-    if (engine_->ilan_pivot[0].sub_state == 1) window_->Enter_Full_Screen();
+    if (Read_Connection_Status(*engine_).socket_open) window_->Enter_Full_Screen();
 }
 
 void Client_SoftwareAppDelegate::Button_ShowMode() {
@@ -596,12 +516,12 @@ void Client_SoftwareAppDelegate::Connect_To_First_Entry() {
         // The removed recorder was the list's last: there is none to switch
         // to, and a recorder no longer listed is not left connected.
         Action_Scope action(action_depth_);
-        Reset_Panel(*engine_);
-        ILAN_Disconnect(*engine_, engine_->ilan_pivot[0]);
+        Show_Unconnected_Panel(*engine_);
+        Disconnect(*engine_);
         Drop_Target("Disconnect !");
         Set_Title(QString(), QString(), QString());
         Link_Temp = DVR_Entry{};
-        engine_->thread_run = 0;
+        Recorder_Changed(*engine_);
         window_->ImageView_Clear();
         return;
     }

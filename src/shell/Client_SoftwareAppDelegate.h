@@ -8,12 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "core/reconnect_backoff.h"
 #include "core/time_source.h"
-#include "engine/picture_watch.h"
+#include "engine/connection_follow.h"
 #include "shell/MyDocument.h"
 #include "shell/YUV2_View.h"
-#include "shell/dvr_list_file.h"
+#include "core/dvr_list_file.h"
 #include "shell/file_locations.h"
 
 class QSocketNotifier;
@@ -90,7 +89,7 @@ public:
     Viewer_Extras& viewer() { return *viewer_; }
     // The notice over the video view while it shows no live picture.
     Picture_Notice& picture_notice() { return *notice_; }
-    const Picture_Watch& picture_watch() const { return picture_watch_; }
+    const Picture_Watch& picture_watch() const { return follow_.Watch(); }
 
     int32_t Connect_Flag = 0;
     int32_t last_comboBox1_index = -1;
@@ -106,10 +105,10 @@ private:
     bool Extra_Selected() const;
     void ChangeCells_Chosen(int mode);
     void Open_Connection(const DVR_Entry& entry);
-    void Attempt_Connection();
+    void Show_Attempt();
     void Drop_Target(const char* label);
     void Follow_Connection();
-    void Picture_Stalled();
+    void Show_Loss(const QString& cause);
     void Show_Picture_Notice(const QString& cause);
     void Watch_For_Answer();
     void Follow_Backup();
@@ -137,19 +136,12 @@ private:
     bool extra_listed_ = false;  // the combo box holds the extra recorder's item
     bool in_tick_ = false;
     int action_depth_ = 0;
-    // The recorder the user wants connected; kept through losses so that it
-    // is tried again, with growing pauses, until it answers or another is chosen.
+    // The recorder the user wants connected (its name for the status line); the follower keeps
+    // it connected through losses, trying again with growing pauses until it answers or another
+    // is chosen, and closes a connection that stopped delivering pictures.
     std::optional<DVR_Entry> target_;
-    Reconnect_Backoff backoff_;
-    bool lost_shown_ = false;  // the present loss is on screen
-    // Why the last attempt failed (or the connection was lost), shown with
-    // every attempt after it until one succeeds or another recorder is chosen.
-    QString last_failure_;
-    // Pictures of the connection, and the stall that ended it: a connection
-    // the window closed for want of pictures is tried again like a lost one.
-    Picture_Watch picture_watch_;
-    bool stall_wait_ = false;
-    QString stall_cause_;
+    Connection_Follow follow_;
+    bool lost_shown_ = false;    // the present loss is on screen
     int32_t backups_ended_ = 0;  // downloads whose outcome the window has shown
     int backup_percent_ = -1;    // the progress shown of the download under way
 };

@@ -19,17 +19,13 @@
 #include "core/A_Function.h"
 #include "core/time_text.h"
 #include "engine/engine.h"
-#include "media/mobile_service.h"
-#include "media/play_service.h"
-#include "movie/qt_format.h"
-#include "services/inet_control.h"
+#include "engine/engine_face.h"
 #include "shell/NSImage_Trumpet_BG.h"
 #include "shell/NSImage_Video.h"
 #include "shell/setup_pages.h"
 #include "shell/status_label.h"
 #include "shell/title_editor.h"
 #include "shell/video_presenter.h"
-#include "skin/IE_COM.h"
 
 namespace vistrel {
 
@@ -179,8 +175,11 @@ void MainView::Redraw_Panel() {
 void MainView::Set_Time_Label(const char* text) {
     if (!live_) return;
     label_time->setText(QString::fromUtf8(text));
-    if (e_ != nullptr && e_->icmd.icmd_pivot[0].use_mode == kUseModeLive) {
-        clock_stamp_ = Time_To_Stamp(e_->nowPlay_Time_Stamp);
+    if (e_ == nullptr) return;
+    Picture_Status shown;
+    Read_Picture_Status(*e_, shown);
+    if (shown.mode == Use_Mode::Live) {
+        clock_stamp_ = Time_To_Stamp(shown.time);
         clock_since_.start();
     }
 }
@@ -215,7 +214,7 @@ void MainView::Show_Backup_Note(const QString& note) {
     Show_Status(status_text_);
 }
 
-void MainView::Backup_Ended(const Backup_Outcome& o) {
+void MainView::Backup_Ended(const Backup_Status& o) {
     // One file is named; several are counted (their names follow one rule).
     const QString files =
         o.files.size() == 1
@@ -226,21 +225,21 @@ void MainView::Backup_Ended(const Backup_Outcome& o) {
         Show_Backup_Note("Backup failed: " + QString::fromStdString(o.error));
         // A failed download is not "done": the key goes back to its start
         // state and the panel's other keys work again.
-        if (e_ != nullptr) Backup_Not_Started(*e_);
+        if (e_ != nullptr) Show_Backup_Not_Started(*e_);
     } else if (!o.ended_early.empty()) {
         Show_Backup_Note(QString("Backup ended early, %1: %2 written")
                              .arg(QString::fromStdString(o.ended_early), files));
-    } else if (const std::string faults = Backup_Faults(o); !faults.empty()) {
+    } else if (!o.faults.empty()) {
         // The recorder's data was faulty: no plain "done".
         Show_Backup_Note(QString("Backup done with faults, %1: %2 written")
-                             .arg(QString::fromStdString(faults), files));
+                             .arg(QString::fromStdString(o.faults), files));
     } else if (o.files.empty()) {
         Show_Backup_Note("Backup done, no file written: " + Backup_Range_Text() +
                          " holds no video");
-    } else if (e_ != nullptr && e_->UI_Main_Doing.IE_percentage < 100) {
+    } else if (e_ != nullptr && o.percent < 100) {
         // Stopped by the user: what was downloaded so far is kept.
         Show_Backup_Note(QString("Backup stopped at %1 %: %2 written in %3")
-                             .arg(e_->UI_Main_Doing.IE_percentage)
+                             .arg(o.percent)
                              .arg(files, QString::fromStdString(backup_folder)));
     } else {
         QString note =
@@ -257,12 +256,13 @@ void MainView::Backup_Ended(const Backup_Outcome& o) {
 // "camera 2, 2027/01/03 12:00:00 to 12:10:00".
 QString MainView::Backup_Range_Text() const {
     if (e_ == nullptr) return "that time";
-    const ICMD_BACKUP_BLOCK_STRUCT_H& b = e_->icmd.icmd_pivot[0].backup_block;
+    Backup_Status b;
+    Read_Backup_Status(*e_, b);
     char from[32] = {};
     char to[32] = {};
-    get_Time_String(b.start_time, from, sizeof from, 0);
-    get_Time_String(b.end_time, to, sizeof to, 0);
-    return QString("camera %1, %2 to %3").arg(b.channel + 1).arg(from, to);
+    get_Time_String(b.from, from, sizeof from, 0);
+    get_Time_String(b.to, to, sizeof to, 0);
+    return QString("camera %1, %2 to %3").arg(b.camera + 1).arg(from, to);
 }
 
 QString MainView::Status() const {
@@ -273,7 +273,7 @@ void MainView::Set_Live(bool live) {
     if (live_ == live) return;
     live_ = live;
     clock_since_.invalidate();  // the next connection's clock is its own
-    if (e_ != nullptr) e_->draw_image.rgb = Video_Pixels();
+    if (e_ != nullptr) Set_Video_Pixels(*e_, Video_Pixels());
     if (!live) ImageView_Clear();
 }
 
@@ -322,16 +322,13 @@ void MainView::Refresh_Video_View(uint32_t frame_w, uint32_t frame_h) {
         full_view_->Set_Image_Size(SplitView->Image_Width(), SplitView->Image_Height());
     }
     // The picture goes on screen when it is due, which may be after this tick.
-    presenter_->Picture_Ready(e_ != nullptr ? Shown_Frame_Due_In_Ms(*e_) : 0);
+    presenter_->Picture_Ready(e_ != nullptr ? Shown_Picture_Due_In_Ms(*e_) : 0);
     if (video_refreshes == 1 && on_first_picture) on_first_picture();
 }
 
 void MainView::ImageView_Clear() {
     ++video_clears;
-    if (e_ != nullptr) {
-        e_->draw_image.frame_w = kVideoFrameWidth;
-        e_->draw_image.frame_h = kVideoFrameHeight;
-    }
+    if (e_ != nullptr) Reset_Video_Frame(*e_);
     // The setup pages stand in the video view's place: shown beside them, the
     // view would make the window grow, and it would keep that size.
     if (!Setup_Pages_Visible()) SplitView->show();
@@ -366,11 +363,6 @@ const uint8_t* MainView::Shown_Pixels() {
 
 void MainView::StartBackup() {
     if (e_ == nullptr || backup_folder.empty()) return;
-    ICMD_PIVOT_STRUCT_H& state = e_->icmd.icmd_pivot[0];
-    const ICMD_BACKUP_BLOCK_STRUCT_H& b = state.backup_block;
-    const std::string name =
-        Get_Backup_FileName(b.channel + 1, b.start_time, Get_Now_Time_Stamp(e_->time));
-    if (saveFilePathField != nullptr) saveFilePathField->setText(QString::fromStdString(name));
     std::error_code error;
     std::filesystem::create_directories(backup_folder, error);
     if (error) {
@@ -379,12 +371,18 @@ void MainView::StartBackup() {
                                 QString::fromStdString(error.message())));
         return;
     }
-    const std::string path = backup_folder + "/" + name;
-    if (INet_BackUp_Status_Change(*e_, state, 1, path.c_str()) != 1) {
+    // The camera and the range the panel chose.
+    Backup_Status chosen;
+    Read_Backup_Status(*e_, chosen);
+    const Backup_Start_Result start =
+        Start_Backup(*e_, chosen.camera, chosen.from, chosen.to, backup_folder);
+    if (start.outcome != Backup_Start::kStarted) {
         Backup_Refused("Backup not started: the end time must be after the start time");
         return;
     }
-    backup_path_ = QString::fromStdString(path);
+    if (saveFilePathField != nullptr)
+        saveFilePathField->setText(QString::fromStdString(start.name));
+    backup_path_ = QString::fromStdString(start.path);
     Show_Backup_Note(QString("Backup to %1 ...").arg(backup_path_));
 }
 
@@ -397,7 +395,7 @@ void MainView::Backup_Progress(int percent, uint32_t reached) {
 void MainView::Backup_Refused(const QString& why) {
     Show_Backup_Note(why);
     if (saveFilePathField != nullptr) saveFilePathField->clear();
-    Backup_Not_Started(*e_);
+    Show_Backup_Not_Started(*e_);
 }
 
 void MainView::FinishBackup() {

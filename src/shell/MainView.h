@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "media/window.h"
+#include "engine/window_verbs.h"
 #include "shell/YUV2_View.h"
 
 class QComboBox;
@@ -27,7 +27,7 @@ class QPushButton;
 
 namespace vistrel {
 
-struct Backup_Outcome;
+struct Backup_Status;
 struct Engine;
 class NSImage_Video;
 class Video_Presenter;
@@ -98,7 +98,7 @@ public:
     // The backup part of the status line, kept until the next download.
     void Show_Backup_Note(const QString& note);
     // A backup download ended: its outcome in the status line.
-    void Backup_Ended(const Backup_Outcome& outcome);
+    void Backup_Ended(const Backup_Status& outcome);
     // The progress of the download under way: percent of its range and the
     // recorded time reached.
     void Backup_Progress(int percent, uint32_t reached);

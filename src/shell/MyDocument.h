@@ -14,7 +14,7 @@
 #include <string>
 
 #include "shell/Bookmark.h"
-#include "shell/dvr_list_file.h"
+#include "core/dvr_list_file.h"
 #include "shell/dvr_list_saver.h"
 
 class QLabel;

@@ -5,8 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "engine/engine.h"
-#include "media/Trumpet.h"
+#include "engine/engine_face.h"
 
 namespace vistrel {
 
@@ -17,13 +16,13 @@ constexpr int kIconMargin = 8;
 
 }  // namespace
 
-NSImage_Trumpet_BG::NSImage_Trumpet_BG(Engine& e, int tag, QWidget* parent)
+NSImage_Trumpet_BG::NSImage_Trumpet_BG(Engine& e, Speaker_Icon tag, QWidget* parent)
     : QWidget(parent), e_(e), tag_(tag) {
     setFixedSize(kIconSize, kIconSize);
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(tag == kTrumpetOn ? "Sound on: click to switch it off"
-                                 : "Sound off: click to switch it on");
+    setToolTip(tag == Speaker_Icon::On ? "Sound on: click to switch it off"
+                                       : "Sound off: click to switch it on");
     hide();
 }
 
@@ -52,7 +51,7 @@ void NSImage_Trumpet_BG::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::white);
     p.drawPath(cone);
     p.setBrush(Qt::NoBrush);
-    if (tag_ == kTrumpetOn) {
+    if (tag_ == Speaker_Icon::On) {
         p.setPen(QPen(Qt::white, 2));
         p.drawArc(QRect(16, 12, 8, 12), -60 * 16, 120 * 16);
         p.drawArc(QRect(15, 8, 14, 20), -60 * 16, 120 * 16);
@@ -64,19 +63,19 @@ void NSImage_Trumpet_BG::paintEvent(QPaintEvent*) {
 }
 
 void NSImage_Trumpet_BG::mouseMoveEvent(QMouseEvent* event) {
-    Trumpet_Pointer_Moved(e_, true);
+    Speaker_Pointer_Moved(e_, true);
     event->accept();
 }
 
 void NSImage_Trumpet_BG::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    Trumpet_Status_Switch(e_);
+    Switch_Sound(e_);
     event->accept();
 }
 
 Trumpet_Icons::Trumpet_Icons(Engine& e, QWidget* video_view) : QObject(video_view), e_(e) {
-    Image_Trumpet_On = new NSImage_Trumpet_BG(e, kTrumpetOn, video_view);
-    Image_Trumpet_Off = new NSImage_Trumpet_BG(e, kTrumpetOff, video_view);
+    Image_Trumpet_On = new NSImage_Trumpet_BG(e, Speaker_Icon::On, video_view);
+    Image_Trumpet_Off = new NSImage_Trumpet_BG(e, Speaker_Icon::Off, video_view);
     for (QWidget* icon :
          {static_cast<QWidget*>(Image_Trumpet_On), static_cast<QWidget*>(Image_Trumpet_Off)}) {
         icon->move(kIconMargin, kIconMargin);
@@ -86,14 +85,15 @@ Trumpet_Icons::Trumpet_Icons(Engine& e, QWidget* video_view) : QObject(video_vie
 }
 
 void Trumpet_Icons::Update() {
-    const int32_t hovered = e_.audio_pivot.image_visible_state;
-    const int32_t state = hovered != kTrumpetNone ? hovered : Trumpet_Switchable(e_);
-    Image_Trumpet_On->setVisible(state == kTrumpetOn);
-    Image_Trumpet_Off->setVisible(state == kTrumpetOff);
-    Image_Trumpet_On->Set_Dimmed(hovered == kTrumpetNone);
-    Image_Trumpet_Off->Set_Dimmed(hovered == kTrumpetNone);
-    if (state != kTrumpetNone)
-        (state == kTrumpetOn ? Image_Trumpet_On : Image_Trumpet_Off)->raise();
+    Picture_Status status;
+    Read_Picture_Status(e_, status);
+    const Speaker_Shown shown = Speaker_Of(status);
+    Image_Trumpet_On->setVisible(shown.icon == Speaker_Icon::On);
+    Image_Trumpet_Off->setVisible(shown.icon == Speaker_Icon::Off);
+    Image_Trumpet_On->Set_Dimmed(!shown.hovered);
+    Image_Trumpet_Off->Set_Dimmed(!shown.hovered);
+    if (shown.icon != Speaker_Icon::None)
+        (shown.icon == Speaker_Icon::On ? Image_Trumpet_On : Image_Trumpet_Off)->raise();
 }
 
 void Trumpet_Icons::Hide_All() {
@@ -102,7 +102,7 @@ void Trumpet_Icons::Hide_All() {
 }
 
 bool Trumpet_Icons::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove) Trumpet_Pointer_Moved(e_, false);
+    if (event->type() == QEvent::MouseMove) Speaker_Pointer_Moved(e_, false);
     return QObject::eventFilter(watched, event);
 }
 

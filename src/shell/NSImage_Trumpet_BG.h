@@ -8,15 +8,17 @@
 #include <QObject>
 #include <QWidget>
 
+#include "engine/window_verbs.h"
+
 namespace vistrel {
 
 struct Engine;
 
-// One icon (tag 1 for sound on, 2 for sound off), drawn in code.
+// One icon (for sound on or for sound off), drawn in code.
 class NSImage_Trumpet_BG final : public QWidget {
 public:
-    NSImage_Trumpet_BG(Engine& e, int tag, QWidget* parent);
-    int Tag() const { return tag_; }
+    NSImage_Trumpet_BG(Engine& e, Speaker_Icon tag, QWidget* parent);
+    Speaker_Icon Tag() const { return tag_; }
     // Dimmed while the pointer has not moved over the video for a while: the
     // icon stays in sight whenever sound can be switched.
     void Set_Dimmed(bool dimmed);
@@ -29,7 +31,7 @@ protected:
 
 private:
     Engine& e_;
-    int tag_;
+    Speaker_Icon tag_;
     bool dimmed_ = false;
 };
 

@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "media/mobile_service.h"
+#include "engine/window_verbs.h"
 
 namespace vistrel {
 

@@ -9,9 +9,7 @@
 
 #include <cmath>
 
-#include "engine/engine.h"
-#include "skin/Month_Time_Keys.h"
-#include "skin/YUV2_Input.h"
+#include "engine/panel_verbs.h"
 
 namespace vistrel {
 
@@ -21,11 +19,7 @@ Canvas_Point To_Canvas_Point(QPointF point) {
 }
 
 YUV2_View::YUV2_View(Engine& e, YUV2_View_Count& count, const uint8_t* rgba, QWidget* parent)
-    : QWidget(parent),
-      e_(e),
-      count_(count),
-      rgba_(rgba),
-      targets_(std::make_unique<Key_Target_List>()) {
+    : QWidget(parent), e_(e), count_(count), rgba_(rgba) {
     ++count_.yuv2_total;
     setFixedSize(kPanelWidth, kPanelHeight);
     setMouseTracking(true);
@@ -48,77 +42,43 @@ void YUV2_View::paintEvent(QPaintEvent* /*event*/) {
     painter.drawRect(ring);
 }
 
-int32_t YUV2_View::Refresh_Focus() {
-    Key_Targets(e_, *targets_);
-    if (focus_.element < 0) return -1;
-    const int32_t i = Key_Focus_Find(*targets_, focus_.element, focus_.instance, focus_.Centre_X(),
-                                     focus_.Centre_Y());
-    if (i >= 0) focus_ = targets_->target[i];
-    return i;
-}
-
 bool YUV2_View::Focused_Key(Key_Target& out) {
-    int32_t i = Refresh_Focus();
-    if (i < 0) {
-        i = Key_Focus_Step(*targets_, -1, Focus_Step::First);
-        if (i < 0) return false;
-        focus_ = targets_->target[i];
-    }
-    out = focus_;
-    return true;
+    return Panel_Focused_Key(e_, focus_, out);
 }
 
 void YUV2_View::Move_Focus(Focus_Step step) {
-    const int32_t from = Refresh_Focus();
-    const int32_t to = Key_Focus_Step(*targets_, from, step);
-    if (to < 0) return;
-    focus_ = targets_->target[to];
-    // The panel's own hover look follows the focus.
-    if (!key_down_) YUV2_View_Mouse_Moved(e_, focus_.Centre_X(), focus_.Centre_Y());
-    update();
+    if (Panel_Move_Focus(e_, focus_, step)) update();
 }
 
 bool YUV2_View::Time_Field_Key(QKeyEvent* event) {
-    Key_Target key;
-    if (key_down_ || !Focused_Key(key)) return false;
-    int32_t way = 0;
-    const int32_t field = Month_Time_Field_Of(e_, key, &way);
-    if (field == 0) return false;
     const QString text = event->text();
     if (text.size() == 1 && text[0].isDigit()) {
-        if (!Month_Type_Digit(e_, typing_, field, text[0].toLatin1())) return false;
+        if (!Panel_Time_Field_Digit(e_, focus_, text[0].toLatin1())) return false;
         update();
         return true;
     }
     // Shift with an arrow leaves the field as the arrows do elsewhere.
     if (event->modifiers() & Qt::ShiftModifier) return false;
-    const int k = event->key();
-    if (k == Qt::Key_Left || k == Qt::Key_Right) {
-        // Along the row: the next field's key of the same way, past the
-        // slider above it that lies nearer.
-        const int32_t next =
-            Month_Step_Key_Of(e_, *targets_, field + (k == Qt::Key_Left ? -1 : +1), way);
-        if (next < 0) return false;
-        typing_ = Month_Typing{};
-        focus_ = targets_->target[next];
-        update();
-        return true;
+    Focus_Step step;
+    switch (event->key()) {
+        case Qt::Key_Left:
+            step = Focus_Step::Left;
+            break;
+        case Qt::Key_Right:
+            step = Focus_Step::Right;
+            break;
+        case Qt::Key_Up:
+            step = Focus_Step::Up;
+            break;
+        case Qt::Key_Down:
+            step = Focus_Step::Down;
+            break;
+        default:
+            return false;
     }
-    if (k != Qt::Key_Up && k != Qt::Key_Down) return false;
-    const int32_t to = Month_Step_Key_Of(e_, *targets_, field, k == Qt::Key_Up ? +1 : -1);
-    if (to < 0) return false;
-    typing_ = Month_Typing{};
-    focus_ = targets_->target[to];
-    // One step per press, the keyboard's own repeat giving the next ones.
-    Key_Focus_Press(e_, focus_);
-    Key_Focus_Release(e_, focus_);
+    if (!Panel_Time_Field_Arrow(e_, focus_, step)) return false;
     update();
     return true;
-}
-
-bool YUV2_View::On_Time_Field() {
-    Key_Target key;
-    return Active() && !key_down_ && Focused_Key(key) && Month_Time_Field_Of(e_, key) != 0;
 }
 
 bool YUV2_View::event(QEvent* event) {
@@ -128,7 +88,8 @@ bool YUV2_View::event(QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
         const bool bare = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        if (bare && text.size() == 1 && text[0].isDigit() && On_Time_Field()) {
+        if (bare && text.size() == 1 && text[0].isDigit() && Active() &&
+            Panel_On_Time_Field(e_, focus_)) {
             event->accept();
             return true;
         }
@@ -142,7 +103,7 @@ void YUV2_View::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (Time_Field_Key(event)) return;
-    typing_ = Month_Typing{};
+    focus_.typing = Month_Typing{};
     switch (event->key()) {
         case Qt::Key_Left:
             Move_Focus(Focus_Step::Left);
@@ -167,13 +128,8 @@ void YUV2_View::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Space: {
             // A held key repeats through the panel's own repeat, as a held
             // button does; the keyboard's auto-repeat is not a new press.
-            if (event->isAutoRepeat() || key_down_) return;
-            Key_Target key;
-            if (!Focused_Key(key)) return;
-            pressed_ = key;
-            key_down_ = true;
-            Key_Focus_Press(e_, key);
-            update();
+            if (event->isAutoRepeat()) return;
+            if (Panel_Press_Focused(e_, focus_)) update();
             return;
         }
         default:
@@ -184,12 +140,11 @@ void YUV2_View::keyPressEvent(QKeyEvent* event) {
 void YUV2_View::keyReleaseEvent(QKeyEvent* event) {
     const int key = event->key();
     const bool press_key = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-    if (!press_key || event->isAutoRepeat() || !key_down_) {
+    if (!press_key || event->isAutoRepeat() || !focus_.key_down) {
         QWidget::keyReleaseEvent(event);
         return;
     }
-    key_down_ = false;
-    Key_Focus_Release(e_, pressed_);
+    Panel_Release_Focused(e_, focus_);
     update();
 }
 
@@ -200,10 +155,7 @@ void YUV2_View::focusInEvent(QFocusEvent* event) {
 
 void YUV2_View::focusOutEvent(QFocusEvent* event) {
     // A key held while the focus goes is released where it was pressed.
-    if (key_down_) {
-        key_down_ = false;
-        Key_Focus_Release(e_, pressed_);
-    }
+    Panel_Release_Focused(e_, focus_);
     QWidget::focusOutEvent(event);
     update();
 }
@@ -212,21 +164,21 @@ void YUV2_View::mousePressEvent(QMouseEvent* event) {
     if (!Active() || event->button() != Qt::LeftButton) return;
     local_point = event->position();
     const Canvas_Point p = To_Canvas_Point(local_point);
-    YUV2_View_Mouse_Down(e_, p.x, p.y);
+    Panel_Pointer_Down(e_, p.x, p.y);
 }
 
 void YUV2_View::mouseMoveEvent(QMouseEvent* event) {
     if (!Active()) return;
     local_point = event->position();
     const Canvas_Point p = To_Canvas_Point(local_point);
-    YUV2_View_Mouse_Moved(e_, p.x, p.y);
+    Panel_Pointer_Moved(e_, p.x, p.y);
 }
 
 void YUV2_View::mouseReleaseEvent(QMouseEvent* event) {
     if (!Active() || event->button() != Qt::LeftButton) return;
     local_point = event->position();
     const Canvas_Point p = To_Canvas_Point(local_point);
-    YUV2_View_Mouse_Up(e_, p.x, p.y);
+    Panel_Pointer_Up(e_, p.x, p.y);
 }
 
 void YUV2_View::enterEvent(QEnterEvent* /*event*/) {

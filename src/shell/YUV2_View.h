@@ -14,10 +14,8 @@
 
 #include <QWidget>
 #include <cstdint>
-#include <memory>
 
-#include "skin/Month_Time_Keys.h"
-#include "skin/YUV2_Key_Focus.h"
+#include "engine/panel_verbs.h"
 
 namespace vistrel {
 
@@ -69,23 +67,15 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    // Rebuilds the reachable keys and finds the focused one among them.
-    int32_t Refresh_Focus();
     void Move_Focus(Focus_Step step);
-    // Up, Down or a digit on a calendar time field; false for any other key.
+    // An arrow or a digit on a calendar time field; false for any other key.
     bool Time_Field_Key(QKeyEvent* event);
-    // The focus ring is on a calendar time field's step key.
-    bool On_Time_Field();
 
     Engine& e_;
     YUV2_View_Count& count_;
     const uint8_t* rgba_;
     int yuv2_num = 0;
-    std::unique_ptr<Key_Target_List> targets_;
-    Key_Target focus_;    // element -1: none yet
-    Key_Target pressed_;  // the key Enter or Space holds down
-    bool key_down_ = false;
-    Month_Typing typing_;  // digits typed into a calendar time field
+    Panel_Focus focus_;  // the ring, the key Enter or Space holds, the digits typed
 };
 
 }  // namespace vistrel

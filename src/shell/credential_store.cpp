@@ -16,11 +16,6 @@ struct Keychain_Credential_Store::Job_Watch {
     bool over = false;
 };
 
-std::string Credential_Key(const DVR_Entry& entry) {
-    return entry.user_id + "@" + entry.address + ":" + std::to_string(entry.port) + "/" +
-           entry.name;
-}
-
 Keychain_Credential_Store::Keychain_Credential_Store(std::string service, int job_timeout_ms)
     : service_(std::move(service)),
       job_timeout_ms_(job_timeout_ms),

@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/dvr_list_file.h"
+#include "core/dvr_list_file.h"
 
 class QObject;
 
@@ -44,7 +44,7 @@ public:
     std::function<void()> on_session_only;
 };
 
-std::string Credential_Key(const DVR_Entry& entry);
+// An entry's key is Credential_Key (core/dvr_list_file.h), which the command-line client uses too.
 
 // The Secret Service through QtKeychain, falling back to memory for the run.
 class Keychain_Credential_Store final : public Credential_Store {

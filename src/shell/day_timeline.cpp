@@ -1,26 +1,25 @@
 #include "shell/day_timeline.h"
 
-#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <algorithm>
 
-#include "core/A_Function.h"
-#include "engine/engine.h"
-#include "services/icmd_command_service.h"
+#include "engine/engine_face.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
-#include "skin/Month.h"
-#include "skin/playback_jump.h"
 
 namespace vistrel {
 
 namespace {
 
 constexpr int kMargin = 8;
-constexpr int kUpdateMs = 250;
 constexpr uint32_t kDay_s = 86400;
+
+Picture_Status Shown(const Engine& e) {
+    Picture_Status shown;
+    Read_Picture_Status(e, shown);
+    return shown;
+}
 
 }  // namespace
 
@@ -32,16 +31,11 @@ Day_Timeline::Day_Timeline(Engine& e, MainView& window, QWidget* video_view)
         "Recordings of the day: click to play from there (Page Down, Page Up: next and "
         "previous recording)");
     hide();
-    video_view->installEventFilter(this);
-    auto* timer = new QTimer(this);
-    timer->setInterval(kUpdateMs);
-    connect(timer, &QTimer::timeout, this, [this] { Update(); });
-    timer->start();
+    Follow_View_Size(*this, *video_view, [this] { Place(); });
 }
 
-bool Day_Timeline::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parent() && event->type() == QEvent::Resize) Place();
-    return QWidget::eventFilter(watched, event);
+void Day_Timeline::Step() {
+    if (cadence_.Due()) Update();
 }
 
 void Day_Timeline::Place() {
@@ -58,12 +52,13 @@ uint32_t Day_Timeline::Time_At(int x) const {
     const QRect bar = Bar();
     const int within = std::clamp(x - bar.left(), 0, std::max(bar.width() - 1, 0));
     const uint64_t seconds = uint64_t(within) * kDay_s / uint64_t(std::max(bar.width(), 1));
-    return Day_Flags_Midnight(e_) + static_cast<uint32_t>(seconds);
+    return Shown(e_).day_midnight + static_cast<uint32_t>(seconds);
 }
 
 void Day_Timeline::Update() {
-    const bool playback = e_.icmd.icmd_pivot[0].use_mode == kUsePlayback && window_.Live() &&
-                          window_.video_refreshes > 0 && e_.UI_Main_Doing.IE_Page2 == 1;
+    const Picture_Status shown = Shown(e_);
+    const bool playback = shown.mode == Use_Mode::Playback && window_.Live() &&
+                          window_.video_refreshes > 0 && shown.page == Use_Mode::Playback;
     if (!playback) {
         hide();
         return;
@@ -75,7 +70,7 @@ void Day_Timeline::Update() {
     }
     // The picture's time moves and the day's flags arrive later: redrawn
     // at every update, a small widget four times a second.
-    shown_stamp_ = e_.nowPlay_Time_Stamp.year == 0 ? 0 : Time_To_Stamp(e_.nowPlay_Time_Stamp);
+    shown_stamp_ = shown.stamp;
     update();
 }
 
@@ -84,10 +79,11 @@ void Day_Timeline::paintEvent(QPaintEvent* /*event*/) {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(rect(), QColor(10, 14, 20, 190));
     const QRect bar = Bar();
-    const int32_t* flags = e_.UI_Main_Doing.IE_Data;
-    for (int slot = 0; slot < kDayBarCells; ++slot) {
-        const int x0 = bar.left() + slot * bar.width() / kDayBarCells;
-        const int x1 = bar.left() + (slot + 1) * bar.width() / kDayBarCells;
+    const Picture_Status shown = Shown(e_);
+    const int32_t* flags = shown.day_half_hours.data();
+    for (int slot = 0; slot < kDayHalfHours; ++slot) {
+        const int x0 = bar.left() + slot * bar.width() / kDayHalfHours;
+        const int x1 = bar.left() + (slot + 1) * bar.width() / kDayHalfHours;
         p.fillRect(QRect(x0, bar.top(), std::max(x1 - x0 - 1, 1), bar.height()),
                    flags[slot] != 0 ? QColor(52, 199, 89) : QColor(60, 66, 76));
     }
@@ -100,7 +96,7 @@ void Day_Timeline::paintEvent(QPaintEvent* /*event*/) {
         p.drawLine(x, bar.top() - 3, x, bar.top() - 1);
         if (hour < 24) p.drawText(x + 2, bar.top() - 2, QString::number(hour));
     }
-    const uint32_t midnight = Day_Flags_Midnight(e_);
+    const uint32_t midnight = shown.day_midnight;
     if (shown_stamp_ >= midnight && shown_stamp_ < midnight + kDay_s) {
         const int x = bar.left() + static_cast<int>(uint64_t(shown_stamp_ - midnight) *
                                                     uint64_t(bar.width()) / kDay_s);
@@ -111,7 +107,7 @@ void Day_Timeline::paintEvent(QPaintEvent* /*event*/) {
 
 void Day_Timeline::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    IE_Play_From(e_, Time_At(static_cast<int>(event->position().x())));
+    Play_From(e_, Time_At(static_cast<int>(event->position().x())));
     event->accept();
 }
 

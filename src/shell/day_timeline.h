@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "shell/video_overlay.h"
+
 namespace vistrel {
 
 struct Engine;
@@ -19,15 +21,17 @@ public:
 
     // Shown while the picture is live in playback; repainted with its time.
     void Update();
+    // After each service tick: updates the timeline every kUpdateMs.
+    void Step();
     // The time of a point `x` pixels from the timeline's left edge.
     uint32_t Time_At(int x) const;
 
     static constexpr int kHeight = 30;
+    static constexpr int kUpdateMs = 250;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Place();
@@ -36,6 +40,7 @@ private:
     Engine& e_;
     MainView& window_;
     uint32_t shown_stamp_ = 0;
+    Overlay_Cadence cadence_{kUpdateMs};
 };
 
 }  // namespace vistrel

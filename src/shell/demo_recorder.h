@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/dvr_list_file.h"
+#include "core/dvr_list_file.h"
 
 namespace vistrel {
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/dvr_list_file.h"
+#include "core/dvr_list_file.h"
 
 namespace vistrel {
 

@@ -1,16 +1,11 @@
 #include "shell/picture_badge.h"
 
-#include <QEvent>
-#include <QTimer>
 #include <cmath>
 
-#include "core/A_Function.h"
 #include "core/time_text.h"
-#include "engine/engine.h"
-#include "services/icmd_command_service.h"
+#include "engine/engine_face.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
-#include "skin/IE_COM.h"
 
 namespace vistrel {
 
@@ -39,16 +34,11 @@ Picture_Badge::Picture_Badge(Engine& e, MainView& window, QWidget* video_view)
         " border-radius: 4px; padding: 3px 7px; font-weight: bold; }");
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
-    video_view->installEventFilter(this);
-    auto* timer = new QTimer(this);
-    timer->setInterval(kUpdateMs);
-    connect(timer, &QTimer::timeout, this, [this] { Update(); });
-    timer->start();
+    Follow_View_Size(*this, *video_view, [this] { Place(); });
 }
 
-bool Picture_Badge::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parent() && event->type() == QEvent::Resize) Place();
-    return QLabel::eventFilter(watched, event);
+void Picture_Badge::Step() {
+    if (cadence_.Due()) Update();
 }
 
 void Picture_Badge::Place() {
@@ -58,12 +48,11 @@ void Picture_Badge::Place() {
     move(view->width() - width() - kMargin, kMargin);
 }
 
-void Picture_Badge::Measure(uint32_t stamp, uint8_t control) {
-    const uint64_t now_ms = e_.time.wall_us() / 1000;
-    if (control != last_control_) {
+void Picture_Badge::Measure(uint32_t stamp, Play_Speed control, uint64_t now_ms) {
+    if (static_cast<int32_t>(control) != last_control_) {
         samples_.clear();
         speed_ = 0.0;
-        last_control_ = control;
+        last_control_ = static_cast<int32_t>(control);
     }
     if (samples_.empty() || samples_.back().stamp != stamp || samples_.size() == 1)
         samples_.push_back({now_ms, stamp});
@@ -75,28 +64,28 @@ void Picture_Badge::Measure(uint32_t stamp, uint8_t control) {
              static_cast<double>(now_ms - first.wall_ms);
 }
 
-QString Picture_Badge::Control_Text(uint8_t control) const {
+QString Picture_Badge::Control_Text(Play_Speed control) const {
     switch (control) {
-        case 0:
+        case Play_Speed::Reverse:
             return QString::fromUtf8("◀ reverse");
-        case 1:
+        case Play_Speed::Stop:
             return QString::fromUtf8("■ stopped");
-        case 2:
+        case Play_Speed::Pause:
             return QString::fromUtf8("❚❚ paused");
-        case kControlPlay:
+        case Play_Speed::Play:
             return QString::fromUtf8("▶ ×1");
-        case kControlFastForward:
+        case Play_Speed::Fast_Forward:
             return QString::fromUtf8("▶▶ ") + (speed_ > 1.2 ? Speed_Text(speed_) : "fast");
-        default:
-            return {};
     }
+    return {};
 }
 
 void Picture_Badge::Update() {
-    const uint32_t mode = e_.icmd.icmd_pivot[0].use_mode;
-    const Time_Struct_HEADER& t = e_.nowPlay_Time_Stamp;
-    if (!window_.Live() || window_.video_refreshes == 0 || t.year == 0 ||
-        (mode != kUseLive && mode != kUsePlayback && mode != kUseBackup)) {
+    Picture_Status shown;
+    Read_Picture_Status(e_, shown);
+    const Use_Mode mode = shown.mode;
+    if (!window_.Live() || window_.video_refreshes == 0 || !shown.has_time ||
+        (mode != Use_Mode::Live && mode != Use_Mode::Playback && mode != Use_Mode::Backup)) {
         samples_.clear();
         last_control_ = -1;
         hide();
@@ -107,18 +96,17 @@ void Picture_Badge::Update() {
         last_control_ = -1;
         last_mode_ = static_cast<int64_t>(mode);
     }
-    const uint32_t stamp = Time_To_Stamp(t);
+    const uint32_t stamp = shown.stamp;
     char when[32] = {};
     get_Time_String(stamp, when, sizeof when, 0);
     QString text;
-    if (mode == kUseLive) {
+    if (mode == Use_Mode::Live) {
         text = QString("LIVE  %1").arg(when);
-    } else if (mode == kUseBackup) {
+    } else if (mode == Use_Mode::Backup) {
         text = QString("BACKUP  %1").arg(when);
     } else {
-        const uint8_t control = e_.UI_Main_Doing.IE_Key_Bytes[kKeyByteControl];
-        Measure(stamp, control);
-        text = QString("PLAYBACK %1  %2").arg(Control_Text(control), when);
+        Measure(stamp, shown.speed, Wall_Ms(e_));
+        text = QString("PLAYBACK %1  %2").arg(Control_Text(shown.speed), when);
     }
     if (text != QLabel::text()) {
         setText(text);

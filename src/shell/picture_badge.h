@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <deque>
 
+#include "engine/view_verbs.h"
+#include "shell/video_overlay.h"
+
 namespace vistrel {
 
 struct Engine;
@@ -21,17 +24,16 @@ public:
 
     // Reads the engine and the window and shows (or hides) the badge.
     void Update();
+    // After each service tick: updates the badge every kUpdateMs.
+    void Step();
     // The measured speed of the picture's clock, 0 while unknown.
     double Measured_Speed() const { return speed_; }
 
     static constexpr int kUpdateMs = 250;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void Measure(uint32_t picture_stamp, uint8_t control);
-    QString Control_Text(uint8_t control) const;
+    void Measure(uint32_t picture_stamp, Play_Speed control, uint64_t now_ms);
+    QString Control_Text(Play_Speed control) const;
     void Place();
 
     struct Sample {
@@ -44,6 +46,7 @@ private:
     int64_t last_mode_ = -1;
     int32_t last_control_ = -1;
     double speed_ = 0.0;
+    Overlay_Cadence cadence_{kUpdateMs};
 };
 
 }  // namespace vistrel

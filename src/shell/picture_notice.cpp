@@ -1,8 +1,9 @@
 #include "shell/picture_notice.h"
 
-#include <QEvent>
 #include <QWidget>
 #include <algorithm>
+
+#include "shell/video_overlay.h"
 
 namespace vistrel {
 
@@ -18,7 +19,9 @@ Picture_Notice::Picture_Notice(QWidget* view) : QLabel(view) {
     setStyleSheet(
         "QLabel { color: #ffffff; background-color: rgba(0, 0, 0, 170);"
         " border: 1px solid #e0a030; border-radius: 4px; padding: 10px; font-size: 15px; }");
-    view->installEventFilter(this);
+    Follow_View_Size(*this, *view, [this] {
+        if (Shown()) Place();
+    });
     hide();
 }
 
@@ -42,11 +45,6 @@ void Picture_Notice::Place() {
     const int height = heightForWidth(width);
     resize(width, height > 0 ? height : sizeHint().height());
     move((view->width() - this->width()) / 2, (view->height() - this->height()) / 2);
-}
-
-bool Picture_Notice::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && Shown()) Place();
-    return QLabel::eventFilter(watched, event);
 }
 
 }  // namespace vistrel

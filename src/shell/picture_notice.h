@@ -16,9 +16,6 @@ public:
     void Clear();
     bool Shown() const { return !isHidden(); }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void Place();
 };

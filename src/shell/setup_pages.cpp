@@ -12,9 +12,7 @@
 #include <QVBoxLayout>
 #include <cstring>
 
-#include "engine/engine.h"
-#include "services/Setup_Apply.h"
-#include "services/icmd_setup_records.h"
+#include "engine/engine_face.h"
 #include "shell/entry_checks.h"
 #include "shell/title_editor.h"
 
@@ -57,11 +55,19 @@ QString Record_Text(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-// An identity text of the second connect reply, as it arrived.
-QString Identity(const Engine& e, uint32_t at) {
-    const auto* p = reinterpret_cast<const char*>(e.inet.inet_pivot[0].second_reply + at);
-    return QString::fromUtf8(p, static_cast<qsizetype>(strnlen(p, kInetTextSize)));
-}
+// Which page fills itself from a record type that arrived; both e-mail
+// records fill the e-mail page, the first before the second.
+struct Record_Fill {
+    uint32_t type;
+    void (Setup_Pages::*fill)();
+};
+constexpr Record_Fill kRecordFills[] = {
+    {kSetupTypeBitrate, &Setup_Pages::Set_Bitrate_Write},
+    {kSetupTypePppoe, &Setup_Pages::Set_PPPoE_Write},
+    {kSetupTypeDdns, &Setup_Pages::Set_DDNS_Write},
+    {kSetupTypeSmtp, &Setup_Pages::Set_SMTP_Write},
+    {kSetupTypeSmtp2, &Setup_Pages::Set_SMTP_Write2},
+};
 
 }  // namespace
 
@@ -209,10 +215,6 @@ void Setup_Pages::Build_SMTP_Tab() {
     form->addRow(setup_SMTP3);
 }
 
-uint32_t Setup_Pages::Logo() const {
-    return get_u32le(e_.inet.inet_pivot[0].second_reply + kInetLogoAt);
-}
-
 int Setup_Pages::Selected_Tab() const {
     QWidget* page = setupView->currentWidget();
     return page == nullptr ? -1 : page->property(kTabId).toInt();
@@ -230,27 +232,27 @@ void Setup_Pages::initSetupView() {
     shown_tab_ = 0;
     if (setupView->count() == kTitleTabIndex)
         setupView->insertTab(kTitleTabIndex, titleItem, "Title");
-    if (e_.max_channels == 4) setupView->removeTab(kTitleTabIndex);
+    const Setup_Status status = Read_Setup_Status(e_);
+    if (status.channels == 4) setupView->removeTab(kTitleTabIndex);
 
-    const ILAN_PIVOT_STRUCT_H& c = e_.ilan_pivot[0];
-    setup_System_RemoteIP->setText(QString::fromUtf8(c.address));
-    setup_System_RemotePORT->setText(QString::number(c.port));
-    setup_System_OS->setText(Identity(e_, kInetOsTextAt));
-    setup_System_SN->setText(Identity(e_, kInetSerialTextAt));
-    setup_System_B->setText(Identity(e_, kInetBoardTextAt));
-    setup_System_N->setText(Identity(e_, kInetModelTextAt));
+    const Setup_System_Info& system = status.system;
+    setup_System_RemoteIP->setText(Record_Text(system.address));
+    setup_System_RemotePORT->setText(QString::number(system.port));
+    setup_System_OS->setText(Record_Text(system.os));
+    setup_System_SN->setText(Record_Text(system.serial));
+    setup_System_B->setText(Record_Text(system.board));
+    setup_System_N->setText(Record_Text(system.model));
 
     setup_Bitrate_Memo->setPlainText(Bitrate_Help_Text());
     setup_Bitrate_ComboBox->setCurrentIndex(kBitrateAtStart);
 
-    ICMD_PIVOT_STRUCT_H& s = e_.icmd.icmd_pivot[0];
-    const Setup_PPPoE pppoe = Read_PPPoE_Record(s.pppoe_record);
+    const Setup_PPPoE& pppoe = status.records.pppoe;
     setup_PPPoE_Memo->setPlainText(PPPoE_Help_Text());
     setup_PPPoE_ComboBox->setCurrentIndex(pppoe.mode);
     setup_PPPoE_UserName->setText(Record_Text(pppoe.user_name));
     setup_PPPoE_Password->setText(Record_Text(pppoe.password));
 
-    const Setup_DDNS ddns = Read_DDNS_Record(s.ddns_record);
+    const Setup_DDNS& ddns = status.records.ddns;
     setup_DDNS_UserName->setText(Record_Text(ddns.user_name));
     setup_DDNS_Password->setText(Record_Text(ddns.password));
     setup_DDNS_HostName->setText(Record_Text(ddns.host_name));
@@ -262,7 +264,7 @@ void Setup_Pages::initSetupView() {
         setup_SMTP_Check->setChecked(false);
         setup_DDNS_ComboBox->addItem("Disable");
         setup_SMTP_ComboBox->addItems({"OFF", "ON"});
-        const bool brand = Brand_Variant(Logo());
+        const bool brand = status.brand;
         setup_SMTP_Memo->setPlainText(SMTP_Help_Text(brand));
         setup_DDNS_Memo->setPlainText(DDNS_Help_Text(brand));
         if (brand) {
@@ -274,11 +276,11 @@ void Setup_Pages::initSetupView() {
             setup_DDNS_HostLabel->setText("     DDNS Host Name :");
         }
     }
-    put_u16le(s.ddns_record + kDdnsProviderAt, 0);
+    Start_Setup_Pages(e_);
     setup_DDNS_ComboBox->setCurrentIndex(0);
     for (int i = 0; i <= kSmtp2Max; ++i) setup_SMTP_ComboBox2->addItem(QString::asprintf("%d", i));
     setup_SMTP_ComboBox2->setCurrentIndex(0);
-    title_editor->Show_Channels(e_.max_channels);
+    title_editor->Show_Channels(status.channels);
 }
 
 void Setup_Pages::tabView_didSelectTabViewItem(int index) {
@@ -288,57 +290,36 @@ void Setup_Pages::tabView_didSelectTabViewItem(int index) {
         return;
     }
     shown_tab_ = index;
-    if (e_.max_channels == 0) return;
+    if (Read_Setup_Status(e_).channels == 0) return;
     const int id = Selected_Tab();
-    Setup_Change(e_, 0, id);
+    Read_Settings(e_, id);
     if (id == kSetupPageSmtp) Smtp_Status_Change();
 }
 
 void Setup_Pages::Setup_Page_Step(int32_t setup_successful, int32_t flag) {
-    if (setup_successful == 1 && show_alert) show_alert("Setup Information", "Setup Successful.");
-    switch (flag) {
-        case 1:
-            Set_Bitrate_Write();
-            break;
-        case 2:
-            Set_PPPoE_Write();
-            break;
-        case 3:
-            Set_DDNS_Write();
-            break;
-        case 4:
-            Set_SMTP_Write();
-            break;
-        case 8:
-            Set_SMTP_Write2();
-            break;
-        case 9:
-            Set_SMTP_Write();
-            Set_SMTP_Write2();
-            break;
-        case 5:
-            title_editor->Set_TITLE_Write();
-            break;
-        default:
-            break;  // 6 and 7 only clear the flag
+    const Setup_Notice notice = Setup_Notice_Of(setup_successful, flag);
+    if (notice.confirmed && show_alert) show_alert("Setup Information", "Setup Successful.");
+    for (const Record_Fill& row : kRecordFills) {
+        if ((notice.records & row.type) != 0) (this->*row.fill)();
     }
+    if (notice.titles) title_editor->Set_TITLE_Write();
     title_editor->Progress_Step();
 }
 
 void Setup_Pages::Set_Bitrate_Write() {
-    const uint32_t level = Read_Bitrate_Record(e_.icmd.icmd_pivot[0].bitrate_record);
+    const uint32_t level = Read_Setup_Status(e_).records.bitrate_level;
     setup_Bitrate_ComboBox->setCurrentIndex(level < kBitrateEntries ? static_cast<int>(level) : -1);
 }
 
 void Setup_Pages::Set_PPPoE_Write() {
-    const Setup_PPPoE r = Read_PPPoE_Record(e_.icmd.icmd_pivot[0].pppoe_record);
+    const Setup_PPPoE r = Read_Setup_Status(e_).records.pppoe;
     setup_PPPoE_ComboBox->setCurrentIndex(r.mode < 2 ? r.mode : -1);
     setup_PPPoE_UserName->setText(Record_Text(r.user_name));
     setup_PPPoE_Password->setText(Record_Text(r.password));
 }
 
 void Setup_Pages::Set_DDNS_Write() {
-    const Setup_DDNS r = Read_DDNS_Record(e_.icmd.icmd_pivot[0].ddns_record);
+    const Setup_DDNS r = Read_Setup_Status(e_).records.ddns;
     setup_DDNS_UserName->setText(Record_Text(r.user_name));
     setup_DDNS_Password->setText(Record_Text(r.password));
     setup_DDNS_HostName->setText(Record_Text(r.host_name));
@@ -367,7 +348,8 @@ void Setup_Pages::Smtp_Status_Change() {
 }
 
 void Setup_Pages::Set_SMTP_Write() {
-    const Setup_SMTP r = Read_SMTP_Record(e_.icmd.icmd_pivot[0].smtp_record);
+    const Setup_Status status = Read_Setup_Status(e_);
+    const Setup_SMTP& r = status.records.smtp;
     const QSignalBlocker quiet(setup_SMTP_ComboBox);
     if (!r.valid) {
         setup_SMTP_ComboBox->setCurrentIndex(0);
@@ -375,7 +357,7 @@ void Setup_Pages::Set_SMTP_Write() {
         Clear_SMTP();
         return;
     }
-    const int mode = Smtp_Mode_Shown(r.fields[kSmtpMode], Logo());
+    const int mode = Smtp_Mode_Shown(r.fields[kSmtpMode], status.logo);
     if (r.count > 0) Smtp_Look(mode);
     setup_SMTP_ComboBox->setCurrentIndex(mode);
     setup_SMTP3->setEnabled(mode > 0);
@@ -398,7 +380,7 @@ void Setup_Pages::Set_SMTP_Write() {
 }
 
 void Setup_Pages::Set_SMTP_Write2() {
-    setup_SMTP_ComboBox2->setCurrentIndex(Read_SMTP2_Record(e_.icmd.icmd_pivot[0].smtp2_record));
+    setup_SMTP_ComboBox2->setCurrentIndex(Read_Setup_Status(e_).records.smtp_interval);
 }
 
 void Setup_Pages::Clear_SMTP() {
@@ -428,18 +410,43 @@ void Setup_Pages::Button_Setup_Clear() {
     }
 }
 
-void Setup_Pages::Apply_Page(int page, const std::vector<int32_t>& values, int32_t count,
-                             const std::vector<QString>& strings) {
-    std::vector<QByteArray> utf8;
-    for (const QString& s : strings) utf8.push_back(s.toUtf8());
-    std::vector<const char*> texts;
-    for (const QByteArray& b : utf8) texts.push_back(b.constData());
-    std::vector<int32_t> v = values;
-    v.resize(2, 0);
-    const char* refused = nullptr;
-    if (Setup_Apply(e_, 0, page, v.data(), count, texts.data(), &refused) != 0 && show_alert) {
-        show_alert("Setup Information",
-                   QString("Not sent: the %1 does not fit.").arg(refused ? refused : "record"));
+// The record the page `page` sends, built from its fields.
+Setup_Record Setup_Pages::Page_Record(int page) const {
+    Setup_Record r{page, {}, 0, {}};
+    auto texts = [&r](std::initializer_list<const QLineEdit*> fields) {
+        for (const QLineEdit* f : fields) r.strings.push_back(f->text().toUtf8().toStdString());
+    };
+    switch (page) {
+        case kSetupPageBitrate:
+            r.values = {setup_Bitrate_ComboBox->currentIndex()};
+            break;
+        case kSetupPagePppoe:
+            r.values = {setup_PPPoE_ComboBox->currentIndex()};
+            texts({setup_PPPoE_UserName, setup_PPPoE_Password});
+            break;
+        case kSetupPageDdns:
+            r.values = {setup_DDNS_ComboBox->currentIndex()};
+            texts({setup_DDNS_UserName, setup_DDNS_Password, setup_DDNS_HostName});
+            break;
+        case kSetupPageSmtp:
+        case kSetupPageSmtpTest:  // the test request carries the page's settings
+            r.values = {setup_SMTP_ComboBox->currentIndex(), setup_SMTP_ComboBox2->currentIndex()};
+            r.count = setup_SMTP_Check->isChecked() ? 1 : 0;
+            texts({setup_SMTP_Server, setup_SMTP_Port, setup_SMTP_User, setup_SMTP_Password,
+                   setup_SMTP_Email_S, setup_SMTP_Email_R1, setup_SMTP_Email_R2,
+                   setup_SMTP_Email_R3, setup_SMTP_Subject, setup_SMTP_Location});
+            break;
+        default:
+            break;  // the title page sends its titles; the system page nothing
+    }
+    return r;
+}
+
+void Setup_Pages::Apply_Page(int page) {
+    const Setup_Applied sent = Apply_Setup(e_, Page_Record(page));
+    if (sent.result == Setup_Apply_Result::Refused && show_alert) {
+        show_alert("Setup Information", QString("Not sent: the %1 does not fit.")
+                                            .arg(QString::fromStdString(sent.refused_field)));
     }
 }
 
@@ -472,51 +479,19 @@ bool Setup_Pages::Addresses_Valid(int page) {
 }
 
 void Setup_Pages::Button_Setup_Apply() {
-    e_.isSetupSuccessful = 0;
-    if (!Addresses_Valid(Selected_Tab())) return;
-    switch (Selected_Tab()) {
-        case kSetupPageBitrate:
-            Apply_Page(kSetupPageBitrate, {setup_Bitrate_ComboBox->currentIndex()}, 0, {});
-            break;
-        case kSetupPagePppoe:
-            Apply_Page(kSetupPagePppoe, {setup_PPPoE_ComboBox->currentIndex()}, 0,
-                       {setup_PPPoE_UserName->text(), setup_PPPoE_Password->text()});
-            break;
-        case kSetupPageDdns:
-            Apply_Page(kSetupPageDdns, {setup_DDNS_ComboBox->currentIndex()}, 0,
-                       {setup_DDNS_UserName->text(), setup_DDNS_Password->text(),
-                        setup_DDNS_HostName->text()});
-            break;
-        case kSetupPageSmtp: {
-            Apply_Page(kSetupPageSmtp,
-                       {setup_SMTP_ComboBox->currentIndex(), setup_SMTP_ComboBox2->currentIndex()},
-                       setup_SMTP_Check->isChecked() ? 1 : 0,
-                       {setup_SMTP_Server->text(), setup_SMTP_Port->text(), setup_SMTP_User->text(),
-                        setup_SMTP_Password->text(), setup_SMTP_Email_S->text(),
-                        setup_SMTP_Email_R1->text(), setup_SMTP_Email_R2->text(),
-                        setup_SMTP_Email_R3->text(), setup_SMTP_Subject->text(),
-                        setup_SMTP_Location->text()});
-            break;
-        }
-        case kSetupPageTitles:
-            Apply_Page(kSetupPageTitles, {}, 0, {});
-            title_editor->Mac_Video_Title_Edit_Enable(0);
-            break;
-        default:
-            break;
+    const int page = Selected_Tab();
+    if (!Addresses_Valid(page)) return;
+    if (page == kSetupPageTitles) {
+        Apply_Page(page);
+        title_editor->Mac_Video_Title_Edit_Enable(0);
+    } else if (Find_Setup_Page_Row(page) != nullptr) {
+        Apply_Page(page);
     }
 }
 
 void Setup_Pages::Button_SMTP_TEST() {
     if (!Addresses_Valid(kSetupPageSmtp)) return;
-    Apply_Page(
-        kSetupPageSmtpTest,
-        {setup_SMTP_ComboBox->currentIndex(), setup_SMTP_ComboBox2->currentIndex()},
-        setup_SMTP_Check->isChecked() ? 1 : 0,
-        {setup_SMTP_Server->text(), setup_SMTP_Port->text(), setup_SMTP_User->text(),
-         setup_SMTP_Password->text(), setup_SMTP_Email_S->text(), setup_SMTP_Email_R1->text(),
-         setup_SMTP_Email_R2->text(), setup_SMTP_Email_R3->text(), setup_SMTP_Subject->text(),
-         setup_SMTP_Location->text()});
+    Apply_Page(kSetupPageSmtpTest);
 }
 
 }  // namespace vistrel

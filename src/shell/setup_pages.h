@@ -2,8 +2,9 @@
 // panel is on its setup page, in which the user reads and edits the
 // recorder's settings (system information, bitrate, PPPoE, dynamic DNS,
 // e-mail; the channel titles keep their tab). The pages are thin: what they
-// show comes from the setup records and the connect reply, every Apply goes
-// through Setup_Apply, and the tick refills a page when its record arrives.
+// show comes from the engine's setup status (the records and the connect
+// reply), every Apply goes through the Apply_Setup verb, and the tick refills
+// a page when its record arrives.
 #pragma once
 
 #include <QTabWidget>
@@ -19,6 +20,7 @@ class QPushButton;
 namespace vistrel {
 
 struct Engine;
+struct Setup_Record;
 class Title_Editor;
 
 // Tab identifiers (the page numbers of Setup_Change and Setup_Apply); the
@@ -94,9 +96,9 @@ private:
     void tabView_didSelectTabViewItem(int index);
     void Smtp_Look(int mode);
     void Clear_SMTP();
-    uint32_t Logo() const;
-    void Apply_Page(int page, const std::vector<int32_t>& values, int32_t count,
-                    const std::vector<QString>& strings);
+    // The record of `page` from its fields, and its Apply (an alert when refused).
+    Setup_Record Page_Record(int page) const;
+    void Apply_Page(int page);
 
     Engine& e_;
     int shown_tab_ = 0;

@@ -14,8 +14,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include "engine/engine.h"
-#include "services/vdtt_command_service.h"
+#include "engine/engine_face.h"
 #include "shell/setup_pages.h"
 
 namespace vistrel {
@@ -90,7 +89,7 @@ Title_Editor::Title_Editor(Engine& e, Setup_Pages& pages, QWidget* parent)
 Title_Editor::~Title_Editor() = default;
 
 int Title_Editor::Channels() const {
-    return std::min(e_.max_channels, static_cast<int32_t>(kTitleChannels));
+    return std::min(Read_Setup_Status(e_).channels, static_cast<int32_t>(kTitleChannels));
 }
 
 bool Title_Editor::eventFilter(QObject* watched, QEvent* event) {
@@ -119,8 +118,9 @@ void Title_Editor::Rebuild(int channel) {
 
 void Title_Editor::Show_Clipped() {
     QStringList cut;
+    const int channels = Channels();
     for (int c = 0; c < kTitleChannels; ++c) {
-        const bool clipped = c < Channels() && renderer.Title_Clipped(c);
+        const bool clipped = c < channels && renderer.Title_Clipped(c);
         setup_Title_ch[c]->setToolTip(
             clipped ? "Wider than the picture's room for titles: the recorder shows it cut"
                     : QString());
@@ -147,8 +147,8 @@ void Title_Editor::focusInputField(int channel) {
 
 void Title_Editor::controlTextDidChange(int channel) {
     // The stored title (at most 63 bytes) is what is drawn and uploaded.
-    const QByteArray text = setup_Title_ch[channel]->text().toUtf8();
-    VDTT_Text_Change(e_, e_.vdtt.vdtt_pivot[0], text.constData(), channel);
+    static_cast<void>(
+        Set_Title(e_, channel, setup_Title_ch[channel]->text().toUtf8().toStdString()));
     Rebuild(channel);
 }
 
@@ -162,16 +162,16 @@ void Title_Editor::Button_FontPanel() {
 void Title_Editor::changeFont(const QFont& font) {
     const int point_size = font.pointSize() > 0 ? font.pointSize() : font.pixelSize();
     renderer.changeFont(font.family().toStdString(), point_size);
-    for (int c = 0; c < Channels(); ++c) Rebuild(c);
+    for (int c = 0, channels = Channels(); c < channels; ++c) Rebuild(c);
 }
 
 void Title_Editor::Set_TITLE_Write() {
-    VDTT_PIVOT_STRUCT_H& state = e_.vdtt.vdtt_pivot[0];
+    const Title_Status titles = Read_Title_Status(e_);
     for (int c = 0; c < kTitleChannels; ++c) {
-        setup_Title_ch[c]->setText(QString::fromStdString(VDTT_Title_Text(state, c)));
+        setup_Title_ch[c]->setText(QString::fromStdString(titles.texts[static_cast<size_t>(c)]));
     }
     renderer.Fonts_From_Title_Data();
-    for (int c = 0; c < Channels(); ++c) Rebuild(c);
+    for (int c = 0, channels = Channels(); c < channels; ++c) Rebuild(c);
 }
 
 void Title_Editor::Mac_Video_Title_Edit_Enable(int flag) {
@@ -191,10 +191,9 @@ void Title_Editor::Set_Setup_Level(int level) {
 }
 
 void Title_Editor::Progress_Step() {
-    VDTT_PIVOT_STRUCT_H& state = e_.vdtt.vdtt_pivot[0];
-    if (state.upload_failed != 0) {
-        const bool timed_out = state.upload_failed == kTitleUploadTimedOut;
-        state.upload_failed = 0;
+    if (const Title_Upload_Failure failure = Take_Title_Upload_Failure(e_);
+        failure != Title_Upload_Failure::None) {
+        const bool timed_out = failure == Title_Upload_Failure::Timed_Out;
         Set_Setup_Level(0);
         Mac_Video_Title_Edit_Enable(1);
         if (show_alert) {
@@ -206,8 +205,17 @@ void Title_Editor::Progress_Step() {
         }
         return;
     }
-    const uint32_t percent = VDTT_Snd_Percent(state);
-    if (percent == 0) return;
+    const Title_Status titles = Read_Title_Status(e_);
+    const uint32_t percent = titles.upload_percent;
+    if (percent == 0) {
+        // An upload whose last chunk and end came within one tick showed no
+        // 100 percent: editing comes back all the same.
+        if (titles.upload_complete && pages_.setupView_enable == 0) {
+            Set_Setup_Level(100);
+            Mac_Video_Title_Edit_Enable(1);
+        }
+        return;
+    }
     Set_Setup_Level(static_cast<int>(percent));
     if (percent == 100) Mac_Video_Title_Edit_Enable(1);
 }
@@ -215,24 +223,27 @@ void Title_Editor::Progress_Step() {
 void Title_Editor::Button_TITLE_Save() {
     const QString path = ask_save_path();
     if (path.isEmpty()) return;
-    const char* why = nullptr;
-    const QByteArray file = path.toLocal8Bit();
-    if (Video_Title_Save_File(e_.vdtt.vdtt_pivot[0], file.constData(), &why) != 0 && show_alert)
-        show_alert("Setup Information", QString("The titles were not saved: %1.").arg(why));
+    const Title_File_Result saved = Save_Titles(e_, path.toLocal8Bit().toStdString());
+    if (!saved.ok && show_alert) {
+        show_alert(
+            "Setup Information",
+            QString("The titles were not saved: %1.").arg(QString::fromStdString(saved.why)));
+    }
 }
 
 void Title_Editor::Button_TITLE_load() {
     const QString path = ask_open_path();
     if (path.isEmpty()) return;
-    const char* why = nullptr;
-    const QByteArray file = path.toLocal8Bit();
-    if (Video_Title_Load_File(e_, e_.vdtt.vdtt_pivot[0], file.constData(), &why) != 0) {
-        if (show_alert)
-            show_alert("Setup Information", QString("The titles were not loaded: %1.").arg(why));
+    const Title_File_Result loaded = Load_Titles(e_, path.toLocal8Bit().toStdString());
+    if (!loaded.ok) {
+        if (show_alert) {
+            show_alert(
+                "Setup Information",
+                QString("The titles were not loaded: %1.").arg(QString::fromStdString(loaded.why)));
+        }
         return;
     }
-    // Shown at once; the tick's refill of the page is then not needed.
-    if (e_.Setup_Write_flag == 5) e_.Setup_Write_flag = 0;
+    // Shown at once (the verb saw to it that the tick does not refill the page).
     Set_TITLE_Write();
 }
 

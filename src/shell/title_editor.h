@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "media/title_render.h"
+#include "engine/setup_verbs.h"  // the title renderer, exposed by the engine's face
 
 class QLabel;
 class QLineEdit;
@@ -62,7 +62,7 @@ public:
     QLabel* TitleView = nullptr;
     QLabel* title_note = nullptr;  // the titles the recorder would show cut
     QProgressBar* setup_LevelIndicator = nullptr;
-    Title_Renderer renderer;
+    Engine_Title_Renderer renderer;
     // Channels rebuilt since start, for tests and diagnostics.
     int rebuilds = 0;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "media/mobile_service.h"
+#include "engine/window_verbs.h"
 
 namespace vistrel {
 

@@ -15,16 +15,11 @@
 #include <algorithm>
 
 #include "core/time_text.h"
-#include "engine/engine.h"
-#include "media/Trumpet.h"
-#include "media/mobile_service.h"
-#include "services/icmd_command_service.h"
+#include "engine/engine_face.h"
 #include "shell/MainView.h"
 #include "shell/NSImage_Video.h"
 #include "shell/day_timeline.h"
 #include "shell/picture_badge.h"
-#include "skin/IE_COM.h"
-#include "skin/playback_jump.h"
 
 namespace vistrel {
 
@@ -50,6 +45,24 @@ bool Page_Of(int32_t layout, int32_t channels, Split_Page& page) {
     if (layout < kLayoutFirstSplit || layout > kLayoutSplit16) return false;
     page = kPages[layout - kLayoutFirstSplit];
     return true;
+}
+
+// The live view of a layout code: the camera alone, or the split page.
+bool View_Of(int32_t layout, int32_t channels, Live_View& view) {
+    Split_Page page;
+    if (Page_Of(layout, channels, page)) {
+        view = Live_View::Split(page.side * page.side, page.first);
+        return true;
+    }
+    if (layout < 0 || layout >= kLayoutFirstSplit) return false;
+    view = Live_View::Camera(layout);
+    return true;
+}
+
+Picture_Status Shown(const Engine& e) {
+    Picture_Status shown;
+    Read_Picture_Status(e, shown);
+    return shown;
 }
 
 // The cameras of a split page, for the snapshot's name.
@@ -192,7 +205,7 @@ void Viewer_Extras::Add_Shortcuts() {
         if (actions_.show_wall) actions_.show_wall();
     }));
     sound_action = Add_Action("Sound on/off", QKeySequence(Qt::CTRL | Qt::Key_M),
-                              [this] { Trumpet_Status_Switch(e_); });
+                              [this] { Switch_Sound(e_); });
     view->addAction(sound_action);
     view->addAction(Add_Action("Next recording", QKeySequence(Qt::Key_PageDown),
                                [this] { Jump_Recording(1); }));
@@ -224,21 +237,28 @@ void Viewer_Extras::Add_Shortcuts() {
     window_.resize(window_.sizeHint());
 }
 
+void Viewer_Extras::After_Tick() {
+    badge->Step();
+    timeline->Step();
+}
+
 bool Viewer_Extras::Jump_Recording(int dir) {
     auto say = [this](const QString& text) {
         window_.statusBar()->showMessage(text, kStatusShownMs);
     };
-    if (e_.icmd.icmd_pivot[0].use_mode != kUsePlayback || e_.nowPlay_Time_Stamp.year == 0) {
-        say("Next and previous recording work in playback.");
-        return false;
-    }
     uint32_t to = 0;
-    const uint32_t now = Time_To_Stamp(e_.nowPlay_Time_Stamp);
-    if (!Recording_Jump(e_.UI_Main_Doing.IE_Data, Day_Flags_Midnight(e_), now, dir, to)) {
-        say(dir > 0 ? "No later recording on this day." : "No earlier recording on this day.");
-        return false;
+    switch (vistrel::Jump_Recording(e_, dir, to)) {
+        case Jump_Result::Done:
+            break;
+        case Jump_Result::Not_In_Playback:
+            say("Next and previous recording work in playback.");
+            return false;
+        case Jump_Result::None_That_Way:
+            say(dir > 0 ? "No later recording on this day." : "No earlier recording on this day.");
+            return false;
+        case Jump_Result::Wrong_Page:
+            return false;
     }
-    if (!IE_Play_From(e_, to)) return false;
     char when[32] = {};
     get_Time_String(to, when, sizeof when, 0);
     say(QString("Playing from the %1 recording, %2.").arg(dir > 0 ? "next" : "previous").arg(when));
@@ -246,12 +266,17 @@ bool Viewer_Extras::Jump_Recording(int dir) {
 }
 
 int32_t Viewer_Extras::Layout() const {
-    return e_.UI_Main_Doing.IE_DOING;
+    return Shown(e_).layout;
+}
+
+bool Viewer_Extras::Show_View(int32_t layout) {
+    Live_View view;
+    return View_Of(layout, Shown(e_).cameras, view) && Show_Live(e_, view) == View_Result::Done;
 }
 
 bool Viewer_Extras::Show_Camera(int32_t camera) {
     const int32_t before = Layout();
-    if (!IE_Choose_Live_View(e_, camera)) return false;
+    if (Show_Live(e_, Live_View::Camera(camera)) != View_Result::Done) return false;
     if (before >= kLayoutFirstSplit) split_before_single_ = before;
     return true;
 }
@@ -273,8 +298,9 @@ bool Viewer_Extras::eventFilter(QObject* watched, QEvent* event) {
 // when it was chosen otherwise).
 void Viewer_Extras::Double_Click(QWidget* view, QPointF at) {
     if (!window_.Live()) return;
-    const int32_t layout = Layout();
-    const int32_t channels = e_.UI_Main_Doing.IE_M_CH;
+    const Picture_Status shown = Shown(e_);
+    const int32_t layout = shown.layout;
+    const int32_t channels = shown.cameras;
     if (layout >= kLayoutFirstSplit) {
         const QRect r = static_cast<NSImage_Video*>(view)->Picture_Rect();
         if (r.width() <= 0 || r.height() <= 0) return;
@@ -285,7 +311,7 @@ void Viewer_Extras::Double_Click(QWidget* view, QPointF at) {
     }
     const int32_t back =
         split_before_single_ >= 0 ? split_before_single_ : kLayoutFirstSplit + layout / 4;
-    if (IE_Choose_Live_View(e_, back)) split_before_single_ = -1;
+    if (Show_View(back)) split_before_single_ = -1;
 }
 
 QString Viewer_Extras::Take_Snapshot() {
@@ -309,8 +335,8 @@ QString Viewer_Extras::Take_Snapshot() {
         return {};
     }
     const QString recorder = actions_.recorder_name ? actions_.recorder_name() : QString();
-    const QString name =
-        Snapshot_File_Name(recorder, Layout(), e_.UI_Main_Doing.IE_M_CH, e_.nowPlay_Time_Stamp);
+    const Picture_Status shown = Shown(e_);
+    const QString name = Snapshot_File_Name(recorder, shown.layout, shown.cameras, shown.time);
     // Two snapshots within one second of picture time: the second gets a number.
     QString path = folder.filePath(name);
     for (int n = 2; QFileInfo::exists(path); ++n) {

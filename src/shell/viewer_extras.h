@@ -67,6 +67,8 @@ public:
     QAction* sound_action = nullptr;
     Picture_Badge* badge = nullptr;    // LIVE / PLAYBACK and the picture's time
     Day_Timeline* timeline = nullptr;  // the day's recordings, in playback
+    // After each service tick: the badge and the timeline follow the engine.
+    void After_Tick();
     // In playback: plays from the start of the next (dir 1) or previous
     // (dir -1) recording of the day; says in the status bar what it did.
     bool Jump_Recording(int dir);
@@ -83,6 +85,8 @@ private:
     void Add_Shortcuts();
     QAction* Add_Action(const QString& text, const QKeySequence& key, std::function<void()> run);
     void Double_Click(QWidget* view, QPointF at);
+    // Shows a camera or split page by its layout code, as its panel key does.
+    bool Show_View(int32_t layout);
     int32_t Layout() const;
 
     Engine& e_;

@@ -12,11 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "core/reconnect_backoff.h"
 #include "core/time_source.h"
+#include "engine/connection_follow.h"
 #include "engine/headless_window.h"
-#include "engine/picture_watch.h"
-#include "shell/dvr_list_file.h"
+#include "core/dvr_list_file.h"
 
 namespace vistrel {
 
@@ -55,18 +54,14 @@ public:
     const uint8_t* Live_Pixels();
     const DVR_Entry& recorder() const { return recorder_; }
     Engine& engine() { return *engine_; }
-    const Reconnect_Backoff& backoff() const { return backoff_; }
+    const Reconnect_Backoff& backoff() const { return follow_.Backoff(); }
 
 private:
-    void Attempt();
-    void Lost(const std::string& cause, bool retry);
-
     TimeSource& time_;
     DVR_Entry recorder_;
     HeadlessWindow window_;
     std::unique_ptr<Engine> engine_;
-    Reconnect_Backoff backoff_;
-    Picture_Watch watch_;
+    Connection_Follow follow_;
     State state_ = State::Idle;
     std::string cause_;
 };

@@ -8,10 +8,8 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "engine/engine.h"
-#include "media/mobile_service.h"
+#include "engine/engine_face.h"
 #include "shell/credential_store.h"
-#include "skin/IE_COM.h"
 
 namespace vistrel {
 
@@ -118,11 +116,11 @@ void Wall_Window::paintEvent(QPaintEvent*) {
         Wall_Tile& t = *tiles_[size_t(i)];
         const QRect picture_area = cell.adjusted(0, kBandHeight, 0, -kBandHeight);
         if (const uint8_t* pixels = t.Live_Pixels()) {
-            const DRAW_IMAGE_STRUCT_H& d = t.engine().draw_image;
-            const uint32_t x = d.frame_w > d.pic_w ? (d.frame_w - d.pic_w) / 2 : 0;
-            const uint32_t y = d.frame_h > d.pic_h ? (d.frame_h - d.pic_h) / 2 : 0;
-            const QImage picture(pixels + size_t(y) * kVideoFrameStride + x * 3, int(d.pic_w),
-                                 int(d.pic_h), int(kVideoFrameStride), QImage::Format_RGB888);
+            Picture_Status d;
+            Read_Picture_Status(t.engine(), d);
+            const Picture_Rect& r = d.picture;
+            const QImage picture(pixels + size_t(r.y) * kVideoFrameStride + r.x * 3, int(r.w),
+                                 int(r.h), int(kVideoFrameStride), QImage::Format_RGB888);
             QSize size = picture.size().scaled(picture_area.size(), Qt::KeepAspectRatio);
             QRect target(QPoint(0, 0), size);
             target.moveCenter(picture_area.center());
@@ -221,7 +219,9 @@ void Wall_Window::contextMenuEvent(QContextMenuEvent* event) {
         // What the tile shows: a camera or a split page, as the panel's keys.
         selected_ = at;
         Wall_Tile* t = tiles_[size_t(at)].get();
-        const int32_t channels = t->engine().UI_Main_Doing.IE_M_CH;
+        Picture_Status shown;
+        Read_Picture_Status(t->engine(), shown);
+        const int32_t channels = shown.cameras;
         for (int32_t c = 0; c < channels; ++c) {
             connect(menu.addAction(QString("Camera %1").arg(c + 1)), &QAction::triggered, this,
                     [t, c] { t->Show_View(c); });

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/time_source.h"
-#include "shell/dvr_list_file.h"
+#include "core/dvr_list_file.h"
 #include "shell/wall_file.h"
 #include "shell/wall_tile.h"
 

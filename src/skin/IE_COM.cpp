@@ -8,6 +8,7 @@
 #include "services/icmd_command_service.h"
 #include "services/inet_control.h"
 #include "skin/Month.h"
+#include "skin/panel_notices.h"
 #include "skin/skin_state.h"
 
 namespace vistrel {
@@ -49,7 +50,7 @@ bool Clock_Time(const Skin_State& e, uint32_t* stamp) {
 }
 
 void Time_Sel_Finish(Skin_State& e, int32_t which, int32_t stamp) {
-    INet_Time_Sel_Finish(e, e.icmd.icmd_pivot[0], which, static_cast<uint32_t>(stamp));
+    Panel_Time_Sel_Finish(e, which, static_cast<uint32_t>(stamp));
 }
 
 void Repaint_Now(Skin_State& e) {
@@ -446,7 +447,7 @@ int32_t Back_UP_Icon(Skin_State& e, int32_t step) {
     } else if (step == 1) {
         // The bar keeps what was downloaded: a backup stopped at 3 % shows
         // 3 %. One that completed has reached 100 % by itself.
-        INet_Backup_State_Change(e, &e.play_pivot, 3);
+        Panel_Call_Down(e, [&] { INet_Backup_State_Change(e, &e.play_pivot, 3); });
         Request_Repaint(e);
     } else if (step == 2) {
         d.IE_percentage = 0;
@@ -512,8 +513,10 @@ void IE_BUTTON_RUN(Skin_State& e, int32_t layout, int32_t page) {
 void Search_Key_t(Skin_State& e) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     if (d.IE_M_CH == 0) return;  // no recorder yet: the keys change, nothing is sent
-    Key_Change_Write(e, 0, d.IE_M_CH, d.IE_Key_Bytes[kKeyBytePage], d.IE_Key_Bytes[kKeyByteControl],
-                     d.IE_Key_Bytes[kKeyByteLayout], 0);
+    Panel_Call_Down(e, [&] {
+        Key_Change_Write(e, 0, d.IE_M_CH, d.IE_Key_Bytes[kKeyBytePage],
+                         d.IE_Key_Bytes[kKeyByteControl], d.IE_Key_Bytes[kKeyByteLayout], 0);
+    });
 }
 
 }  // namespace vistrel

@@ -5,6 +5,7 @@
 #include "core/A_Function.h"
 #include "services/inet_control.h"
 #include "services/pbba_command_service.h"
+#include "skin/panel_notices.h"
 #include "skin/skin_state.h"
 
 namespace vistrel {
@@ -259,7 +260,7 @@ void SET_Month(Skin_State& e, int32_t k) {
                     d.Mon_B_T_T = I(now + kMinBackup_s);
             } else if (d.IE_Month_T == kMonthPlayback) {
                 d.Mon_P_N_T = I(now);
-                INet_Time_Sel_Finish(e, e.icmd.icmd_pivot[0], 0, U(d.Mon_P_N_T));
+                Panel_Time_Sel_Finish(e, 0, U(d.Mon_P_N_T));
             }
             break;
         default:

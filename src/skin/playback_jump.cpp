@@ -3,6 +3,7 @@
 #include "services/inet_control.h"
 #include "skin/IE_COM.h"
 #include "skin/Month.h"
+#include "skin/panel_notices.h"
 #include "skin/skin_state.h"
 
 namespace vistrel {
@@ -44,7 +45,7 @@ bool IE_Play_From(Skin_State& e, uint32_t stamp) {
     UI_MAIN_DOING_STRUCT_H& d = e.UI_Main_Doing;
     if (d.IE_Page2 != kPagePlaybackShown || d.IE_M_CH == 0) return false;
     d.Mon_P_N_T = static_cast<int32_t>(stamp);
-    INet_Time_Sel_Finish(e, e.icmd.icmd_pivot[0], 0, stamp);
+    Panel_Time_Sel_Finish(e, 0, stamp);
     // Play is sent only as a change of control: from pause, the new start
     // goes out with it and the recorder plays from there.
     d.IE_PB_PS2 = 0;

@@ -24,6 +24,8 @@ struct Skin_State : Movie_State {
     uint8_t* YUV_ptr = nullptr;
     // The backup page asks the window's backup start step of the next full tick step.
     int32_t isStartBackup = 0;
+    // 1 while a panel button is held down (between press and release).
+    int32_t mcc_Press = 0;
 
     // The skin engine: skin file and control lists, element table, page
     // variables (the control page shown is UI_Main_Doing.IE_Page2), painter

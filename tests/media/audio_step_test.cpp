@@ -164,12 +164,6 @@ TEST(AudioStep, CorruptHeadsFlushTheBufferAndForeignUnitsAreSkipped) {
     }
 }
 
-// What the backup step was handed.
-struct Backup_Seen {
-    uint32_t dec_len = 0;
-    uint32_t calls = 0;
-};
-
 TEST(AudioStep, InBackupDownloadTheBackupStepGetsTheUnitOnlyAsFarAsItsBodyBroughtIt) {
     struct Case {
         const char* name;
@@ -189,23 +183,15 @@ TEST(AudioStep, InBackupDownloadTheBackupStepGetsTheUnitOnlyAsFarAsItsBodyBrough
         f.Command().backup_block.channel = 1;
         // Bytes of an earlier, longer unit still lie in the decode buffer.
         std::fill_n(f.Player().decode_buf.get(), 8192, 0xEE);
-        Backup_Seen seen;
-        f.e.media_hooks.context = &seen;
-        f.e.media_hooks.backup_data = [](void* context, PLAY_PIVOT_STRUCT_H& player) {
-            Backup_Seen& s = *static_cast<Backup_Seen*>(context);
-            s.dec_len = player.dec_len;
-            ++s.calls;
-            player.dec_len = 0;
-            return 0;
-        };
         Unit_Fields u = Audio_Unit(1, 512);
         std::vector<uint8_t> body = Body(u);
         ASSERT_EQ(body.size(), kVidoHeadSize + 1088u);
         put_u32le(&body[kVidoHeadSize + kFHeadLenWordAt], c.claimed_blocks << 16);
         ASSERT_EQ(Audio_Stream_Append(f.e, body.data(), uint32_t(body.size()), false), 0);
-        EXPECT_EQ(get_Decode_Audio_Stream(f.e, f.Player()), 0);
-        EXPECT_EQ(seen.calls, 1u);
-        EXPECT_EQ(seen.dec_len, c.dec_len);
+        EXPECT_EQ(get_Decode_Audio_Stream(f.e, f.Player()), kPlayUnitWaiting)
+            << "the unit waits in the decode buffer for the download";
+        EXPECT_EQ(f.Player().dec_len, c.dec_len);
+        EXPECT_EQ(get_Decode_Audio_Stream(f.e, f.Player()), 1) << "no further unit while one waits";
         EXPECT_EQ(f.Ring_Len(), 0u) << "backup audio goes to the movie, not the ring";
     }
 }

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "decode_fixture.h"
+#include "media/play_service.h"
 
 namespace vistrel {
 namespace {
@@ -181,6 +182,69 @@ TEST(DecoderAdapter, RealEncodedStreamGivesOnePictureForEveryFrame) {
     }
     EXPECT_EQ(f.e.inet_decoder.pictures_out[0], frames.size());
     EXPECT_EQ(f.e.inet_decoder.frames_failed[0], 0u);
+}
+
+// A frame the player prepared in its decode buffer, with zeros behind it, is
+// decoded where it lies: the input buffer stays as it was, frame after frame
+// (libavcodec lets go of each before the next). A frame with anything else
+// behind it, or from elsewhere, is copied into the input buffer. Either way
+// the picture is exact.
+TEST(DecoderAdapter, AFrameInThePlayersDecodeBufferIsDecodedWhereItLies) {
+    struct Case {
+        const char* name;
+        bool in_decode_buffer;
+        uint8_t behind;  // the last of the padding bytes behind the frame
+        bool in_place;
+    } cases[] = {
+        {"in the decode buffer, zeros behind", true, 0, true},
+        {"in the decode buffer, a stale byte behind", true, 0x17, false},
+        {"elsewhere", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        DecodeFixture f;
+        PLAY_PIVOT_STRUCT_H& player = f.e.play_pivot;
+        player.decode_buf = std::make_unique<uint8_t[]>(kPlayBufferSize);
+        player.decode_size = kPlayBufferSize;
+        AVBufferRef* input = f.e.inet_decoder.stream[0].input;
+        std::memset(input->data, 0x5A, 4096);
+        for (int i = 0; i < 3; ++i) {
+            const Yuv_Picture picture = Test_Pattern(64, 48, i);
+            const Frame frame = Pcm_Key_Frame(picture);
+            const uint8_t* data = frame.data();
+            if (c.in_decode_buffer) {
+                uint8_t* out = player.decode_buf.get() + 100;
+                std::memcpy(out, frame.data(), frame.size());
+                std::memset(out + frame.size(), 0, kDecoderInputPadding);
+                out[frame.size() + kDecoderInputPadding - 1] = c.behind;
+                data = out;
+            }
+            EXPECT_EQ(display_video(f.e, data, int32_t(frame.size()), 0), 1) << c.name << i;
+            EXPECT_TRUE(f.Frame_Buffer_Holds(picture)) << c.name << i;
+        }
+        EXPECT_EQ(input->data[0] == 0x5A, c.in_place) << c.name;
+    }
+}
+
+TEST(DecoderAdapter, ARealStreamInTheDecodeBufferIsDecodedInPlaceFrameAfterFrame) {
+    DecodeFixture f;
+    PLAY_PIVOT_STRUCT_H& player = f.e.play_pivot;
+    player.decode_buf = std::make_unique<uint8_t[]>(kPlayBufferSize);
+    player.decode_size = kPlayBufferSize;
+    AVBufferRef* input = f.e.inet_decoder.stream[0].input;
+    std::memset(input->data, 0x5A, 4096);
+    testing::X264_Options options;
+    options.width = 352;
+    options.height = 288;
+    options.keyint = 10;
+    const std::vector<Frame> frames = testing::X264_Stream(options, 25);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        std::memcpy(player.decode_buf.get(), frames[i].data(), frames[i].size());
+        std::memset(player.decode_buf.get() + frames[i].size(), 0, kDecoderInputPadding);
+        ASSERT_EQ(display_video(f.e, player.decode_buf.get(), int32_t(frames[i].size()), 0), 1)
+            << "frame " << i;
+    }
+    EXPECT_EQ(f.e.inet_decoder.pictures_out[0], frames.size());
+    EXPECT_EQ(input->data[0], 0x5A) << "a frame was copied";
 }
 
 }  // namespace

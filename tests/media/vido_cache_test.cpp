@@ -158,6 +158,23 @@ TEST_F(VidoCacheTest, BodiesOverwrittenInTheStoreAreNeverDelivered) {
     EXPECT_EQ(f.Cache().pending, 8u);
 }
 
+// Bodies go from the store into the stream buffers without a stop between:
+// one that wraps at the store's end and again at the buffer's end arrives whole.
+TEST_F(VidoCacheTest, BodiesThatWrapInTheStoreAndInTheStreamBufferArriveWhole) {
+    ILAN_CACHE_STRUCT_H& store = f.Cache().store;
+    store.write = store.read = kCacheStoreSize - 100;
+    PLAY_LOOP_BUF_STRUCT_H& video = f.Player().video;
+    PLAY_LOOP_BUF_STRUCT_H& audio = f.Player().audio;
+    video.write = video.read = kPlayBufferSize - 50;
+    audio.write = audio.read = kPlayBufferSize - 300;
+    f.Player().started = 1;
+    f.Cache().last_delivered = 0;
+    Add(1, 1, 0, 200);                // 360 bytes across the store's end
+    Add(2, 2, kVidoKindAudio, 1000);  // 1160 bytes across the audio buffer's end
+    EXPECT_EQ(Delivered(), Seqs{1});
+    EXPECT_EQ(Drain(audio), Seqs{2});
+}
+
 TEST_F(VidoCacheTest, AudioIsDroppedUntilTheFirstVideoFrameIsAccepted) {
     f.Cache().last_delivered = 0;
     Add(1, 1, kVidoKindAudio);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <string>
@@ -18,7 +19,8 @@ using testing::NetFixture;
 
 constexpr uint32_t kSession = 77;
 
-// Records what the registered read handlers saw, per slot buffer.
+// Records what the registered read handlers saw (the first 8 bytes of each
+// body), per slot.
 struct Delivery {
     std::string tag;
     std::vector<uint8_t> body;
@@ -27,11 +29,14 @@ std::vector<Delivery>* g_deliveries = nullptr;
 uint8_t g_buf_a[64];
 uint8_t g_buf_b[2048];
 
-void Read_A(Net_State&) {
-    g_deliveries->push_back({"AAAA", {g_buf_a, g_buf_a + 8}});
+std::vector<uint8_t> Head_Of(std::span<const uint8_t> body) {
+    return {body.begin(), body.begin() + std::min<size_t>(body.size(), 8)};
 }
-void Read_B(Net_State&) {
-    g_deliveries->push_back({"BBBB", {g_buf_b, g_buf_b + 8}});
+void Read_A(Net_State&, std::span<const uint8_t> body) {
+    g_deliveries->push_back({"AAAA", Head_Of(body)});
+}
+void Read_B(Net_State&, std::span<const uint8_t> body) {
+    g_deliveries->push_back({"BBBB", Head_Of(body)});
 }
 
 // Builds one service record; a check sum of ~0 asks for the correct one.
@@ -130,6 +135,37 @@ TEST_F(RegistryTest, ShortTailsAreNotReadAsRecords) {
     payload.resize(payload.size() + 31, 0xFF);  // less than a service head follows
     Dispatch(payload);
     EXPECT_EQ(deliveries.size(), 1u);
+}
+
+// Every body is handed over where it lies in the payload, exactly as long
+// as its record says: a short record after a longer one shows none of the
+// longer one's bytes, and the slot's buffer is not written.
+std::vector<std::span<const uint8_t>>* g_spans = nullptr;
+void Keep_Span(Net_State&, std::span<const uint8_t> body) {
+    g_spans->push_back(body);
+}
+
+TEST(Registry, BodiesAreHandedOverInPlaceAndNoLongerThanTheirRecord) {
+    NetFixture f;
+    f.e.ilan_pivot[0].session_number = kSession;
+    std::vector<std::span<const uint8_t>> spans;
+    g_spans = &spans;
+    uint8_t buffer[32];
+    std::memset(buffer, 0xCD, sizeof buffer);
+    Add_Lan_Pivot_Point(f.e, make_tag("SPAN"), Keep_Span, nullptr, buffer, sizeof buffer);
+    const std::vector<uint8_t> longer(20, 7);
+    const std::vector<uint8_t> shorter = {1, 2, 3};
+    const std::vector<uint8_t> payload =
+        Concat({Record("SPAN", longer), Record("SPAN", shorter), Record("SPAN", {})});
+    Check_Cache_Rcv_Buf(f.e, kSession, payload.data(), static_cast<uint32_t>(payload.size()));
+    g_spans = nullptr;
+    ASSERT_EQ(spans.size(), 3u);
+    EXPECT_EQ(spans[0].data(), payload.data() + 32);
+    EXPECT_EQ(std::vector<uint8_t>(spans[0].begin(), spans[0].end()), longer);
+    EXPECT_EQ(spans[1].data(), payload.data() + 32 + 20 + 32);
+    EXPECT_EQ(std::vector<uint8_t>(spans[1].begin(), spans[1].end()), shorter);
+    EXPECT_TRUE(spans[2].empty());
+    EXPECT_EQ(buffer[0], 0xCD);
 }
 
 int32_t Count_Write(Net_State&, LAN_ENTRY_STRUCT_H* request) {

@@ -20,7 +20,7 @@
 #include "net/inet_lan.h"
 #include "shell/MyDocument.h"
 #include "shell/credential_store.h"
-#include "shell/dvr_list_file.h"
+#include "core/dvr_list_file.h"
 #include "shell/dvr_list_prompts.h"
 
 namespace vistrel::testing {

@@ -201,6 +201,39 @@ private Q_SLOTS:
         QVERIFY(t.alerts[0].contains("failed"));
     }
 
+    // The recorder's end can arrive in the tick that sent the last chunk:
+    // the end leaves no progress to read, and 100 percent was never shown.
+    void anUploadEndedWithinTheTickOfItsLastChunkGivesEditingBack() {
+        Tab t(16);
+        t.pages->Select_Tab_Id(kSetupPageTitles);
+        t.ed->setup_VDTT_Apply->click();
+        t.state().sent_bytes = kTitleTotalBytes * 99 / 100;
+        t.pages->Setup_Page_Step(0, 0);
+        QCOMPARE(t.ed->setup_LevelIndicator->value(), 98);
+        QCOMPARE(t.pages->setupView_enable, 0);
+        // Every byte went out, then the end: as the title service leaves them.
+        for (uint32_t area : {16u, 1u, 2u, 3u, 4u})
+            t.state().sent.Mark(area, 0, static_cast<uint32_t>(VDTT_Area(t.state(), area).size()));
+        t.state().upload_active = 0;
+        t.state().sent_bytes = 100;
+        t.pages->Setup_Page_Step(0, 0);
+        QCOMPARE(t.pages->setupView_enable, 1);
+        QVERIFY(!t.ed->setup_Title_ch[0]->isReadOnly());
+        QCOMPARE(t.ed->setup_LevelIndicator->value(), 100);
+        QVERIFY(t.alerts.isEmpty());
+
+        // An end before every byte went out is a failure, said as before.
+        t.ed->setup_VDTT_Apply->click();
+        t.state().sent.Mark(16, 0, 1152);
+        t.state().upload_active = 0;
+        t.state().upload_failed = kTitleUploadIncomplete;
+        t.state().sent_bytes = 0;
+        t.pages->Setup_Page_Step(0, 0);
+        QCOMPARE(t.pages->setupView_enable, 1);
+        QCOMPARE(t.alerts.size(), 1);
+        QVERIFY(t.alerts[0].contains("failed"));
+    }
+
     void titlesRoundTripThroughAFileAndABadFileSaysWhy() {
         QTemporaryDir dir;
         const QString path = dir.filePath("cameras.vdt");

@@ -8,11 +8,15 @@
 //
 // Entry: 4 display name[64], 68 address[64], 132 port (u32), 136 user id[64],
 // 200 password[64]; the other bytes are not used and are kept as they are.
+//
+// The window keeps the list (reads, edits, writes it); the command-line client only reads it
+// (Read_Dvr_Entries). Both find an entry's password in the Secret Service under Credential_Key.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vistrel {
 
@@ -100,5 +104,15 @@ Dvr_File_Read Read_Dvr_File(const std::string& path, DVR_SETUP_ALL_STRUCT_H& lis
 // On failure `error` says why and the old file is untouched.
 bool Write_Dvr_File(const std::string& path, const DVR_SETUP_ALL_STRUCT_H& list,
                     std::string& error);
+
+// The entries of the list at `path` for a reader that does not keep the list: the local-disk
+// entry left out, the passwords empty, the file untouched. Empty `error` on success, else why
+// the file cannot be read as a list (it cannot be opened, is shorter than a list, or carries a
+// foreign marker).
+std::vector<DVR_Entry> Read_Dvr_Entries(const std::string& path, std::string& error);
+
+// The key under which the Secret Service keeps an entry's password:
+// "<user id>@<address>:<port>/<display name>".
+std::string Credential_Key(const DVR_Entry& entry);
 
 }  // namespace vistrel

@@ -1,4 +1,4 @@
-#include "shell/dvr_list_file.h"
+#include "core/dvr_list_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "core/bytes.h"
 
@@ -23,6 +24,16 @@ const uint8_t* Entry_Bytes(const DVR_SETUP_ALL_STRUCT_H& list, int index) {
 }
 bool Valid_Index(int index) {
     return index >= 0 && index < kDvrMaxEntries;
+}
+
+// Reads the first 50,320 bytes of the file at `path` into `image`: the bytes read, or -1 with
+// errno set when the file cannot be opened.
+long Read_Image(const std::string& path, DVR_SETUP_ALL_STRUCT_H& image) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return -1;
+    const size_t got = std::fread(image.bytes, 1, kDvrListBytes, f);
+    std::fclose(f);
+    return static_cast<long>(got);
 }
 
 std::string Get_Text(const uint8_t* field) {
@@ -153,12 +164,10 @@ bool Normalise_Dvr_List(DVR_SETUP_ALL_STRUCT_H& list) {
 
 Dvr_File_Read Read_Dvr_File(const std::string& path, DVR_SETUP_ALL_STRUCT_H& list) {
     Empty_Dvr_List(list);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return errno == ENOENT ? Dvr_File_Read::Missing : Dvr_File_Read::Unreadable;
     DVR_SETUP_ALL_STRUCT_H image;
-    const size_t got = std::fread(image.bytes, 1, kDvrListBytes, f);
-    std::fclose(f);
-    if (got != kDvrListBytes) return Dvr_File_Read::Unreadable;
+    const long got = Read_Image(path, image);
+    if (got < 0) return errno == ENOENT ? Dvr_File_Read::Missing : Dvr_File_Read::Unreadable;
+    if (static_cast<size_t>(got) != kDvrListBytes) return Dvr_File_Read::Unreadable;
     list = image;
     return Dvr_File_Read::Loaded;
 }
@@ -195,6 +204,39 @@ bool Write_Dvr_File(const std::string& path, const DVR_SETUP_ALL_STRUCT_H& list,
         return false;
     }
     return true;
+}
+
+std::vector<DVR_Entry> Read_Dvr_Entries(const std::string& path, std::string& error) {
+    auto image = std::make_unique<DVR_SETUP_ALL_STRUCT_H>();
+    const long got = Read_Image(path, *image);
+    if (got < 0) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return {};
+    }
+    if (static_cast<size_t>(got) < kDvrListBytes) {
+        error = path + " is not a DVR list (" + std::to_string(got) + " bytes, not " +
+                std::to_string(kDvrListBytes) + ")";
+        return {};
+    }
+    const uint32_t marker = Dvr_Marker(*image);
+    if (marker != kDvrMarkerPlain && marker != kDvrMarkerLocalDisk) {
+        error = path + " is not a DVR list (unknown marker)";
+        return {};
+    }
+    std::vector<DVR_Entry> entries;
+    // The local-disk entry, when it leads, is no recorder to connect to.
+    for (int i = marker == kDvrMarkerLocalDisk ? 1 : 0; i < Dvr_Entry_Count(*image); ++i) {
+        DVR_Entry entry = Get_Dvr_Entry(*image, i);
+        entry.password.clear();
+        entries.push_back(std::move(entry));
+    }
+    error.clear();
+    return entries;
+}
+
+std::string Credential_Key(const DVR_Entry& entry) {
+    return entry.user_id + "@" + entry.address + ":" + std::to_string(entry.port) + "/" +
+           entry.name;
 }
 
 }  // namespace vistrel
