@@ -92,6 +92,19 @@ std::string Find_Skin_File(const std::string& binary_dir) {
     return {};
 }
 
+std::string Find_Recorder_Program(const std::string& binary_dir) {
+    const QDir bin(Q(binary_dir));
+    QStringList candidates = {bin.filePath(kRecorderProgramName)};
+#ifdef VISTREL_BUILD_RECORDER
+    if (In_Build_Tree(bin.path())) candidates << VISTREL_BUILD_RECORDER;
+#endif
+    for (const QString& c : candidates) {
+        const QFileInfo file(c);
+        if (file.isFile() && file.isExecutable()) return file.absoluteFilePath().toStdString();
+    }
+    return QStandardPaths::findExecutable(kRecorderProgramName).toStdString();
+}
+
 File_Locations Resolve_File_Locations(const Shell_Options& options, const std::string& binary_dir) {
     File_Locations l;
     if (!options.config_dir.empty()) {
