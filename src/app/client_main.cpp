@@ -11,7 +11,7 @@
 
 #include "app/client_help.h"
 #include "engine/backup_verbs.h"
-#include "engine/engine.h"
+#include "engine/engine_face.h"
 #include "help/version.h"
 #include "shell/Client_SoftwareAppDelegate.h"
 #include "shell/MainView.h"
@@ -91,9 +91,10 @@ int Run_Client(int argc, char** argv, Strip_Reader strip_reader) {
     vistrel::MainView& window = delegate.window();
     // The engine's diagnostic lines go to standard error: standard output
     // carries only the line a script waits for (the first picture).
-    delegate.engine().diagnostic_sink = [](void*, const char* line) {
-        std::fprintf(stderr, "vistrel-client: %s\n", line);
-    };
+    vistrel::Set_Diagnostic_Sink(
+        delegate.engine(),
+        [](void*, const char* line) { std::fprintf(stderr, "vistrel-client: %s\n", line); },
+        nullptr);
     // One line on standard output when live video first shows, with where the
     // picture is on the screen (for scripts that take screenshots).
     // The frame is shown in that rectangle; the picture sits centred in the frame.
@@ -101,9 +102,11 @@ int Run_Client(int argc, char** argv, Strip_Reader strip_reader) {
     window.on_first_picture = [&window, &engine] {
         const QRect r = window.SplitView->Picture_Rect();
         const QPoint at = window.SplitView->mapToGlobal(r.topLeft());
-        const vistrel::DRAW_IMAGE_STRUCT_H& d = engine.draw_image;
+        vistrel::Picture_Status d;
+        vistrel::Read_Picture_Status(engine, d);
         std::printf("vistrel-client: first picture at %d,%d %dx%d frame %ux%u picture %ux%u\n",
-                    at.x(), at.y(), r.width(), r.height(), d.frame_w, d.frame_h, d.pic_w, d.pic_h);
+                    at.x(), at.y(), r.width(), r.height(), d.frame_w, d.frame_h, d.announced_w,
+                    d.announced_h);
         std::fflush(stdout);
     };
     vistrel::Paint_Log paint_log;

@@ -30,7 +30,6 @@
 #include "core/A_Function.h"
 #include "core/dvr_list_file.h"
 #include "core/text_escape.h"
-#include "engine/engine.h"
 #include "engine/engine_face.h"
 #include "engine/inet_main.h"
 

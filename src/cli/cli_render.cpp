@@ -15,7 +15,6 @@
 #include "cli/commands.h"
 #include "cli/png_writer.h"
 #include "core/time_source.h"
-#include "engine/engine.h"
 #include "engine/engine_face.h"
 #include "engine/headless_window.h"
 
@@ -161,7 +160,7 @@ int Run_Render_Skin(int argc, char** argv) {
     ManualTimeSource time;
     time.set_local(o.at);
     HeadlessWindow window;
-    auto engine = std::make_unique<Engine>(time, window);
+    Engine_Handle engine = Make_Engine(time, window);
     Engine& e = *engine;
     Panel_Diagnostics_To(e, Print_Diagnostic, nullptr);
     Set_Panel_Pixels(e, window.Panel_Pixels());

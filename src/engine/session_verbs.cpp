@@ -90,6 +90,15 @@ void Put(char (&field)[256], const std::string& path) {
 
 }  // namespace
 
+void Set_Diagnostic_Sink(Engine& e, void (*sink)(void* context, const char* line), void* context) {
+    e.diagnostic_sink = sink;
+    e.diagnostic_context = context;
+}
+
+void Say_Diagnostic(Engine& e, const std::string& line) {
+    Diagnostic(e, "%s", line.c_str());
+}
+
 Files_Result Set_Engine_Files(Engine& e, const Engine_Files& files) {
     if (!Fits(files.skin_file, e.YUV2_FileName)) return Files_Result::Skin_Too_Long;
     if (!Fits(files.dvr_file, e.DVR_FileName)) return Files_Result::Dvr_Too_Long;

@@ -61,6 +61,13 @@ enum class Files_Result {
 // Sets the three paths; on a refusal none of them changes.
 [[nodiscard]] Files_Result Set_Engine_Files(Engine& e, const Engine_Files& files);
 
+// Where the engine's diagnostic lines go from now on (a window's standard error, a command's last
+// line kept for its message); nullptr for nowhere.
+void Set_Diagnostic_Sink(Engine& e, void (*sink)(void* context, const char* line), void* context);
+
+// Says `line` where the engine's diagnostic lines go, as a line of the engine's own.
+void Say_Diagnostic(Engine& e, const std::string& line);
+
 // True when the address, user id and password fit the connection record uncut.
 [[nodiscard]] bool Recorder_Fields_Fit(const Recorder_Address& to);
 

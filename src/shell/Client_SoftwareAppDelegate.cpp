@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "core/A_Function.h"
-#include "engine/engine.h"
 #include "engine/engine_face.h"
 #include "engine/inet_main.h"
 #include "shell/MainView.h"
@@ -51,7 +50,7 @@ Client_SoftwareAppDelegate::Client_SoftwareAppDelegate(File_Locations locations,
       own_time_(time == nullptr ? std::make_unique<SystemTimeSource>() : nullptr),
       time_(time == nullptr ? *own_time_ : *time),
       window_(std::make_unique<MainView>()),
-      engine_(std::make_unique<Engine>(time_, *window_)),
+      engine_(Make_Engine(time_, *window_)),
       follow_(time_) {
     if (prompts == nullptr) {
         own_prompts_ = std::make_unique<Message_Box_Prompts>(nullptr);
@@ -73,7 +72,7 @@ bool Client_SoftwareAppDelegate::applicationDidFinishLaunching(std::string& erro
     // have yet.
     std::string folder_error;
     if (!Make_Config_Dir(locations_, folder_error))
-        Diagnostic(*engine_, "%s", folder_error.c_str());
+        Say_Diagnostic(*engine_, folder_error);
     if (!initAPP(error)) return false;
     if (timer_10ms == nullptr) {
         timer_10ms = new QTimer(this);

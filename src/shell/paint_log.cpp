@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "core/A_Function.h"
-#include "engine/engine.h"
+#include "engine/picture_status.h"
 #include "shell/NSImage_Video.h"
 
 namespace vistrel {
@@ -48,13 +48,13 @@ bool Paint_Log::Start(const std::string& path, NSImage_Video& view, const Engine
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
         Painted_Strip s;
         if (reader) {
-            const DRAW_IMAGE_STRUCT_H& d = engine.draw_image;
+            Picture_Status d;
+            Read_Picture_Status(engine, d);
+            const int w = static_cast<int>(d.announced_w), h = static_cast<int>(d.announced_h);
             const QImage rgb = painted.convertToFormat(QImage::Format_RGB888);
-            const int x = (rgb.width() - static_cast<int>(d.pic_w)) / 2;
-            const int y = (rgb.height() - static_cast<int>(d.pic_h)) / 2;
-            if (x >= 0 && y >= 0) {
-                s = reader(rgb, x, y, static_cast<int>(d.pic_w), static_cast<int>(d.pic_h));
-            }
+            const int x = (rgb.width() - w) / 2;
+            const int y = (rgb.height() - h) / 2;
+            if (x >= 0 && y >= 0) s = reader(rgb, x, y, w, h);
         }
         std::fprintf(log, "%lld %lld %u %u %u %u\n",
                      static_cast<long long>(

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "core/A_Function.h"
-#include "engine/engine.h"
 #include "engine/engine_face.h"
 #include "engine/inet_main.h"
 
@@ -12,7 +11,7 @@ namespace vistrel {
 Wall_Tile::Wall_Tile(TimeSource& time, DVR_Entry recorder)
     : time_(time),
       recorder_(std::move(recorder)),
-      engine_(std::make_unique<Engine>(time_, window_)),
+      engine_(Make_Engine(time_, window_)),
       follow_(time_) {}
 
 Wall_Tile::~Wall_Tile() {
