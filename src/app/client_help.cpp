@@ -22,16 +22,17 @@ Program Make() {
         "the recorder's settings and channel titles. The control panel beside the video is "
         "drawn from the skin file IE_KeyForm.YUV2.\n\n"
         "The passwords of the DVR list are kept in the desktop's Secret Service, never in the "
-        "list file. --demo starts a simulated recorder inside the client, so that everything "
-        "can be tried without a recorder at hand.";
+        "list file. --demo starts a simulated recorder (vistrel-recorder, of the "
+        "vistrel-recorder package) beside the client, so that everything can be tried without "
+        "a recorder at hand.";
     p.options = {
-        {"--demo", "", "start a simulated recorder inside the client and connect to it"},
+        {"--demo", "", "start a simulated recorder (vistrel-recorder) and connect to it"},
         {"--config-dir", "DIR", "keep the DVR list (Dvr.ini) in DIR"},
         {"--backup-dir", "DIR", "write backup movies into DIR"},
         {"--skin", "FILE", "use FILE as the control panel's skin"},
         {"--paint-log", "FILE",
-         "write a line for each new picture painted: the time, and the simulated recorder's "
-         "strip read from the painted image"},
+         "write a line for each new picture painted: the time, and (in the build tree's "
+         "vistrel-client-strips) the simulated recorder's strip read from the painted image"},
         {"--connect", "HOST:PORT:USER",
          "connect at start, the password read from standard input; the recorder is not saved "
          "to the list"},

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/cli_options.h"
 #include "cli/cli_playback.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
@@ -73,29 +74,26 @@ bool Parse_Stamp(const char* text, uint32_t& stamp) {
 
 int Parse_Options(int argc, char** argv, Backup_Options& o) {
     bool have_address = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (Parse_Login_Option(argc, argv, i, o.login)) {
-            continue;
-        } else if (arg == "--channel" && has_value) {
-            if (!Parse_Int(argv[++i], 1, 16, o.channel)) return Usage("--channel takes 1 to 16");
-        } else if ((arg == "--from" || arg == "--to") && has_value) {
-            uint32_t& stamp = arg == "--from" ? o.from : o.to;
-            if (!Parse_Stamp(argv[++i], stamp))
-                return Usage("not a time \"YYYY-MM-DD HH:MM:SS\": " + std::string(argv[i]));
-        } else if ((arg == "--out-dir" || arg == "--out") && has_value) {
-            o.out_dir = argv[++i];
-        } else if (arg == "--watermark-key" && has_value) {
-            o.watermark_key = argv[++i];
-        } else if (!have_address && arg[0] != '-') {
-            if (!Parse_Host_Port(argv[i], o.login)) return Usage("not HOST:PORT: " + arg);
-            have_address = true;
-        } else {
-            return Usage(Argument_Problem(
-                arg, {"--channel", "--from", "--to", "--out-dir", "--out", "--watermark-key"}));
-        }
-    }
+    auto stamp = [](uint32_t& out) {
+        return [&out](const char* value) {
+            return Parse_Stamp(value, out)
+                       ? std::string()
+                       : "not a time \"YYYY-MM-DD HH:MM:SS\": " + std::string(value);
+        };
+    };
+    Cli_Options table{Login_Options(o.login), Address_Word(o.login, have_address)};
+    table.options.insert(
+        table.options.end(),
+        {
+            {"--channel", true, Int_Value(o.channel, 1, 16, "--channel takes 1 to 16")},
+            {"--from", true, stamp(o.from)},
+            {"--to", true, stamp(o.to)},
+            {"--out-dir", true, Text_Value(o.out_dir)},
+            {"--out", true, Text_Value(o.out_dir)},
+            {"--watermark-key", true, Text_Value(o.watermark_key)},
+        });
+    if (Parsed_Options parsed = Parse_Option_Table(argc, argv, table); !parsed.Ok())
+        return Usage(parsed.text);
     if (!have_address || o.login.user.empty() || o.channel == 0 || o.from == 0 || o.to == 0)
         return Usage("");
     if (o.to <= o.from) return Usage("--to must be after --from");

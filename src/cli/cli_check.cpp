@@ -23,13 +23,13 @@
 #include <vector>
 
 #include "cli/cli_json.h"
+#include "cli/cli_options.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "cli/keyring_password.h"
 #include "core/A_Function.h"
 #include "core/dvr_list_file.h"
 #include "core/text_escape.h"
-#include "engine/engine.h"
 #include "engine/engine_face.h"
 #include "engine/inet_main.h"
 
@@ -82,21 +82,21 @@ int Fail(const std::string& message, int status = 1) {
 
 // 0 on success, else the exit status of a usage error (already reported).
 int Parse_Options(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        if (Parse_Login_Option(argc, argv, i, o.login)) continue;
-        if (std::strcmp(argv[i], "--json") == 0) {
-            o.json = true;
-        } else if (std::strcmp(argv[i], "--list") == 0 && i + 1 < argc) {
-            o.list = argv[++i];
-        } else if (argv[i][0] != '-') {
-            Target t;
-            if (!Parse_Host_Port(argv[i], t.login))
-                return Fail(std::string("not HOST:PORT: ") + argv[i], 2);
-            o.targets.push_back(std::move(t));
-        } else {
-            return Command_Usage(kCommand, Argument_Problem(argv[i], {"--list"}));
-        }
-    }
+    Cli_Options table{Login_Options(o.login), [&o](const char* word) {
+                          if (word[0] == '-') return Word_Answer{};
+                          Target t;
+                          if (!Parse_Host_Port(word, t.login))
+                              return Word_Answer{true, "not HOST:PORT: " + std::string(word)};
+                          o.targets.push_back(std::move(t));
+                          return Word_Answer{true, ""};
+                      }};
+    table.options.insert(table.options.end(), {
+                                                  {"--json", false, Set_Flag(o.json)},
+                                                  {"--list", true, Text_Value(o.list)},
+                                              });
+    const Parsed_Options parsed = Parse_Option_Table(argc, argv, table);
+    if (parsed.problem == Option_Problem::word) return Fail(parsed.text, 2);
+    if (!parsed.Ok()) return Command_Usage(kCommand, parsed.text);
     if (o.list.empty() == o.targets.empty()) {
         return Command_Usage(kCommand, o.list.empty() ? "" : "--list and HOST:PORT together");
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/cli_json.h"
+#include "cli/cli_options.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "core/text_escape.h"
@@ -28,22 +29,11 @@ int Fail(const std::string& message) {
 // 0 on success, else the exit status of a usage error (already reported).
 int Parse_Options(int argc, char** argv, Recorder_Login& login, bool& json) {
     bool have_address = false;
-    for (int i = 1; i < argc; ++i) {
-        if (Parse_Login_Option(argc, argv, i, login)) continue;
-        if (std::strcmp(argv[i], "--json") == 0) {
-            json = true;
-            continue;
-        }
-        if (!have_address && argv[i][0] != '-') {
-            if (!Parse_Host_Port(argv[i], login)) {
-                Fail(std::string("not HOST:PORT: ") + argv[i]);
-                return 2;
-            }
-            have_address = true;
-        } else {
-            Fail(Argument_Problem(argv[i]));
-            return 2;
-        }
+    Cli_Options table{Login_Options(login), Address_Word(login, have_address)};
+    table.options.push_back({"--json", false, Set_Flag(json)});
+    if (Parsed_Options parsed = Parse_Option_Table(argc, argv, table); !parsed.Ok()) {
+        Fail(parsed.text);
+        return 2;
     }
     if (!have_address || login.user.empty()) {
         return Command_Usage(kCommand, "");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/cli_interrupt.h"
+#include "cli/cli_options.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "core/text_escape.h"
@@ -44,26 +45,16 @@ int Usage(const std::string& problem) {
 
 int Parse_Options(int argc, char** argv, Listen_Options& o) {
     bool have_address = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (Parse_Login_Option(argc, argv, i, o.login)) {
-            continue;
-        } else if (arg == "--channel" && has_value) {
-            if (!Parse_Int(argv[++i], 1, 16, o.channel)) return Usage("--channel takes 1 to 16");
-        } else if (arg == "--seconds" && has_value) {
-            if (!Parse_Int(argv[++i], 1, 3600, o.seconds)) {
-                return Usage("--seconds takes 1 to 3600");
-            }
-        } else if (arg == "--out" && has_value) {
-            o.out = argv[++i];
-        } else if (!have_address && arg[0] != '-') {
-            if (!Parse_Host_Port(argv[i], o.login)) return Usage("not HOST:PORT: " + arg);
-            have_address = true;
-        } else {
-            return Usage(Argument_Problem(arg, {"--channel", "--seconds", "--out"}));
-        }
-    }
+    Cli_Options table{Login_Options(o.login), Address_Word(o.login, have_address)};
+    table.options.insert(
+        table.options.end(),
+        {
+            {"--channel", true, Int_Value(o.channel, 1, 16, "--channel takes 1 to 16")},
+            {"--seconds", true, Int_Value(o.seconds, 1, 3600, "--seconds takes 1 to 3600")},
+            {"--out", true, Text_Value(o.out)},
+        });
+    if (Parsed_Options parsed = Parse_Option_Table(argc, argv, table); !parsed.Ok())
+        return Usage(parsed.text);
     if (!have_address || o.login.user.empty() || o.channel == 0 || o.seconds == 0) {
         return Usage("");
     }

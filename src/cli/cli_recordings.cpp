@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/cli_json.h"
+#include "cli/cli_options.h"
 #include "cli/cli_playback.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
@@ -41,30 +42,29 @@ int Usage(const std::string& problem) {
 
 int Parse_Options(int argc, char** argv, Recordings_Options& o) {
     bool have_address = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (Parse_Login_Option(argc, argv, i, o.login)) {
-            continue;
-        } else if (arg == "--json") {
-            o.json = true;
-        } else if (arg == "--channel" && has_value) {
-            if (!Parse_Int(argv[++i], 1, 16, o.channel)) return Usage("--channel takes 1 to 16");
-        } else if (arg == "--month" && has_value) {
-            if (!Parse_Month(argv[++i], o.when))
-                return Usage("not a month YYYY-MM (2000 to 2099): " + std::string(argv[i]));
-            o.month = true;
-        } else if (arg == "--day" && has_value) {
-            if (!Parse_Day(argv[++i], o.when))
-                return Usage("not a date YYYY-MM-DD (2000 to 2099): " + std::string(argv[i]));
-            o.day = true;
-        } else if (!have_address && arg[0] != '-') {
-            if (!Parse_Host_Port(argv[i], o.login)) return Usage("not HOST:PORT: " + arg);
-            have_address = true;
-        } else {
-            return Usage(Argument_Problem(arg, {"--channel", "--month", "--day"}));
-        }
-    }
+    Cli_Options table{Login_Options(o.login), Address_Word(o.login, have_address)};
+    table.options.insert(
+        table.options.end(),
+        {
+            {"--json", false, Set_Flag(o.json)},
+            {"--channel", true, Int_Value(o.channel, 1, 16, "--channel takes 1 to 16")},
+            {"--month", true,
+             [&o](const char* value) {
+                 o.month = true;
+                 return Parse_Month(value, o.when)
+                            ? std::string()
+                            : "not a month YYYY-MM (2000 to 2099): " + std::string(value);
+             }},
+            {"--day", true,
+             [&o](const char* value) {
+                 o.day = true;
+                 return Parse_Day(value, o.when)
+                            ? std::string()
+                            : "not a date YYYY-MM-DD (2000 to 2099): " + std::string(value);
+             }},
+        });
+    if (Parsed_Options parsed = Parse_Option_Table(argc, argv, table); !parsed.Ok())
+        return Usage(parsed.text);
     if (!have_address || o.login.user.empty() || o.channel == 0) return Usage("");
     if (o.month == o.day) return Usage("give either --month or --day");
     return 0;

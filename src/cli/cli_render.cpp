@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_options.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "cli/png_writer.h"
 #include "core/time_source.h"
-#include "engine/engine.h"
 #include "engine/engine_face.h"
 #include "engine/headless_window.h"
 
@@ -55,32 +55,52 @@ bool Parse_Time(const char* text, LocalTime& t) {
 }
 
 bool Parse_Options(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (std::strcmp(a, "--out") == 0 && has_value) {
-            o.out = argv[++i];
-        } else if (std::strcmp(a, "--set") == 0 && has_value) {
-            o.sets.emplace_back(argv[++i]);
-        } else if (std::strcmp(a, "--hover") == 0 && has_value) {
-            if (!Parse_Point(argv[++i], o.hover)) return false;
-        } else if ((std::strcmp(a, "--press") == 0 || std::strcmp(a, "--click") == 0) &&
-                   has_value) {
-            o.release = std::strcmp(a, "--click") == 0;
-            if (!Parse_Point(argv[++i], o.press)) return false;
-        } else if (std::strcmp(a, "--at") == 0 && has_value) {
-            if (!Parse_Time(argv[++i], o.at)) return false;
-        } else if (a[0] != '-' && o.skin == nullptr) {
-            o.skin = a;
-        } else {
-            std::fprintf(stderr, "vistrel-cli render-skin: %s\n",
-                         cli::Argument_Problem(
-                             a, {"--out", "--set", "--hover", "--press", "--click", "--at"})
-                             .c_str());
-            return false;
-        }
+    auto point = [](Point& p) {
+        return [&p](const char* value) {
+            return Parse_Point(value, p) ? std::string() : "not X,Y: " + std::string(value);
+        };
+    };
+    const Cli_Options table{{
+                                {"--out", true,
+                                 [&o](const char* value) {
+                                     o.out = value;
+                                     return std::string();
+                                 }},
+                                {"--set", true,
+                                 [&o](const char* value) {
+                                     o.sets.emplace_back(value);
+                                     return std::string();
+                                 }},
+                                {"--hover", true, point(o.hover)},
+                                {"--press", true,
+                                 [&o, press = point(o.press)](const char* value) {
+                                     o.release = false;
+                                     return press(value);
+                                 }},
+                                {"--click", true,
+                                 [&o, press = point(o.press)](const char* value) {
+                                     o.release = true;
+                                     return press(value);
+                                 }},
+                                {"--at", true,
+                                 [&o](const char* value) {
+                                     return Parse_Time(value, o.at)
+                                                ? std::string()
+                                                : "not a time: " + std::string(value);
+                                 }},
+                            },
+                            [&o](const char* word) {
+                                if (word[0] == '-' || o.skin != nullptr) return Word_Answer{};
+                                o.skin = word;
+                                return Word_Answer{true, ""};
+                            }};
+    // An argument nothing took is said; a value that cannot be read gets the
+    // usage alone.
+    const Parsed_Options parsed = Parse_Option_Table(argc, argv, table);
+    if (parsed.problem == Option_Problem::argument) {
+        std::fprintf(stderr, "vistrel-cli render-skin: %s\n", parsed.text.c_str());
     }
-    return o.skin != nullptr && o.out != nullptr;
+    return parsed.Ok() && o.skin != nullptr && o.out != nullptr;
 }
 
 // NAME=VALUE, NAME[i]=VALUE or NAME=V0,V1,... (from index 0 or i).
@@ -140,7 +160,7 @@ int Run_Render_Skin(int argc, char** argv) {
     ManualTimeSource time;
     time.set_local(o.at);
     HeadlessWindow window;
-    auto engine = std::make_unique<Engine>(time, window);
+    Engine_Handle engine = Make_Engine(time, window);
     Engine& e = *engine;
     Panel_Diagnostics_To(e, Print_Diagnostic, nullptr);
     Set_Panel_Pixels(e, window.Panel_Pixels());

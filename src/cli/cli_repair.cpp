@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/cli_options.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "core/time_text.h"
@@ -34,9 +35,10 @@ std::string Said(const Backup_Repair_Result& r) {
 
 int Run_Repair(int argc, char** argv) {
     if (argc < 2) return Command_Usage(kCommand, "");
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '-') return Command_Usage(kCommand, Argument_Problem(argv[i]));
-    }
+    // No options: every word is a file.
+    const Cli_Options table{{}, [](const char* word) { return Word_Answer{word[0] != '-', ""}; }};
+    if (Parsed_Options parsed = Parse_Option_Table(argc, argv, table); !parsed.Ok())
+        return Command_Usage(kCommand, parsed.text);
     Backup_Repairer repairer;  // one for every file
     int status = 0;
     for (int i = 1; i < argc; ++i) {

@@ -11,7 +11,7 @@
 
 #include "core/reconnect_backoff.h"
 #include "core/time_source.h"
-#include "engine/engine.h"
+#include "engine/engine_handle.h"
 #include "engine/headless_window.h"
 
 namespace vistrel::cli {
@@ -48,7 +48,7 @@ int Command_Usage(const char* command, const std::string& problem);
 struct Cli_Client {
     SystemTimeSource time;
     HeadlessWindow window;
-    std::unique_ptr<Engine> engine = std::make_unique<Engine>(time, window);
+    Engine_Handle engine = Make_Engine(time, window);
     std::string last_diagnostic;  // diagnostics would mix with the output
     std::string target;           // "HOST:PORT", for messages
     bool sound = false;           // only a command that plays sound opens an audio device

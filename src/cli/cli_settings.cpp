@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "cli/cli_json.h"
+#include "cli/cli_options.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "core/text_escape.h"
@@ -58,44 +59,44 @@ struct Settings_Request {
 };
 
 int Parse(int argc, char** argv, Settings_Request& r) {
+    // Up to the verb: the login, the address and the flags.
     bool have_address = false;
-    int i = 1;
-    for (; i < argc && r.verb.empty(); ++i) {
-        if (Parse_Login_Option(argc, argv, i, r.login)) continue;
-        if (std::strcmp(argv[i], "--show-passwords") == 0) {
-            r.show_passwords = true;
-        } else if (std::strcmp(argv[i], "--json") == 0) {
-            r.json = true;
-        } else if (!have_address && argv[i][0] != '-') {
-            if (!Parse_Host_Port(argv[i], r.login))
-                return Fail(std::string("not HOST:PORT: ") + argv[i], 2);
-            have_address = true;
-        } else if (argv[i][0] != '-') {
-            r.verb = argv[i];
-        } else {
-            return Fail(Argument_Problem(argv[i]), 2);
-        }
-    }
+    Cli_Options before{Login_Options(r.login),
+                       [&r, address = Address_Word(r.login, have_address)](const char* word) {
+                           if (Word_Answer answer = address(word); answer.taken) return answer;
+                           if (word[0] == '-') return Word_Answer{};
+                           r.verb = word;
+                           return Word_Answer{true, ""};
+                       },
+                       [&r] { return !r.verb.empty(); }};
+    before.options.insert(before.options.end(),
+                          {
+                              {"--show-passwords", false, Set_Flag(r.show_passwords)},
+                              {"--json", false, Set_Flag(r.json)},
+                          });
+    const Parsed_Options parsed = Parse_Option_Table(argc, argv, before);
+    if (!parsed.Ok()) return Fail(parsed.text, 2);
     if (!have_address || r.login.user.empty() || r.verb.empty()) return Usage();
     if (r.verb != "get" && r.verb != "set" && r.verb != "email-test") return Usage();
-    // The page comes first ("get email --json"); a flag in its place leaves
-    // it to its default ("get --json": all).
-    auto flag = [](const char* arg) {
-        return std::strcmp(arg, "--keep-password") == 0 ||
-               std::strcmp(arg, "--show-passwords") == 0 || std::strcmp(arg, "--json") == 0;
-    };
-    if (i < argc && !flag(argv[i])) r.what = argv[i++];
-    for (; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--keep-password") == 0) {
-            r.keep_password = true;
-        } else if (std::strcmp(argv[i], "--show-passwords") == 0) {
-            r.show_passwords = true;
-        } else if (std::strcmp(argv[i], "--json") == 0) {
-            r.json = true;
-        } else {
-            r.args.emplace_back(argv[i]);
-        }
-    }
+    // After the verb: the page first ("get email --json"; a flag in its place
+    // leaves it to its default, "get --json": all), then the flags and the
+    // page's arguments, which may start with '-'.
+    Cli_Options after{{
+                          {"--keep-password", false, Set_Flag(r.keep_password)},
+                          {"--show-passwords", false, Set_Flag(r.show_passwords)},
+                          {"--json", false, Set_Flag(r.json)},
+                      },
+                      [&r](const char* word) {
+                          r.args.emplace_back(word);
+                          return Word_Answer{true, ""};
+                      }};
+    int i = parsed.next;
+    const bool flag_next = i < argc && std::any_of(after.options.begin(), after.options.end(),
+                                                   [&](const Cli_Option& o) {
+                                                       return std::strcmp(o.name, argv[i]) == 0;
+                                                   });
+    if (i < argc && !flag_next) r.what = argv[i++];
+    Parse_Option_Table(argc - i + 1, argv + i - 1, after);
     if (r.verb == "get" && r.what.empty()) r.what = "all";
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/cli_options.h"
 #include "cli/cli_playback.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
@@ -54,36 +55,32 @@ int Usage(const std::string& problem) {
 
 int Parse_Options(int argc, char** argv, Snapshot_Options& o) {
     bool have_address = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (Parse_Login_Option(argc, argv, i, o.login)) {
-            continue;
-        } else if (arg == "--channel" && has_value) {
-            if (!Parse_Int(argv[++i], 1, 16, o.channel)) return Usage("--channel takes 1 to 16");
-        } else if (arg == "--split" && has_value) {
-            if (!Parse_Int(argv[++i], 4, 16, o.split) ||
-                (o.split != 4 && o.split != 9 && o.split != 16)) {
-                return Usage("--split takes 4, 9 or 16");
-            }
-        } else if (arg == "--first" && has_value) {
-            if (!Parse_Int(argv[++i], 1, 16, o.first)) return Usage("--first takes 1 to 16");
-        } else if (arg == "--at" && has_value) {
-            if (!Parse_Date_Time(argv[++i], o.at)) {
-                return Usage("not a time \"YYYY-MM-DD HH:MM:SS\" (2000 to 2099): " +
-                             std::string(argv[i]));
-            }
-            o.at_given = true;
-        } else if (arg == "--out" && has_value) {
-            o.out = argv[++i];
-        } else if (!have_address && arg[0] != '-') {
-            if (!Parse_Host_Port(argv[i], o.login)) return Usage("not HOST:PORT: " + arg);
-            have_address = true;
-        } else {
-            return Usage(
-                Argument_Problem(arg, {"--channel", "--split", "--first", "--at", "--out"}));
-        }
-    }
+    Cli_Options table{Login_Options(o.login), Address_Word(o.login, have_address)};
+    table.options.insert(
+        table.options.end(),
+        {
+            {"--channel", true, Int_Value(o.channel, 1, 16, "--channel takes 1 to 16")},
+            {"--split", true,
+             [&o](const char* value) {
+                 if (!Parse_Int(value, 4, 16, o.split) ||
+                     (o.split != 4 && o.split != 9 && o.split != 16)) {
+                     return std::string("--split takes 4, 9 or 16");
+                 }
+                 return std::string();
+             }},
+            {"--first", true, Int_Value(o.first, 1, 16, "--first takes 1 to 16")},
+            {"--at", true,
+             [&o](const char* value) {
+                 o.at_given = true;
+                 return Parse_Date_Time(value, o.at)
+                            ? std::string()
+                            : "not a time \"YYYY-MM-DD HH:MM:SS\" (2000 to 2099): " +
+                                  std::string(value);
+             }},
+            {"--out", true, Text_Value(o.out)},
+        });
+    if (Parsed_Options parsed = Parse_Option_Table(argc, argv, table); !parsed.Ok())
+        return Usage(parsed.text);
     if (!have_address || o.login.user.empty() || o.out.empty()) return Usage("");
     if ((o.channel == 0) == (o.split == 0)) return Usage("give either --channel or --split");
     if (o.at_given && o.channel == 0) return Usage("--at plays back one camera: give --channel");

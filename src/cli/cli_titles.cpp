@@ -19,6 +19,7 @@
 #include <string>
 
 #include "cli/cli_json.h"
+#include "cli/cli_options.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "core/text_escape.h"
@@ -61,27 +62,33 @@ bool Parse_Ratio(const char* text, int32_t& ratio) {
 
 int Parse(int argc, char** argv, Titles_Request& r) {
     bool have_address = false;
-    for (int i = 1; i < argc; ++i) {
-        if (r.verb.empty() && Parse_Login_Option(argc, argv, i, r.login)) continue;
-        const std::string a = argv[i];
-        // After set, a title may be "--json" itself.
-        if (a == "--json" && (r.verb.empty() || r.verb == "get")) {
-            r.json = true;
-        } else if (a == "--font" && i + 1 < argc) {
-            r.font = argv[++i];
-        } else if (a == "--ratio" && i + 1 < argc) {
-            if (!Parse_Ratio(argv[++i], r.ratio)) return Fail("--ratio is 10 to 100", 2);
-        } else if (!have_address && a[0] != '-') {
-            if (!Parse_Host_Port(argv[i], r.login)) return Fail("not HOST:PORT: " + a, 2);
-            have_address = true;
-        } else if (r.verb.empty() && a[0] != '-') {
-            r.verb = a;
-        } else if (!r.verb.empty()) {
-            r.args.push_back(a);  // a title may start with '-'
-        } else {
-            return Fail(Argument_Problem(a, {"--font", "--ratio"}), 2);
-        }
-    }
+    auto before_verb = [&r] { return r.verb.empty(); };
+    Cli_Options table{Login_Options(r.login),
+                      [&r, address = Address_Word(r.login, have_address)](const char* word) {
+                          if (Word_Answer answer = address(word); answer.taken) return answer;
+                          if (r.verb.empty() && word[0] != '-') {
+                              r.verb = word;
+                          } else if (!r.verb.empty()) {
+                              r.args.emplace_back(word);  // a title may start with '-'
+                          } else {
+                              return Word_Answer{};
+                          }
+                          return Word_Answer{true, ""};
+                      }};
+    for (Cli_Option& login : table.options) login.here = before_verb;
+    table.options.insert(
+        table.options.end(),
+        {
+            // After set, a title may be "--json" itself.
+            {"--json", false, Set_Flag(r.json), [&r] { return r.verb.empty() || r.verb == "get"; }},
+            {"--font", true, Text_Value(r.font)},
+            {"--ratio", true,
+             [&r](const char* value) {
+                 return Parse_Ratio(value, r.ratio) ? std::string() : "--ratio is 10 to 100";
+             }},
+        });
+    if (Parsed_Options parsed = Parse_Option_Table(argc, argv, table); !parsed.Ok())
+        return Fail(parsed.text, 2);
     if (!have_address || r.login.user.empty()) return Usage();
     const size_t want = r.verb == "get" ? 0 : r.verb == "set" ? 2 : 1;
     if (r.verb != "get" && r.verb != "set" && r.verb != "save" && r.verb != "load") return Usage();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/backup_verbs.h"
+#include "engine/engine_handle.h"
 #include "engine/calendar_verbs.h"
 #include "engine/engine_status.h"
 #include "engine/panel_verbs.h"

@@ -77,4 +77,36 @@ bool Watch_Login_Answer(Engine& e) {
     return ILAN_Login_Answer_Watch(e, e.ilan_pivot[0]);
 }
 
+namespace {
+
+bool Fits(const std::string& path, const char (&field)[256]) {
+    return path.size() < sizeof field;
+}
+
+void Put(char (&field)[256], const std::string& path) {
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, path.data(), path.size());
+}
+
+}  // namespace
+
+void Set_Diagnostic_Sink(Engine& e, void (*sink)(void* context, const char* line), void* context) {
+    e.diagnostic_sink = sink;
+    e.diagnostic_context = context;
+}
+
+void Say_Diagnostic(Engine& e, const std::string& line) {
+    Diagnostic(e, "%s", line.c_str());
+}
+
+Files_Result Set_Engine_Files(Engine& e, const Engine_Files& files) {
+    if (!Fits(files.skin_file, e.YUV2_FileName)) return Files_Result::Skin_Too_Long;
+    if (!Fits(files.dvr_file, e.DVR_FileName)) return Files_Result::Dvr_Too_Long;
+    if (!Fits(files.backup_dir, e.APP_FileName)) return Files_Result::Backup_Too_Long;
+    Put(e.YUV2_FileName, files.skin_file);
+    Put(e.DVR_FileName, files.dvr_file);
+    Put(e.APP_FileName, files.backup_dir);
+    return Files_Result::Set;
+}
+
 }  // namespace vistrel

@@ -42,6 +42,32 @@ enum class Start_Result {
 // Starts every service of the engine once.
 [[nodiscard]] Start_Result Start_Engine(Engine& e, const Start_Options& options = {});
 
+// The files an engine works with, fixed by the window at start-up: the skin, the DVR list and the
+// backup folder.
+struct Engine_Files {
+    std::string skin_file;
+    std::string dvr_file;
+    std::string backup_dir;
+};
+
+enum class Files_Result {
+    Set,
+    Skin_Too_Long,  // a path of 256 bytes or more: refused whole, since a cut path names another
+                    // file
+    Dvr_Too_Long,
+    Backup_Too_Long,
+};
+
+// Sets the three paths; on a refusal none of them changes.
+[[nodiscard]] Files_Result Set_Engine_Files(Engine& e, const Engine_Files& files);
+
+// Where the engine's diagnostic lines go from now on (a window's standard error, a command's last
+// line kept for its message); nullptr for nowhere.
+void Set_Diagnostic_Sink(Engine& e, void (*sink)(void* context, const char* line), void* context);
+
+// Says `line` where the engine's diagnostic lines go, as a line of the engine's own.
+void Say_Diagnostic(Engine& e, const std::string& line);
+
 // True when the address, user id and password fit the connection record uncut.
 [[nodiscard]] bool Recorder_Fields_Fit(const Recorder_Address& to);
 

@@ -4,6 +4,7 @@
 #include "media/Trumpet.h"
 #include "media/mobile_service.h"
 #include "media/play_service.h"
+#include "skin/IE_COM.h"
 #include "skin/playback_jump.h"
 
 namespace vistrel {
@@ -34,6 +35,14 @@ Speaker_Shown Speaker_Of(const Picture_Status& status) {
                                       : Speaker_Icon::None;
     out.hovered = hovered != kTrumpetNone;
     return out;
+}
+
+void Set_Present_Ahead_Ms(Engine& e, uint32_t ms) {
+    e.present_ahead_ms = ms;
+}
+
+bool Show_Live_Layout(Engine& e, int32_t layout) {
+    return IE_Choose_Live_View(e, layout);
 }
 
 void Speaker_Pointer_Moved(Engine& e, bool over_icon) {

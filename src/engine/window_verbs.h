@@ -29,6 +29,17 @@ void Set_Video_Pixels(Engine& e, uint8_t* rgb);
 void Reset_Video_Frame(Engine& e);
 // How long until the picture just composed is due on screen (0: now).
 int64_t Shown_Picture_Due_In_Ms(Engine& e);
+// How far ahead of its due time the tick may decode a picture: a window that
+// shows each picture when it is due takes one tick.
+void Set_Present_Ahead_Ms(Engine& e, uint32_t ms);
+
+// The live page's camera or split key by its layout code (Picture_Status.layout:
+// a camera 0 to 15 below the camera count, or kLayoutFirstSplit to
+// kLayoutSplit16), as the window's shortcuts, its double click and the wall's
+// menu choose them: the panel lights the key and the recorder is asked for it.
+// False, nothing sent, off the live page, before the recorder is known or for
+// a camera it does not have.
+bool Show_Live_Layout(Engine& e, int32_t layout);
 
 // The loudspeaker icon as Picture_Status carries it (`loudspeaker`,
 // `loudspeaker_switchable`).

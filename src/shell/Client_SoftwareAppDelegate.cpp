@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "core/A_Function.h"
-#include "engine/engine.h"
 #include "engine/engine_face.h"
 #include "engine/inet_main.h"
 #include "shell/MainView.h"
@@ -51,7 +50,7 @@ Client_SoftwareAppDelegate::Client_SoftwareAppDelegate(File_Locations locations,
       own_time_(time == nullptr ? std::make_unique<SystemTimeSource>() : nullptr),
       time_(time == nullptr ? *own_time_ : *time),
       window_(std::make_unique<MainView>()),
-      engine_(std::make_unique<Engine>(time_, *window_)),
+      engine_(Make_Engine(time_, *window_)),
       follow_(time_) {
     if (prompts == nullptr) {
         own_prompts_ = std::make_unique<Message_Box_Prompts>(nullptr);
@@ -73,7 +72,7 @@ bool Client_SoftwareAppDelegate::applicationDidFinishLaunching(std::string& erro
     // have yet.
     std::string folder_error;
     if (!Make_Config_Dir(locations_, folder_error))
-        Diagnostic(*engine_, "%s", folder_error.c_str());
+        Say_Diagnostic(*engine_, folder_error);
     if (!initAPP(error)) return false;
     if (timer_10ms == nullptr) {
         timer_10ms = new QTimer(this);
@@ -96,11 +95,11 @@ bool Client_SoftwareAppDelegate::initAPP(std::string& error) {
     MainView& w = *window_;
     w.Attach_Engine(*engine_, views_);
     w.backup_folder = locations_.backup_dir;
-    engine_->draw_image.rgb = w.Video_Pixels();
+    Set_Video_Pixels(*engine_, w.Video_Pixels());
     // The window's presenter shows each picture when it is due: the tick may
     // decode it up to one tick ahead.
-    engine_->present_ahead_ms = kServiceTickMs;
-    engine_->YUV_ptr = w.Panel_Pixels();
+    Set_Present_Ahead_Ms(*engine_, kServiceTickMs);
+    Set_Panel_Pixels(*engine_, w.Panel_Pixels());
     w.ControlView->setPluginNum(plugin_num);
     w.ControlView->setFocus();
     w.on_close = [this] {
@@ -488,11 +487,13 @@ void Client_SoftwareAppDelegate::Button_FullScreen() {
 
 void Client_SoftwareAppDelegate::Button_ShowMode() {
     if (Connect_Flag != 1) return;
-    DRAW_IMAGE_STRUCT_H& d = engine_->draw_image;
-    d.native = d.native == 0 ? 1 : 0;
-    window_->Set_Native(d.native == 1);
+    Picture_Status picture;
+    Read_Picture_Status(*engine_, picture);
+    const bool native = !picture.native;
+    Set_Native_Size(*engine_, native);
+    window_->Set_Native(native);
     // The button tells which size a press switches to.
-    window_->ShowMode_Btn->setText(d.native == 1 ? "Fit size" : "Native size");
+    window_->ShowMode_Btn->setText(native ? "Fit size" : "Native size");
     window_->ImageView_Clear();
 }
 

@@ -8,11 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "core/dvr_list_file.h"
 #include "core/time_source.h"
 #include "engine/connection_follow.h"
+#include "engine/engine_handle.h"
 #include "shell/MyDocument.h"
 #include "shell/YUV2_View.h"
-#include "core/dvr_list_file.h"
 #include "shell/file_locations.h"
 
 class QSocketNotifier;
@@ -123,7 +124,7 @@ private:
     std::unique_ptr<TimeSource> own_time_;
     TimeSource& time_;
     std::unique_ptr<MainView> window_;
-    std::unique_ptr<Engine> engine_;
+    Engine_Handle engine_;
     std::unique_ptr<Message_Box_Prompts> own_prompts_;
     std::unique_ptr<MyDocument> doc_;
     YUV2_View_Count views_;

@@ -18,7 +18,6 @@
 
 #include "core/A_Function.h"
 #include "core/time_text.h"
-#include "engine/engine.h"
 #include "engine/engine_face.h"
 #include "engine/panel_verbs.h"
 #include "shell/NSImage_Trumpet_BG.h"

@@ -3,9 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <cstring>
 
-#include "engine/engine.h"
+#include "engine/session_verbs.h"
 
 namespace vistrel {
 
@@ -19,16 +18,6 @@ bool Exists(const QString& path) {
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-bool Copy_Path(char (&field)[256], const std::string& path, const char* what, std::string& error) {
-    if (path.size() >= sizeof field) {
-        error = std::string("the ") + what + " path is longer than 255 bytes: " + path;
-        return false;
-    }
-    std::memset(field, 0, sizeof field);
-    std::memcpy(field, path.data(), path.size());
-    return true;
 }
 
 }  // namespace
@@ -103,6 +92,19 @@ std::string Find_Skin_File(const std::string& binary_dir) {
     return {};
 }
 
+std::string Find_Recorder_Program(const std::string& binary_dir) {
+    const QDir bin(Q(binary_dir));
+    QStringList candidates = {bin.filePath(kRecorderProgramName)};
+#ifdef VISTREL_BUILD_RECORDER
+    if (In_Build_Tree(bin.path())) candidates << VISTREL_BUILD_RECORDER;
+#endif
+    for (const QString& c : candidates) {
+        const QFileInfo file(c);
+        if (file.isFile() && file.isExecutable()) return file.absoluteFilePath().toStdString();
+    }
+    return QStandardPaths::findExecutable(kRecorderProgramName).toStdString();
+}
+
 File_Locations Resolve_File_Locations(const Shell_Options& options, const std::string& binary_dir) {
     File_Locations l;
     if (!options.config_dir.empty()) {
@@ -135,9 +137,27 @@ bool Make_Config_Dir(const File_Locations& locations, std::string& error) {
 }
 
 bool Set_Engine_File_Names(Engine& e, const File_Locations& locations, std::string& error) {
-    return Copy_Path(e.YUV2_FileName, locations.skin_file, "skin file", error) &&
-           Copy_Path(e.DVR_FileName, locations.dvr_file, "DVR list", error) &&
-           Copy_Path(e.APP_FileName, locations.backup_dir, "backup folder", error);
+    const Engine_Files files{locations.skin_file, locations.dvr_file, locations.backup_dir};
+    const char* what = nullptr;
+    std::string path;
+    switch (Set_Engine_Files(e, files)) {
+        case Files_Result::Set:
+            return true;
+        case Files_Result::Skin_Too_Long:
+            what = "skin file";
+            path = files.skin_file;
+            break;
+        case Files_Result::Dvr_Too_Long:
+            what = "DVR list";
+            path = files.dvr_file;
+            break;
+        case Files_Result::Backup_Too_Long:
+            what = "backup folder";
+            path = files.backup_dir;
+            break;
+    }
+    error = std::string("the ") + what + " path is longer than 255 bytes: " + path;
+    return false;
 }
 
 }  // namespace vistrel

@@ -48,6 +48,13 @@ File_Locations Resolve_File_Locations(const Shell_Options& options, const std::s
 // installed with. Empty when none exists.
 std::string Find_Skin_File(const std::string& binary_dir);
 
+constexpr const char kRecorderProgramName[] = "vistrel-recorder";
+
+// The simulated recorder the demo starts: `binary_dir`/vistrel-recorder
+// first; then, for a program in its build tree, the one built there; then
+// the first on PATH. Empty when there is none.
+std::string Find_Recorder_Program(const std::string& binary_dir);
+
 // Creates the configuration folder when it is missing. False with `error`.
 bool Make_Config_Dir(const File_Locations& locations, std::string& error);
 

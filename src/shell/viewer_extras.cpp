@@ -47,18 +47,6 @@ bool Page_Of(int32_t layout, int32_t channels, Split_Page& page) {
     return true;
 }
 
-// The live view of a layout code: the camera alone, or the split page.
-bool View_Of(int32_t layout, int32_t channels, Live_View& view) {
-    Split_Page page;
-    if (Page_Of(layout, channels, page)) {
-        view = Live_View::Split(page.side * page.side, page.first);
-        return true;
-    }
-    if (layout < 0 || layout >= kLayoutFirstSplit) return false;
-    view = Live_View::Camera(layout);
-    return true;
-}
-
 Picture_Status Shown(const Engine& e) {
     Picture_Status shown;
     Read_Picture_Status(e, shown);
@@ -269,14 +257,9 @@ int32_t Viewer_Extras::Layout() const {
     return Shown(e_).layout;
 }
 
-bool Viewer_Extras::Show_View(int32_t layout) {
-    Live_View view;
-    return View_Of(layout, Shown(e_).cameras, view) && Show_Live(e_, view) == View_Result::Done;
-}
-
 bool Viewer_Extras::Show_Camera(int32_t camera) {
     const int32_t before = Layout();
-    if (Show_Live(e_, Live_View::Camera(camera)) != View_Result::Done) return false;
+    if (!Show_Live_Layout(e_, camera)) return false;
     if (before >= kLayoutFirstSplit) split_before_single_ = before;
     return true;
 }
@@ -311,7 +294,7 @@ void Viewer_Extras::Double_Click(QWidget* view, QPointF at) {
     }
     const int32_t back =
         split_before_single_ >= 0 ? split_before_single_ : kLayoutFirstSplit + layout / 4;
-    if (Show_View(back)) split_before_single_ = -1;
+    if (Show_Live_Layout(e_, back)) split_before_single_ = -1;
 }
 
 QString Viewer_Extras::Take_Snapshot() {

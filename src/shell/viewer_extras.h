@@ -85,8 +85,6 @@ private:
     void Add_Shortcuts();
     QAction* Add_Action(const QString& text, const QKeySequence& key, std::function<void()> run);
     void Double_Click(QWidget* view, QPointF at);
-    // Shows a camera or split page by its layout code, as its panel key does.
-    bool Show_View(int32_t layout);
     int32_t Layout() const;
 
     Engine& e_;

@@ -3,17 +3,15 @@
 #include <cstdio>
 
 #include "core/A_Function.h"
-#include "engine/engine.h"
 #include "engine/engine_face.h"
 #include "engine/inet_main.h"
-#include "skin/IE_COM.h"
 
 namespace vistrel {
 
 Wall_Tile::Wall_Tile(TimeSource& time, DVR_Entry recorder)
     : time_(time),
       recorder_(std::move(recorder)),
-      engine_(std::make_unique<Engine>(time_, window_)),
+      engine_(Make_Engine(time_, window_)),
       follow_(time_) {}
 
 Wall_Tile::~Wall_Tile() {
@@ -70,7 +68,7 @@ void Wall_Tile::Stop() {
 }
 
 bool Wall_Tile::Show_View(int32_t layout) {
-    return state_ == State::Live && IE_Choose_Live_View(*engine_, layout);
+    return state_ == State::Live && Show_Live_Layout(*engine_, layout);
 }
 
 std::string Wall_Tile::Picture_Time() const {

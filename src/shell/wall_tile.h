@@ -12,10 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "core/dvr_list_file.h"
 #include "core/time_source.h"
 #include "engine/connection_follow.h"
+#include "engine/engine_handle.h"
 #include "engine/headless_window.h"
-#include "core/dvr_list_file.h"
 
 namespace vistrel {
 
@@ -60,7 +61,7 @@ private:
     TimeSource& time_;
     DVR_Entry recorder_;
     HeadlessWindow window_;
-    std::unique_ptr<Engine> engine_;
+    Engine_Handle engine_;
     Connection_Follow follow_;
     State state_ = State::Idle;
     std::string cause_;

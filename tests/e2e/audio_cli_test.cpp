@@ -8,21 +8,19 @@
 
 #include "audio_wave.h"
 #include "live_rig.h"
+#include "temp_folder.h"
 
 namespace vistrel {
 namespace {
 
 struct ListenRig {
     testing::LiveRig rig;
-    const std::string out = "/tmp/vistrel-listen-" + std::to_string(getpid()) + ".wav";
+    testing::Temp_Folder folder{"vistrel-listen"};  // removed with the rig
+    const std::string out = folder / "out.wav";
 
     ListenRig() {
         std::string error;
         EXPECT_TRUE(rig.recorder.Start(&error)) << error;
-    }
-    ~ListenRig() {
-        std::remove(out.c_str());
-        std::remove((out + ".err").c_str());
     }
     int Run(int channel) {
         // No OpenAL backend by that name: no sound device.

@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace vistrel::testing {
 
-// Points OpenAL Soft at a WAV file of this process (mono, 16-bit, 48 kHz).
+// Points OpenAL Soft at a WAV file of this process (mono, 16-bit, 48 kHz),
+// in a folder of its own removed when the program ends.
 inline std::string Use_Wave_Backend() {
-    const std::string dir = "/tmp/vistrel-audio-" + std::to_string(getpid());
-    std::system(("mkdir -p " + dir).c_str());
+    static const Temp_Folder folder("vistrel-audio");
+    const std::string dir = folder.path().string();
     const std::string wav = dir + "/out.wav";
     const std::string conf = dir + "/alsoft.conf";
     std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\n"

@@ -50,6 +50,30 @@ check 2 "unknown option: --bogus" "${backup[@]}" --bogus
 check 2 "--out-dir needs a value" "${backup[@]}" --out-dir
 check 2 "--watermark-key: P and Q must be two different primes" "${backup[@]}" --watermark-key 4,9,7
 check 2 "VISTREL_WATERMARK_KEY: expected P,Q,E" env VISTREL_WATERMARK_KEY=251 "${backup[@]}"
+check 2 "--to must be after --from" "$cli" backup 127.0.0.1:1 --user ad --channel 1 \
+    --from "2024-05-06 10:00:00" --to "2024-05-06 09:00:00"
+# A value refused by its option, an option last without its value, and a
+# second word where a command takes one: each command's own words.
+while IFS='|' read -r want args; do
+    # shellcheck disable=SC2086
+    check 2 "$want" "$cli" $args
+done <<'EOF'
+--channel takes 1 to 16|snapshot 127.0.0.1:1 --user ad --out x.png --channel 17
+--split takes 4, 9 or 16|snapshot 127.0.0.1:1 --user ad --out x.png --split 5
+--seconds takes 1 to 3600|listen 127.0.0.1:1 --user ad --channel 1 --seconds 0
+not a month YYYY-MM (2000 to 2099): 2024-13|recordings 127.0.0.1:1 --user ad --channel 1 --month 2024-13
+--day needs a value|recordings 127.0.0.1:1 --user ad --channel 1 --day
+--list needs a value|check --list
+not HOST:PORT: 127.0.0.1:0|check 127.0.0.1:1 127.0.0.1:0 --user ad
+--font needs a value|titles 127.0.0.1:1 --user ad --font
+--ratio is 10 to 100|titles 127.0.0.1:1 --user ad set 1 x --ratio 9
+--json goes with get|titles 127.0.0.1:1 --user ad --json load f
+--user needs a value|settings 127.0.0.1:1 --user
+unexpected argument: 127.0.0.1:2|snapshot 127.0.0.1:1 127.0.0.1:2 --user ad
+--at needs a value|render-skin skin.yuv2 --out x.png --at
+EOF
+# A point render-skin cannot read: the usage alone.
+check 2 "usage: vistrel-cli render-skin" "$cli" render-skin skin.yuv2 --out x.png --hover 1
 check 2 "unknown option: --bogus" "$cli" render-skin skin.yuv2 --out x.png --bogus
 check 2 "unknown command: frobnicate" "$cli" frobnicate
 check 2 "unknown option: --bogus" "$cli" --bogus

@@ -116,6 +116,29 @@ TEST(SessionFields, TheRecordHoldsAddressUserAndPasswordUpToTheirSizes) {
     }
 }
 
+TEST_F(SessionVerbs, EngineFilesAreSetWholeOrNotAtAll) {
+    const std::string fits(255, 'f'), over(256, 'o');
+    const struct {
+        Engine_Files files;
+        Files_Result result;
+    } cases[] = {
+        {{"/skin.YUV2", "/Dvr.ini", "/backup"}, Files_Result::Set},
+        {{fits, fits, fits}, Files_Result::Set},
+        {{over, "/Dvr.ini", "/backup"}, Files_Result::Skin_Too_Long},
+        {{"/skin.YUV2", over, "/backup"}, Files_Result::Dvr_Too_Long},
+        {{"/skin.YUV2", "/Dvr.ini", over}, Files_Result::Backup_Too_Long},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Set_Engine_Files(f.e, {"/old-skin", "/old-list", "/old-backup"}),
+                  Files_Result::Set);
+        EXPECT_EQ(Set_Engine_Files(f.e, c.files), c.result);
+        const bool set = c.result == Files_Result::Set;
+        EXPECT_EQ(std::string(f.e.YUV2_FileName), set ? c.files.skin_file : "/old-skin");
+        EXPECT_EQ(std::string(f.e.DVR_FileName), set ? c.files.dvr_file : "/old-list");
+        EXPECT_EQ(std::string(f.e.APP_FileName), set ? c.files.backup_dir : "/old-backup");
+    }
+}
+
 TEST_F(SessionVerbs, ConnectCutsTextsTooLongForTheRecord) {
     Start_Engine_Quietly();
     const Recorder_Address to{"127.0.0.1", 1, std::string(40, 'u'), std::string(40, 'p')};

@@ -55,7 +55,7 @@ out=$("$recorder" --version) && [[ $out =~ ^vistrel-recorder\ [0-9]+\.[0-9]+\.[0
 
 # vistrel-client: its options are parsed by the shell's Parse_Shell_Options.
 "$client" --help | help_options >"$work/client.help"
-compare vistrel-client "$work/client.help" "$src"/src/shell/file_locations.cpp "$src"/src/app/main.cpp
+compare vistrel-client "$work/client.help" "$src"/src/shell/file_locations.cpp "$src"/src/app/client_main.cpp
 out=$("$client" --version) && [[ $out =~ ^vistrel-client\ [0-9]+\.[0-9]+\.[0-9]+$ ]] \
     || fail "vistrel-client --version printed: $out"
 

@@ -10,12 +10,13 @@
 #include "media/frame_head.h"
 #include "movie/qt_samples.h"
 #include "sim/video/live_video.h"
+#include "temp_folder.h"
 
 namespace vistrel::testing {
 
 std::filesystem::path Movie_Temp_Dir(const std::string& name) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("vistrel_movie_" + name + "_" + std::to_string(::getpid()));
+    static const Temp_Folder run("vistrel_movie");
+    const auto dir = run.path() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

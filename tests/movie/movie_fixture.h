@@ -13,7 +13,8 @@
 
 namespace vistrel::testing {
 
-// A fresh empty folder under the system's temporary folder.
+// A fresh empty folder `name` in this run's temporary folder, removed with it
+// when the program ends.
 std::filesystem::path Movie_Temp_Dir(const std::string& name);
 
 // Creates `path` empty, as the download does before the writer starts.

@@ -6,6 +6,9 @@ set -eu
 cpack=$1 config=$2 check=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# lintian leaves files of its own in the temporary folder: let it use ours.
+export TMPDIR="$work/tmp"
+mkdir "$TMPDIR"
 "$cpack" -G DEB --config "$config" -B "$work" >"$work/log" 2>&1 || { cat "$work/log" >&2; exit 1; }
 # This build is not made with Debian's flags (nor, under the sanitizers, as
 # a release would be): lintian's errors fail, its warnings are only shown.

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -444,7 +445,10 @@ private Q_SLOTS:
         App app(dir.path());
         Demo_Recorder demo;
         std::string error;
-        QVERIFY2(demo.Start(error), error.c_str());
+        QVERIFY2(
+            demo.Start(Find_Recorder_Program(QCoreApplication::applicationDirPath().toStdString()),
+                       error),
+            error.c_str());
         app.delegate->Add_Extra_Recorder(demo.Entry());
         QComboBox* box = app.w().comboBox1;
         QCOMPARE(box->count(), 2);
@@ -467,6 +471,49 @@ private Q_SLOTS:
         QCOMPARE(app.w().label_time->text(), QString("Connecting ..."));
         QTRY_COMPARE_WITH_TIMEOUT(app.e().ilan_pivot[0].connected, 1u, kPictureTimeoutMs);
         QCOMPARE(std::string(app.e().ilan_pivot[0].user_id), demo.Entry().user_id);
+    }
+
+    // The demo's recorder is a child process: it listens while the demo
+    // lives and is gone with it; a recorder that cannot start is said in its
+    // own words, a missing one by where it comes from.
+    void theDemoRecorderGoesWithTheDemo() {
+        quint16 port = 0;
+        {
+            Demo_Recorder demo;
+            std::string error;
+            QVERIFY2(demo.Start(Find_Recorder_Program(
+                                    QCoreApplication::applicationDirPath().toStdString()),
+                                error),
+                     error.c_str());
+            port = static_cast<quint16>(demo.Entry().port);
+            QVERIFY(port != 0);
+            QTcpSocket open;
+            open.connectToHost("127.0.0.1", port);
+            QVERIFY(open.waitForConnected(5000));
+        }
+        QTcpSocket gone;
+        gone.connectToHost("127.0.0.1", port);
+        QVERIFY(!gone.waitForConnected(2000));
+
+        QTemporaryDir dir;
+        const QString failing = dir.filePath("vistrel-recorder");
+        QVERIFY(Write_All(failing,
+                          "#!/bin/sh\necho 'vistrel-recorder: cannot listen here' >&2\n"
+                          "exit 1\n"));
+        QVERIFY(QFile::setPermissions(failing, QFile::ReadOwner | QFile::ExeOwner));
+        const struct {
+            std::string program;
+            const char* said;
+        } cases[] = {
+            {failing.toStdString(), "vistrel-recorder: cannot listen here"},
+            {"", "it comes with the vistrel-recorder package"},
+        };
+        for (const auto& c : cases) {
+            Demo_Recorder demo;
+            std::string error;
+            QVERIFY(!demo.Start(c.program, error));
+            QVERIFY2(error.find(c.said) != std::string::npos, error.c_str());
+        }
     }
 
     void thePseudoEntryOpensNoConnection() {

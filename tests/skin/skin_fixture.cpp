@@ -35,7 +35,7 @@ std::string SkinFixture::Temp_Path(const char* suffix) {
     for (char& c : name) {
         if (c == '/') c = '_';
     }
-    return ::testing::TempDir() + name + "_" + std::to_string(files++) + suffix;
+    return folder / (name + "_" + std::to_string(files++) + suffix);
 }
 
 std::string SkinFixture::Load(const Skin_Writer& skin) {

@@ -15,6 +15,7 @@
 #include "skin/YUV2_Input.h"
 #include "skin/YUV2_Paint.h"
 #include "skin_writer.h"
+#include "temp_folder.h"
 
 namespace vistrel::testing {
 
@@ -27,6 +28,7 @@ struct SkinFixture {
     EngineFixture f;
     Engine& e = f.e;
     std::vector<std::string> diagnostics;
+    Temp_Folder folder{"vistrel-skin"};  // the test's skin files, removed with the fixture
     int files = 0;
 
     SkinFixture();
