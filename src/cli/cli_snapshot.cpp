@@ -158,7 +158,8 @@ int Write_First_Picture(Cli_Client& client, const std::string& out, uint32_t fro
                 return Fail(problem);
             ask();
         }
-        Pause_Tick();
+        // The answer awaited is taken in as soon as it arrives, not a tick later.
+        Wait_For_Recorder(e, false);
     }
     return Fail("no picture from " + client.target +
                 " within 20 seconds: " + No_Picture_Cause(e, p));

@@ -23,6 +23,9 @@ bool Write_Png(const std::string& path, const uint8_t* pixels, uint32_t width, u
         png_set_IHDR(png, info, width, height, 8,
                      channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        // The fastest deflate: a D1 picture in about a quarter of the default's
+        // time, for a file about a quarter larger; the pixels are the same.
+        png_set_compression_level(png, 1);
         png_write_info(png, info);
         for (uint32_t row = 0; row < height; ++row) {
             png_write_row(png, const_cast<png_bytep>(pixels + size_t(row) * stride));
