@@ -26,6 +26,7 @@
 
 #include "core/bytes.h"
 #include "engine/engine.h"
+#include "engine/panel_verbs.h"
 #include "media/mobile_service.h"
 #include "movie/backup_download.h"
 #include "net/inet_lan.h"
@@ -985,6 +986,32 @@ private Q_SLOTS:
         QVERIFY2(off.manhattanLength() <= 4, "the list window is not centred over the main window");
         app.doc().close_Button->click();
         QVERIFY(app.doc().isHidden());
+    }
+
+    void thePanelIsRepaintedOnlyWhenItsPixelsChanged() {
+        QTemporaryDir dir;
+        App app(dir.path());
+        QVERIFY(app.started);
+        app.w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.w()));
+        struct Paint_Count : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } count;
+        app.w().ControlView->installEventFilter(&count);
+        QTest::qWait(400);  // the first paints of the panel are over
+        // At rest: the tick's paint cadence goes on, the view is not repainted.
+        const int at_rest = count.paints;
+        const int ticks = app.delegate->ticks_run;
+        QTest::qWait(600);
+        QVERIFY(app.delegate->ticks_run >= ticks + 9);
+        QCOMPARE(count.paints, at_rest);
+        // The panel's pixels written again: shown by the next redraw.
+        QVERIFY(Paint_Panel(app.e()));
+        QTRY_VERIFY_WITH_TIMEOUT(count.paints > at_rest, 1000);
     }
 
     void theVideoViewKeepsThePicturesAspect() {
