@@ -14,6 +14,7 @@
 // not counted.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -97,6 +98,8 @@ struct Answer {
     uint32_t body_len = 0;
 };
 
+constexpr uint32_t kMaxPacket = 1u << 24;
+
 // The HTTP-framed answer carrying one VIDO data body for `unit` (a frame
 // head and the frame's bytes).
 Answer Make_Answer(const std::vector<uint8_t>& unit, uint32_t sec, uint32_t frame) {
@@ -106,9 +109,12 @@ Answer Make_Answer(const std::vector<uint8_t>& unit, uint32_t sec, uint32_t fram
     const std::string http =
         "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(packet_len) + "\r\n\r\n";
     Answer a;
-    a.bytes.assign(http.begin(), http.end());
-    const size_t packet_at = a.bytes.size();
-    a.bytes.resize(packet_at + packet_len);
+    // The whole answer at once, its packet zeroed; a size the recorder could
+    // never send would be a fault of this benchmark.
+    const size_t packet_at = http.size();
+    if (packet_len > kMaxPacket) std::abort();
+    a.bytes.assign(packet_at + packet_len, 0);
+    std::copy(http.begin(), http.end(), a.bytes.begin());
     uint8_t* packet = a.bytes.data() + packet_at;
     vistrel::ILAN_PACKET_HEAD_STRUCT_H head;
     head.total_length = packet_len;
