@@ -12,9 +12,12 @@ namespace vistrel {
 
 namespace {
 
+// The application's X connection; none when the application is not a GUI
+// one (a test may run with a QCoreApplication) or not on X11.
 xcb_connection_t* X_Connection() {
-    auto* x11 = qGuiApp == nullptr ? nullptr
-                                   : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 =
+        gui == nullptr ? nullptr : gui->nativeInterface<QNativeInterface::QX11Application>();
     return x11 == nullptr ? nullptr : x11->connection();
 }
 
