@@ -131,18 +131,6 @@ bool Parse_Host_Port(const char* text, Recorder_Login& login) {
     return true;
 }
 
-bool Parse_Login_Option(int argc, char** argv, int& i, Recorder_Login& login) {
-    if (std::strcmp(argv[i], "--user") == 0 && i + 1 < argc) {
-        login.user = argv[++i];
-        return true;
-    }
-    if (std::strcmp(argv[i], "--password-stdin") == 0) {
-        login.password_stdin = true;
-        return true;
-    }
-    return false;
-}
-
 std::string Argument_Problem(const std::string& arg,
                              std::initializer_list<std::string_view> value_options) {
     if (arg == "--user") return "--user needs a value";

@@ -27,9 +27,6 @@ struct Recorder_Login {
 bool Parse_Int(const char* text, int low, int high, int& out);
 // Reads "HOST:PORT" (port 1 to 65535).
 bool Parse_Host_Port(const char* text, Recorder_Login& login);
-// Takes --user ID or --password-stdin at argv[i] (advancing i past a value);
-// false when argv[i] is neither.
-bool Parse_Login_Option(int argc, char** argv, int& i, Recorder_Login& login);
 // What is wrong with an argument a command did not take: one of its options
 // given last without its value (`value_options`, --user included), an option
 // it does not know, or a word it does not expect.
